@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, testing and running Wirewright need and
+# that are missing. Idempotent: does nothing when everything is there.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake ninja-build g++ ccache pkg-config
+  # core libraries and tools
+  libcli11-dev librtaudio-dev libjack-jackd2-dev
+  # tests, benchmarks, sanitizers and fuzzing
+  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev valgrind
+  # the end-to-end audio test: a JACK server with the dummy driver
+  jackd2
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "setup: installing ${missing[*]}"
+if [ "$(id -u)" -ne 0 ]; then
+  if command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+    SUDO=sudo
+  else
+    echo "setup: these packages are missing and installing them needs root. Run:" >&2
+    echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
+else
+  SUDO=
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+# jackd2 asks whether to enable real-time priority; answer it up front.
+echo "jackd2 jackd/tweak_rt_limits boolean false" | $SUDO debconf-set-selections 2>/dev/null || true
+if ! $SUDO apt-get update -qq; then
+  echo "setup: 'apt-get update' failed: the package registry cannot be reached. Check the" >&2
+  echo "network or the sources in /etc/apt, then run this script again." >&2
+  exit 1
+fi
+if ! $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"; then
+  echo "setup: installing ${missing[*]} failed; see the apt-get messages above." >&2
+  exit 1
+fi
+echo "setup: done"

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs every test:
+#   1. the normal build and all its tests (ctest);
+#   2. the core again under AddressSanitizer and UndefinedBehaviorSanitizer;
+#   3. the threaded audio tests under ThreadSanitizer;
+#   4. the patch reader's fuzz target: its corpus replayed, then a bounded run.
+# Any failure, sanitizer report included, fails the run.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+"$root/scripts/setup.sh" || exit 1
+
+jobs=$(nproc)
+summary=()
+failed=0
+suite() {  # suite NAME COMMAND...
+  local name=$1
+  shift
+  local start=$SECONDS
+  echo "=== $name"
+  if "$@"; then
+    summary+=("$name: ok ($((SECONDS - start)) s)")
+  else
+    summary+=("$name: FAILED ($((SECONDS - start)) s)")
+    failed=1
+  fi
+}
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+
+normal() {
+  scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
+    ctest --test-dir build --output-on-failure -j "$jobs" --timeout 600
+}
+asan() {
+  scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug "-DWW_SANITIZE=address;undefined" \
+    -DWW_BUILD_BENCH=OFF &&
+    ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900 -LE 'gui|e2e'
+}
+tsan() {
+  scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWW_SANITIZE=thread \
+    -DWW_BUILD_BENCH=OFF &&
+    ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 900 -L threaded
+}
+
+suite "tests" normal
+suite "asan+ubsan core tests" asan
+if [ -d tests/audio ] && grep -rqs threaded tests/audio/CMakeLists.txt; then
+  suite "tsan threaded tests" tsan
+fi
+if [ -x scripts/fuzz.sh ]; then
+  suite "reader fuzzing" scripts/fuzz.sh
+fi
+
+echo
+echo "=== summary"
+printf '%s\n' "${summary[@]}"
+exit $failed

@@ -1,0 +1,47 @@
+// One program state of the engine: the module table with its aux buses, the shared
+// noise generator and the lookup tables. No globals: a test makes a fresh one.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/tables.h"
+#include "patch/ModuleTable.h"
+
+namespace ww {
+
+// The shared white-noise source. Every module that draws noise advances the one
+// sequence, in walk order; it is never reset.
+struct NoiseGenerator {
+    std::uint32_t seed = 0;
+    std::uint32_t counter = 0;
+
+    std::int32_t next() {
+        seed = (seed * 16807u) ^ counter;
+        counter += 1;
+        return static_cast<std::int16_t>(static_cast<std::uint16_t>(seed >> 16));
+    }
+};
+
+class Synth {
+public:
+    explicit Synth(const EngineTables& tables = sharedTables()) : tables_(tables) {}
+    Synth(const Synth&) = delete;
+    Synth& operator=(const Synth&) = delete;
+
+    ModuleTable& modules() { return modules_; }
+    const ModuleTable& modules() const { return modules_; }
+    NoiseGenerator& noise() { return noise_; }
+    const EngineTables& tables() const { return tables_; }
+
+    // Audio thread, engine mutex held: computes n / 2 stereo frames (n even, >= 2).
+    void renderBlock(std::int16_t* block, int n);
+    // Writes n zero values.
+    static void fillSilence(std::int16_t* block, int n);
+
+private:
+    const EngineTables& tables_;
+    ModuleTable modules_;
+    NoiseGenerator noise_;
+};
+
+}  // namespace ww

@@ -1,0 +1,40 @@
+// The engine's lookup tables (exponential pitch and gain, sine) and their guarded
+// lookups. Built once, then shared read-only by every thread.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace ww {
+
+struct EngineTables {
+    static constexpr int kPitchSize = 32768;
+    static constexpr int kSineSize = 65536;
+
+    std::array<std::uint32_t, kPitchSize> pitch{};  // phase increment per sample
+    std::array<std::int32_t, kPitchSize> gain{};    // exponential gain, 1..32767
+    std::array<std::int32_t, kSineSize> sine{};     // indexed by v + 32768, v = -32768..32767
+
+    // v <= 0 gives 0; v > 32767 gives pitch[32767].
+    std::uint32_t pitchLookup(std::int32_t v) const {
+        if (v <= 0) return 0;
+        return pitch[static_cast<std::size_t>(v > 32767 ? 32767 : v)];
+    }
+    // v <= 0 gives 0; v > 32767 gives 32767.
+    std::int32_t gainLookup(std::int32_t v) const {
+        if (v <= 0) return 0;
+        return v > 32767 ? 32767 : gain[static_cast<std::size_t>(v)];
+    }
+    // Sine of a signed 16-bit index (only its low 16 bits count).
+    std::int32_t sineAt(std::int32_t v) const {
+        return sine[static_cast<std::uint16_t>(static_cast<std::uint32_t>(v) ^ 0x8000u)];
+    }
+};
+
+// Fills the three tables (buildTables).
+void buildTables(EngineTables& tables);
+
+// The program's tables, built on first use; thread-safe, immutable afterwards.
+const EngineTables& sharedTables();
+
+}  // namespace ww

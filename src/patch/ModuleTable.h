@@ -1,0 +1,130 @@
+// The fixed table of module slots and the operations that change it.
+//
+// Threads: the UI thread calls every operation here except resetModules, which the
+// audio thread calls. Structural changes (allocate, delete, connect, clear, type change)
+// take the engine mutex for their whole run; the audio thread holds it for every block.
+// Controls, the OSC waveform (kind), positions, selection flags and drum pattern cells
+// are single words written without the lock: write them with setControl/setKind and read
+// them in the engine with control()/loadKind() so both sides use atomic accesses.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "patch/ModuleType.h"
+
+namespace ww {
+
+inline constexpr int kNumSlots = 256;
+inline constexpr int kFirstModuleSlot = 1;
+inline constexpr int kLastModuleSlot = 254;  // slot 255 always ends the engine's walk
+inline constexpr int kNumAuxSends = 8;
+
+struct Module {
+    std::int32_t type = kTypeEmpty;
+    std::int32_t kind = kKindEnd;
+    // Input i reads *inputs[i]: zeroSignal, or outputs[srcOutput[i]] of slot srcModule[i].
+    std::array<const std::int32_t*, kNumInputs> inputs{};
+    std::array<std::int32_t, kNumStateWords> state{};
+    std::array<std::int32_t, kNumOutputs> outputs{};
+    std::array<std::int32_t, kNumControls> controls{};
+    std::vector<std::uint8_t> buffer;  // delay lines, drum patterns; empty = none
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;  // stored by the editor each time it draws the module
+    bool selected = false;
+    std::array<std::int32_t, kNumInputs> srcModule{};
+    std::array<std::int32_t, kNumInputs> srcOutput{};
+    std::array<std::int32_t, kNumInputs> cableColor{};
+};
+
+// Lock-free single-word accesses to the fields the UI writes while the engine runs.
+inline std::int32_t control(const Module& m, int k) {
+    return std::atomic_ref<std::int32_t>(const_cast<std::int32_t&>(m.controls[static_cast<std::size_t>(k)]))
+        .load(std::memory_order_relaxed);
+}
+inline void setControl(Module& m, int k, std::int32_t value) {
+    std::atomic_ref<std::int32_t>(m.controls[static_cast<std::size_t>(k)])
+        .store(value, std::memory_order_relaxed);
+}
+inline std::int32_t loadKind(const Module& m) {
+    return std::atomic_ref<std::int32_t>(const_cast<std::int32_t&>(m.kind)).load(std::memory_order_relaxed);
+}
+inline void setKind(Module& m, std::int32_t kind) {
+    std::atomic_ref<std::int32_t>(m.kind).store(kind, std::memory_order_relaxed);
+}
+inline std::uint8_t loadBufferByte(const Module& m, std::size_t i) {
+    return std::atomic_ref<std::uint8_t>(const_cast<std::uint8_t&>(m.buffer[i])).load(std::memory_order_relaxed);
+}
+inline void setBufferByte(Module& m, std::size_t i, std::uint8_t value) {
+    std::atomic_ref<std::uint8_t>(m.buffer[i]).store(value, std::memory_order_relaxed);
+}
+
+// What the table tells the user interface. Every call comes on the UI thread from inside
+// an operation, with the engine mutex held: keep the handlers short and lock-free.
+class PatchListener {
+public:
+    virtual ~PatchListener() = default;
+    virtual void patchModified() {}                // markPatchModified
+    virtual void redrawRequested(bool /*erase*/) {}  // redrawPending / eraseRedrawPending
+    virtual void consoleChanged() {}               // a console strip came or went
+    virtual void moduleDeleted(int /*slot*/) {}    // e.g. clear cableSourceModule
+};
+
+class ModuleTable {
+public:
+    ModuleTable();  // every slot is an end slot (clearModuleTable)
+    ModuleTable(const ModuleTable&) = delete;
+    ModuleTable& operator=(const ModuleTable&) = delete;
+
+    Module& operator[](int slot) { return slots_[static_cast<std::size_t>(slot)]; }
+    const Module& operator[](int slot) const { return slots_[static_cast<std::size_t>(slot)]; }
+
+    // The always-zero value every unconnected input reads (slot 0's first output).
+    const std::int32_t* zeroSignal() const { return &slots_[0].outputs[0]; }
+
+    // The engine mutex. Recursive, so that a loader holding it across many operations
+    // can still call them. Held by the audio thread for each block.
+    std::recursive_mutex& mutex() { return mutex_; }
+
+    void setListener(PatchListener* listener) { listener_ = listener; }
+
+    // Start-up only: type 0 and kind 0 in all slots, aux sends empty.
+    void clearModuleTable();
+    // First slot among 1..254 whose kind is end or free; 0 when none.
+    int findFreeSlot() const;
+    // Creates a module; returns its slot or 0 (no free slot, buffer allocation failed).
+    int allocateModule(int type);
+    // Removes the module with every cable from and to it; an empty slot stays unchanged.
+    void deleteModule(int slot);
+    // deleteModule on slots 1..255 in order.
+    void clearPatch();
+    // Disconnects a connected input; otherwise connects it when target and source are set.
+    void toggleConnection(int target, int input, int source, int output, int colour);
+    // Audio thread, engine mutex held: clears outputs, state and delay buffers.
+    void resetModules();
+    // Changes a module's type in place to a neighbouring size of its family (the editor's
+    // resize of adders, ORs, ANDs, OUT/OUTS); nothing else in the slot changes.
+    void changeType(int slot, int newType);
+
+    // Aux bus words: each entry is empty (nullptr) or state[0] of one AUX module.
+    std::array<std::int32_t*, kNumAuxSends>& auxSends() { return auxSends_; }
+    const std::array<std::int32_t*, kNumAuxSends>& auxSends() const { return auxSends_; }
+
+private:
+    void trimFreeSlots(int slot);
+    void disconnect(Module& m, int input);
+    void notifyModified();
+    void notifyRedraw(bool erase);
+
+    std::array<Module, kNumSlots> slots_;
+    std::array<std::int32_t*, kNumAuxSends> auxSends_{};
+    std::recursive_mutex mutex_;
+    PatchListener* listener_ = nullptr;
+};
+
+}  // namespace ww
