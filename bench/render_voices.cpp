@@ -1,0 +1,32 @@
+// Renders the 64-voice patch for a number of frames, for instruction counts under
+// `valgrind --tool=callgrind`: render_voices [frames] [voices] [--floor]
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "voices.h"
+
+int main(int argc, char** argv) {
+    const int frames = argc > 1 ? std::atoi(argv[1]) : 44100;
+    const int voices = argc > 2 ? std::atoi(argv[2]) : 64;
+    const bool useFloor = argc > 3 && std::strcmp(argv[3], "--floor") == 0;
+    std::vector<std::int16_t> block(512);
+    long long checksum = 0;
+    if (useFloor) {
+        ww::bench::VoiceFloor floor(ww::sharedTables(), voices);
+        for (int done = 0; done < frames; done += 256) {
+            floor.render(block.data(), 512);
+            for (auto v : block) checksum += v;
+        }
+    } else {
+        ww::Synth synth;
+        ww::bench::buildVoices(synth, voices);
+        for (int done = 0; done < frames; done += 256) {
+            synth.renderBlock(block.data(), 512);
+            for (auto v : block) checksum += v;
+        }
+    }
+    std::printf("%d frames, %d voices, checksum %lld\n", frames, voices, checksum);
+    return 0;
+}
