@@ -1,17 +1,131 @@
-// Mixers, outputs and console strips. Not built yet: every kind here leaves its outputs at 0.
+// Mixers, outputs and console strips. The outputs and strips add into the frame's sums;
+// AUX modules are the aux buses the strips send into. Nothing here saturates except AUX:
+// the frame's final clamp limits what is heard.
+#include <array>
+
 #include "engine/kinds.h"
 
 namespace ww {
 
-void runMx3(Module& /*m*/, EngineContext& /*c*/) {}
-void runMx4(Module& /*m*/, EngineContext& /*c*/) {}
-void runMx8(Module& /*m*/, EngineContext& /*c*/) {}
-void runMxo(Module& /*m*/, EngineContext& /*c*/) {}
-void runOut(Module& /*m*/, EngineContext& /*c*/) {}
-void runOuts(Module& /*m*/, EngineContext& /*c*/) {}
-void runConM2(Module& /*m*/, EngineContext& /*c*/) {}
-void runCons(Module& /*m*/, EngineContext& /*c*/) {}
-void runAux(Module& /*m*/, EngineContext& /*c*/) {}
-void runRet(Module& /*m*/, EngineContext& /*c*/) {}
+namespace {
+
+// One input at an exponential level: a gain of 32767/16384 is just under 2. Each term is
+// shifted on its own before the terms are added; (a + b) >> 14 would round differently.
+std::int32_t levelTerm(const Module& m, const EngineContext& c, int input, int levelControl) {
+    return wrapMul(in(m, input), c.tables.gainLookup(control(m, levelControl))) >> 14;
+}
+
+// Sums the inputs 0..N-1, input k at the level of control levels[k].
+template <std::size_t N>
+void runMixer(Module& m, const EngineContext& c, const std::array<int, N>& levels) {
+    constexpr int kOut = 0;
+    std::int32_t sum = 0;
+    for (std::size_t k = 0; k < N; ++k) sum = wrapAdd(sum, levelTerm(m, c, static_cast<int>(k), levels[k]));
+    m.outputs[kOut] = sum;
+}
+
+// Pan 0 leaves both channels at full level; positive lowers the left, negative the right.
+std::int32_t leftPan(std::int32_t pan) { return limit0To32767(wrapSub(32767, pan)); }
+std::int32_t rightPan(std::int32_t pan) { return limit0To32767(wrapAdd(pan, 32767)); }
+
+namespace strip {
+constexpr int kVolume = 0, kPan = 1, kFirstSend = 2;  // sends 2..9 feed auxSends entries 0..7
+}
+
+// Adds the panned channels of a strip into the frame.
+void addPanned(EngineContext& c, std::int32_t left, std::int32_t right, std::int32_t pan) {
+    c.leftSum = wrapAdd(c.leftSum, scaleQ15(left, leftPan(pan)));
+    c.rightSum = wrapAdd(c.rightSum, scaleQ15(right, rightPan(pan)));
+}
+
+// The sends take the strip's signal before volume and pan. An empty entry (no AUX module
+// holds it) receives nothing, though its send control keeps its value.
+void addSends(const Module& m, EngineContext& c, std::int32_t signal) {
+    for (int k = 0; k < kNumAuxSends; ++k) {
+        std::int32_t* bus = c.auxSends[static_cast<std::size_t>(k)];
+        if (bus != nullptr) *bus = wrapAdd(*bus, scaleQ15(control(m, strip::kFirstSend + k), signal));
+    }
+}
+
+// OUT and OUTS: the left and right pairs plus the four mid inputs, all halved. `surround`
+// goes to the left in phase and to the right in opposite phase.
+void addOut(const Module& m, EngineContext& c, std::int32_t surround) {
+    constexpr int kLeft1 = 0, kLeft2 = 1, kMid1 = 2, kMid2 = 3, kMid3 = 4, kMid4 = 5, kRight1 = 6, kRight2 = 7;
+
+    const std::int32_t mid = wrapAdd(wrapAdd(in(m, kMid1), in(m, kMid2)), wrapAdd(in(m, kMid3), in(m, kMid4)));
+    const std::int32_t left = wrapAdd(wrapAdd(wrapAdd(in(m, kLeft1), in(m, kLeft2)), surround), mid);
+    const std::int32_t right = wrapAdd(wrapSub(wrapAdd(in(m, kRight1), in(m, kRight2)), surround), mid);
+
+    // >> 1 rounds toward minus infinity: -3 gives -2.
+    c.leftSum = wrapAdd(c.leftSum, left >> 1);
+    c.rightSum = wrapAdd(c.rightSum, right >> 1);
+}
+
+}  // namespace
+
+void runMx3(Module& m, EngineContext& c) { runMixer<3>(m, c, {0, 2, 4}); }
+void runMx4(Module& m, EngineContext& c) { runMixer<4>(m, c, {0, 2, 4, 6}); }
+// Levels 1-4 sit in the upper row (even controls), levels 5-8 in the lower row.
+void runMx8(Module& m, EngineContext& c) { runMixer<8>(m, c, {0, 2, 4, 6, 1, 3, 5, 7}); }
+
+void runMxo(Module& m, EngineContext& c) {
+    constexpr int kL1 = 0, kL2 = 1, kM1 = 2, kM2 = 3, kM3 = 4, kM4 = 5, kR1 = 6, kR2 = 7;
+    constexpr int kLevL1 = 0, kLevM1 = 1, kLevL2 = 2, kLevM2 = 3, kLevR1 = 4, kLevM3 = 5, kLevR2 = 6,
+                  kLevM4 = 7;
+
+    // The mid inputs reach both channels at full weight.
+    const std::int32_t mid = wrapAdd(wrapAdd(levelTerm(m, c, kM1, kLevM1), levelTerm(m, c, kM2, kLevM2)),
+                                     wrapAdd(levelTerm(m, c, kM3, kLevM3), levelTerm(m, c, kM4, kLevM4)));
+    const std::int32_t left = wrapAdd(wrapAdd(levelTerm(m, c, kL1, kLevL1), mid), levelTerm(m, c, kL2, kLevL2));
+    const std::int32_t right = wrapAdd(wrapAdd(levelTerm(m, c, kR1, kLevR1), mid), levelTerm(m, c, kR2, kLevR2));
+
+    c.leftSum = wrapAdd(c.leftSum, left);
+    c.rightSum = wrapAdd(c.rightSum, right);
+}
+
+void runOut(Module& m, EngineContext& c) { addOut(m, c, 0); }
+
+void runOuts(Module& m, EngineContext& c) {
+    constexpr int kSurround1 = 8, kSurround2 = 9;
+    addOut(m, c, wrapAdd(in(m, kSurround1), in(m, kSurround2)));
+}
+
+void runConM2(Module& m, EngineContext& c) {
+    constexpr int kIn1 = 0, kIn2 = 1;
+
+    const std::int32_t signal = wrapAdd(in(m, kIn1), in(m, kIn2));
+    const std::int32_t v = scaleQ15(control(m, strip::kVolume), signal);
+
+    addPanned(c, v, v, control(m, strip::kPan));
+    addSends(m, c, signal);
+}
+
+void runCons(Module& m, EngineContext& c) {
+    constexpr int kL1 = 0, kL2 = 1, kM1 = 2, kM2 = 3, kM3 = 4, kM4 = 5, kR1 = 6, kR2 = 7;
+
+    const std::int32_t l = wrapAdd(in(m, kL1), in(m, kL2));
+    const std::int32_t mid = wrapAdd(wrapAdd(in(m, kM1), in(m, kM2)), wrapAdd(in(m, kM3), in(m, kM4)));
+    const std::int32_t r = wrapAdd(in(m, kR1), in(m, kR2));
+    const std::int32_t volume = control(m, strip::kVolume);
+
+    addPanned(c, scaleQ15(wrapAdd(l, mid), volume), scaleQ15(wrapAdd(r, mid), volume), control(m, strip::kPan));
+    // The sends carry a mono sum in which the mid inputs count once.
+    addSends(m, c, wrapAdd(wrapAdd(l, mid), r));
+}
+
+// Strips in lower slots reach this frame's output, strips in higher slots the next one.
+void runAux(Module& m, EngineContext& /*c*/) {
+    constexpr int kBus = 0;
+    constexpr int kOut = 0;
+    m.outputs[kOut] = saturate16(m.state[kBus]);
+    m.state[kBus] = 0;
+}
+
+void runRet(Module& m, EngineContext& c) {
+    constexpr int kLeft = 0, kRight = 1;
+
+    const std::int32_t volume = control(m, strip::kVolume);
+    addPanned(c, scaleQ15(in(m, kLeft), volume), scaleQ15(in(m, kRight), volume), control(m, strip::kPan));
+}
 
 }  // namespace ww
