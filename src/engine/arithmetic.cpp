@@ -1,19 +1,118 @@
-// Arithmetic, logic and shapers. Not built yet: every kind here leaves its outputs at 0.
+// Arithmetic, logic and shapers. None of these keeps state: every output is a function of
+// the present inputs and controls. Nothing is limited unless written out below, so an
+// adder of eight full-scale inputs really gives eight times full scale (wrapping at 32 bits).
 #include "engine/kinds.h"
 
 namespace ww {
 
-void runAdder(Module& /*m*/, EngineContext& /*c*/, int /*inputs*/) {}
-void runMul(Module& /*m*/, EngineContext& /*c*/) {}
-void runSub(Module& /*m*/, EngineContext& /*c*/) {}
-void runSplit(Module& /*m*/, EngineContext& /*c*/) {}
-void runOr(Module& /*m*/, EngineContext& /*c*/, int /*inputs*/) {}
-void runAnd(Module& /*m*/, EngineContext& /*c*/, int /*inputs*/) {}
-void runNot(Module& /*m*/, EngineContext& /*c*/) {}
-void runXor(Module& /*m*/, EngineContext& /*c*/) {}
-void runCtr(Module& /*m*/, EngineContext& /*c*/) {}
-void runBit(Module& /*m*/, EngineContext& /*c*/) {}
-void runClp(Module& /*m*/, EngineContext& /*c*/) {}
-void runSin(Module& /*m*/, EngineContext& /*c*/) {}
+namespace {
+
+constexpr std::int32_t kTrue = 32767;
+
+// |x|; the absolute value of INT32_MIN wraps to itself.
+std::int32_t wrapAbs(std::int32_t x) { return x < 0 ? wrapNeg(x) : x; }
+
+std::int32_t clamp(std::int32_t v, std::int32_t lo, std::int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+}  // namespace
+
+void runAdder(Module& m, EngineContext& /*c*/, int inputs) {
+    constexpr int kOut = 0;
+    std::int32_t sum = 0;
+    for (int k = 0; k < inputs; ++k) sum = wrapAdd(sum, in(m, k));
+    m.outputs[kOut] = sum;
+}
+
+void runMul(Module& m, EngineContext& /*c*/) {
+    constexpr int kA = 0, kB = 1, kOut = 0;
+    m.outputs[kOut] = scaleQ15(in(m, kA), in(m, kB));
+}
+
+void runSub(Module& m, EngineContext& /*c*/) {
+    constexpr int kInv = 0, kNonInv = 1, kOut = 0;
+    m.outputs[kOut] = wrapSub(in(m, kNonInv), in(m, kInv));
+}
+
+void runSplit(Module& m, EngineContext& /*c*/) {
+    constexpr int kIn = 0, kPos = 0, kNeg = 1, kAbs = 2;
+    const std::int32_t x = in(m, kIn);
+    m.outputs[kPos] = x > 0 ? x : 0;
+    m.outputs[kNeg] = x < 0 ? x : 0;
+    m.outputs[kAbs] = wrapAbs(x);
+}
+
+// LOR, OR4, OR6 and OR8 give 0 for false; the odd sizes OR3, OR5 and OR7 give -32768.
+void runOr(Module& m, EngineContext& /*c*/, int inputs) {
+    constexpr int kOut = 0;
+    bool any = false;
+    for (int k = 0; k < inputs; ++k) any = any || isHigh(in(m, k));
+    const std::int32_t kFalse = inputs % 2 == 1 ? -32768 : 0;
+    m.outputs[kOut] = any ? kTrue : kFalse;
+}
+
+void runAnd(Module& m, EngineContext& /*c*/, int inputs) {
+    constexpr int kOut = 0;
+    bool all = true;
+    for (int k = 0; k < inputs; ++k) all = all && isHigh(in(m, k));
+    m.outputs[kOut] = all ? kTrue : 0;
+}
+
+void runNot(Module& m, EngineContext& /*c*/) {
+    constexpr int kIn = 0, kOut = 0;
+    m.outputs[kOut] = isHigh(in(m, kIn)) ? 0 : kTrue;
+}
+
+void runXor(Module& m, EngineContext& /*c*/) {
+    constexpr int kA = 0, kB = 1, kOut = 0;
+    m.outputs[kOut] = isHigh(in(m, kA)) != isHigh(in(m, kB)) ? kTrue : 0;
+}
+
+// Gain + "Mod" of 16384 is unity; the shifted product is taken before the offsets are added.
+void runCtr(Module& m, EngineContext& /*c*/) {
+    constexpr int kIn = 0, kMod = 1, kOffs = 2;
+    constexpr int kGain = 0, kOffset = 2;
+    constexpr int kOut = 0;
+    const std::int32_t gain = wrapAdd(in(m, kMod), control(m, kGain));
+    const std::int32_t scaled = wrapMul(gain, in(m, kIn)) >> 14;
+    m.outputs[kOut] = wrapAdd(wrapAdd(scaled, in(m, kOffs)), control(m, kOffset));
+}
+
+// Rounds away from the truncated quotient: one step further from zero, so 0 gives -q.
+// `/` truncates toward zero here; a shift or floor division would step differently for
+// negative inputs.
+void runBit(Module& m, EngineContext& /*c*/) {
+    constexpr int kIn = 0, kBitsIn = 1;
+    constexpr int kBits = 0;
+    constexpr int kOut = 0;
+    const std::int32_t x = in(m, kIn);
+    const std::int32_t q = wrapAbs(wrapAdd(in(m, kBitsIn), control(m, kBits)));
+    if (q == 0) {
+        m.outputs[kOut] = x;
+        return;
+    }
+    const std::int32_t t = truncDiv(x, q);
+    m.outputs[kOut] = wrapMul(x > 0 ? wrapAdd(t, 1) : wrapSub(t, 1), q);
+}
+
+void runClp(Module& m, EngineContext& /*c*/) {
+    constexpr int kIn = 0, kLevIn = 1, kGateIn = 2, kDrvIn = 3;
+    constexpr int kLev = 0, kGate = 2, kDrive = 4;
+    constexpr int kOut = 0;
+    const std::int32_t level = wrapAdd(in(m, kLevIn), control(m, kLev));
+    const std::int32_t a = saturate16(wrapMul(level, in(m, kIn)) >> 14);
+    const std::int32_t g = clamp(wrapAdd(in(m, kGateIn), control(m, kGate)), 0, 32767);
+    // a and g both lie in 16 bits here, so these sums cannot overflow.
+    const std::int32_t y = clamp(a - g, 0, 32767) + clamp(a + g, -32768, 0);
+    const std::int32_t drive = wrapAdd(in(m, kDrvIn), control(m, kDrive));
+    m.outputs[kOut] = saturate16(y + (wrapMul(drive, y) >> 13));
+}
+
+// The index is the input's low 16 bits, unsigned, minus 32768: an input of 0 reads the
+// table at -32768, so the shape is an inverted sine over -32768..32767.
+void runSin(Module& m, EngineContext& c) {
+    constexpr int kIn = 0, kOut = 0;
+    const auto low = static_cast<std::int32_t>(static_cast<std::uint32_t>(in(m, kIn)) & 0xFFFFu);
+    m.outputs[kOut] = c.tables.sineAt(low - 32768);
+}
 
 }  // namespace ww

@@ -1,17 +1,221 @@
-// Clocked modules. Not built yet: every kind here leaves its outputs at 0.
+// Clocked modules: pulse divider, binary counter, demultiplexers, flip-flops, sequencers,
+// clocked and plain signal switches.
+//
+// Edges are found against the input's value of the previous sample, kept in st[7]. Inputs
+// are read at the step that uses them, after the outputs written before it: a module wired
+// to its own output sees what this sample already wrote there (a SEQ whose "Rst" output
+// feeds its own "Rst" input reads the 0 of step one, not last sample's pulse).
 #include "engine/kinds.h"
+#include "engine/sequencer.h"
 
 namespace ww {
 
-void runCnt(Module& /*m*/, EngineContext& /*c*/) {}
-void runBin(Module& /*m*/, EngineContext& /*c*/) {}
-void runDemux(Module& /*m*/, EngineContext& /*c*/, int /*bits*/) {}
-void runFf1(Module& /*m*/, EngineContext& /*c*/) {}
-void runFf2(Module& /*m*/, EngineContext& /*c*/) {}
-void runSeq(Module& /*m*/, EngineContext& /*c*/) {}
-void runSq8(Module& /*m*/, EngineContext& /*c*/) {}
-void runBinSeq(Module& /*m*/, EngineContext& /*c*/) {}
-void runSwiMux(Module& /*m*/, EngineContext& /*c*/, int /*steps*/) {}
-void runSwitch(Module& /*m*/, EngineContext& /*c*/, int /*bits*/) {}
+namespace {
+
+constexpr std::int32_t kOn = 32767;
+constexpr int kPrevClock = 7;  // state word of every clocked module
+
+// Low now, high on the previous sample.
+constexpr bool fallingEdge(std::int32_t now, std::int32_t prev) { return !isHigh(now) && isHigh(prev); }
+
+constexpr std::int32_t onIf(bool b) { return b ? kOn : 0; }
+
+// The low bits of a count; the count itself runs on through all 32 bits and wraps.
+constexpr std::uint32_t lowBits(std::int32_t count, std::uint32_t mask) {
+    return static_cast<std::uint32_t>(count) & mask;
+}
+
+// Counts one more; past `last` the counter starts at 0 again and the call says so.
+bool countWraps(std::int32_t& counter, std::int32_t last) {
+    counter = wrapAdd(counter, 1);
+    if (counter <= last) return false;
+    counter = 0;
+    return true;
+}
+
+// The number whose bit b is set when select input b (inputs 0..bits-1) is high.
+int selectIndex(const Module& m, int bits) {
+    int index = 0;
+    for (int b = 0; b < bits; ++b) index |= isHigh(in(m, b)) ? 1 << b : 0;
+    return index;
+}
+
+// SEQ and SQ8; `reset` is the slot of both the reset input and the reset output.
+//
+//   Clk   _/‾\_/‾\_/‾\_ ... _/‾\_/‾\_
+//   step   1   2   3         N   1        (N = last step, or the one before a negative step)
+//   Rst   ____________ ... _____|_____    one sample, on the clock edge back to step 1
+//
+// The value of step 1 is never tested: a sequencer always plays at least one step.
+void runSequencer(Module& m, int steps, int reset) {
+    constexpr int kClock = 0, kOut = 0;
+    constexpr int kStep = 0;
+    auto& st = m.state;
+    auto& out = m.outputs;
+
+    out[static_cast<std::size_t>(reset)] = 0;
+    if (isHigh(in(m, reset))) {
+        st[kStep] = 0;
+        out[static_cast<std::size_t>(reset)] = kOn;
+    } else if (risingEdge(in(m, kClock), st[kPrevClock])) {
+        // st[kStep] stays within 0..steps-1, so stepControl is never read out of range.
+        st[kStep] += 1;
+        if (st[kStep] >= steps || control(m, stepControl[static_cast<std::size_t>(st[kStep])]) < 0) {
+            st[kStep] = 0;
+            out[static_cast<std::size_t>(reset)] = kOn;
+        }
+    }
+    st[kPrevClock] = in(m, kClock);
+    out[kOut] = control(m, stepControl[static_cast<std::size_t>(st[kStep])]);
+}
+
+}  // namespace
+
+// Every output is a pulse of one sample on every 2nd, 3rd, ... rising clock edge:
+//
+//   Clk  _/‾\_/‾\_/‾\_/‾\_
+//   :2   _____|_______|___     set on the edge, cleared on the next sample
+//   :3   _________|_______
+void runCnt(Module& m, EngineContext& /*c*/) {
+    constexpr int kClock = 0, kReset = 7;
+    constexpr int kCount = 0, kMod3 = 1, kMod5 = 2, kMod6 = 3, kMod7 = 4, kPulsed = 6;
+    constexpr int kDiv2 = 0, kDiv3 = 1, kDiv4 = 2, kDiv5 = 3, kDiv6 = 4, kDiv7 = 5, kDiv8 = 6, kDiv16 = 7;
+    auto& st = m.state;
+    auto& out = m.outputs;
+
+    if (st[kPulsed] != 0) {
+        for (int k = kDiv2; k <= kDiv16; ++k) out[static_cast<std::size_t>(k)] = 0;
+        st[kPulsed] = 0;
+    }
+    if (isHigh(in(m, kReset))) {
+        for (int k = kCount; k <= kMod7; ++k) st[static_cast<std::size_t>(k)] = 0;
+    } else if (risingEdge(in(m, kClock), st[kPrevClock])) {
+        st[kCount] = wrapAdd(st[kCount], 1);
+        out[kDiv2] = onIf(lowBits(st[kCount], 1) == 0);
+        out[kDiv4] = onIf(lowBits(st[kCount], 3) == 0);
+        out[kDiv8] = onIf(lowBits(st[kCount], 7) == 0);
+        out[kDiv16] = onIf(lowBits(st[kCount], 15) == 0);
+        if (countWraps(st[kMod3], 2)) out[kDiv3] = kOn;
+        if (countWraps(st[kMod5], 4)) out[kDiv5] = kOn;
+        if (countWraps(st[kMod6], 5)) out[kDiv6] = kOn;
+        if (countWraps(st[kMod7], 6)) out[kDiv7] = kOn;
+        st[kPulsed] = 1;
+    }
+    st[kPrevClock] = in(m, kClock);
+}
+
+// Counts falling edges ("-Clk"); the outputs show the low eight bits of the count and
+// change only on a count or a reset.
+void runBin(Module& m, EngineContext& /*c*/) {
+    constexpr int kClock = 0, kReset = 7;
+    constexpr int kCount = 0;
+    auto& st = m.state;
+
+    bool changed = false;
+    if (isHigh(in(m, kReset))) {
+        st[kCount] = 0;
+        changed = true;
+    } else if (fallingEdge(in(m, kClock), st[kPrevClock])) {
+        st[kCount] = wrapAdd(st[kCount], 1);
+        changed = true;
+    }
+    if (changed) {
+        for (int k = 0; k < 8; ++k) m.outputs[static_cast<std::size_t>(k)] = onIf(lowBits(st[kCount], 1u << k) != 0);
+    }
+    st[kPrevClock] = in(m, kClock);
+}
+
+void runDemux(Module& m, EngineContext& /*c*/, int bits) {
+    const int selected = selectIndex(m, bits);
+    for (int k = 0; k < 1 << bits; ++k) m.outputs[static_cast<std::size_t>(k)] = onIf(k == selected);
+}
+
+// Reset wins over set, set over the toggle on the falling edge of "-Tgl".
+void runFf1(Module& m, EngineContext& /*c*/) {
+    constexpr int kSet = 0, kToggle = 1, kReset = 2;
+    constexpr int kQ = 0, kNotQ = 1;
+    auto& out = m.outputs;
+
+    if (isHigh(in(m, kReset))) {
+        out[kQ] = 0;
+    } else if (isHigh(in(m, kSet))) {
+        out[kQ] = kOn;
+    } else if (fallingEdge(in(m, kToggle), m.state[kPrevClock])) {
+        out[kQ] = out[kNotQ];  // still the previous sample's -Q
+    }
+    m.state[kPrevClock] = in(m, kToggle);
+    out[kNotQ] = kOn - out[kQ];
+}
+
+// A JK flip-flop clocked on the falling edge of "-Clk"; reset wins over set, set over
+// the clock.
+void runFf2(Module& m, EngineContext& /*c*/) {
+    constexpr int kSet = 0, kJ = 1, kClock = 2, kK = 3, kReset = 4;
+    constexpr int kQ = 0, kNotQ = 1;
+    auto& out = m.outputs;
+
+    if (isHigh(in(m, kReset))) {
+        out[kQ] = 0;
+    } else if (isHigh(in(m, kSet))) {
+        out[kQ] = kOn;
+    } else if (fallingEdge(in(m, kClock), m.state[kPrevClock])) {
+        const bool j = isHigh(in(m, kJ));
+        const bool k = isHigh(in(m, kK));
+        if (j && k) {
+            out[kQ] = out[kNotQ];  // still the previous sample's -Q
+        } else if (j) {
+            out[kQ] = kOn;
+        } else if (k) {
+            out[kQ] = 0;
+        }
+    }
+    m.state[kPrevClock] = in(m, kClock);
+    out[kNotQ] = kOn - out[kQ];
+}
+
+void runSeq(Module& m, EngineContext& /*c*/) { runSequencer(m, 16, 7); }
+void runSq8(Module& m, EngineContext& /*c*/) { runSequencer(m, 8, 3); }
+
+void runBinSeq(Module& m, EngineContext& /*c*/) {
+    constexpr int kSelectBits = 3, kOutputDisable = 3;
+    constexpr int kOut = 0;
+    if (isHigh(in(m, kOutputDisable))) {
+        m.outputs[kOut] = 0;
+        return;
+    }
+    m.outputs[kOut] = control(m, stepControl[static_cast<std::size_t>(selectIndex(m, kSelectBits))]);
+}
+
+// SEL8 and SEL16: each rising clock edge moves to the next input, gate output and all.
+// Unlike every other input of this family, "Rst" acts on any value but 0, a negative one
+// too.
+void runSwiMux(Module& m, EngineContext& /*c*/, int steps) {
+    constexpr int kClock = 0, kFirstIn = 1;
+    const int kReset = steps + 1;
+    constexpr int kSel = 0, kFirstGate = 1;
+    constexpr int kCounter = 0;
+    const auto mask = static_cast<std::uint32_t>(steps - 1);
+    auto& st = m.state;
+    auto& out = m.outputs;
+
+    auto gate = [&](std::uint32_t j) -> std::int32_t& { return out[kFirstGate + j]; };
+    if (in(m, kReset) != 0) {
+        gate(lowBits(st[kCounter], mask)) = 0;
+        st[kCounter] = 0;
+    } else if (risingEdge(in(m, kClock), st[kPrevClock])) {
+        gate(lowBits(st[kCounter], mask)) = 0;
+        st[kCounter] = wrapAdd(st[kCounter], 1);
+    }
+    const std::uint32_t j = lowBits(st[kCounter], mask);
+    gate(j) = kOn;
+    out[kSel] = in(m, kFirstIn + static_cast<int>(j));
+    st[kPrevClock] = in(m, kClock);
+}
+
+// SW1..SW4: "Inp0" is the input right after the `bits` select inputs.
+void runSwitch(Module& m, EngineContext& /*c*/, int bits) {
+    constexpr int kOut = 0;
+    m.outputs[kOut] = in(m, bits + selectIndex(m, bits));
+}
 
 }  // namespace ww
