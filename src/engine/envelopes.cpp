@@ -1,11 +1,99 @@
-// Envelopes and modulators. Not built yet: every kind here leaves its outputs at 0.
+// Envelopes and modulators: ENV, S/H, GLI and TRIG. AHD has no algorithm; the walk skips it.
+#include <algorithm>
+#include <cstdint>
+
+#include "engine/adsr.h"
 #include "engine/kinds.h"
 
 namespace ww {
 
-void runEnv(Module& /*m*/, EngineContext& /*c*/) {}
-void runSampleHold(Module& /*m*/, EngineContext& /*c*/) {}
-void runGlide(Module& /*m*/, EngineContext& /*c*/) {}
-void runTrig(Module& /*m*/, EngineContext& /*c*/) {}
+namespace {
+
+// TRIG's delays in samples: 0 up to pitchTable[32767] >> 5 (about 190 seconds).
+std::int32_t delaySamples(const EngineContext& c, std::int32_t v) {
+    return static_cast<std::int32_t>(c.tables.pitchLookup(v) >> 5);
+}
+
+}  // namespace
+
+void runEnv(Module& m, EngineContext& c) {
+    constexpr int kMod = 0, kAIn = 1, kDIn = 2, kSIn = 3, kRIn = 4, kGate = 7;
+    constexpr int kA = 1, kD = 3, kS = 5, kAmount = 6, kR = 7;
+    constexpr int kOut = 0;
+    const std::int32_t e = adsrStep(m, c.tables, in(m, kGate), wrapAdd(in(m, kAIn), control(m, kA)),
+                                    wrapAdd(in(m, kDIn), control(m, kD)), wrapAdd(in(m, kSIn), control(m, kS)),
+                                    wrapAdd(in(m, kRIn), control(m, kR)));
+    // A negative amount inverts the envelope.
+    const std::int32_t v = saturate16(wrapAdd(in(m, kMod), control(m, kAmount)));
+    m.outputs[kOut] = wrapMul(e, v) >> 15;
+}
+
+void runSampleHold(Module& m, EngineContext& /*c*/) {
+    constexpr int kIn = 0, kTrig = 2;
+    constexpr int kPrevTrig = 7;
+    constexpr int kOut = 0;
+    const std::int32_t trig = in(m, kTrig);
+    if (risingEdge(trig, m.state[kPrevTrig])) m.outputs[kOut] = in(m, kIn);
+    m.state[kPrevTrig] = trig;
+}
+
+void runGlide(Module& m, EngineContext& c) {
+    constexpr int kIn = 0, kSpd = 1;
+    constexpr int kSpeed = 0;
+    constexpr int kValue = 0;  // the output in 16.16 fixed point
+    constexpr int kOut = 0;
+    const std::int32_t k = c.tables.gainLookup(wrapAdd(in(m, kSpd), control(m, kSpeed)));
+    const std::int32_t value = wrapAdd(m.state[kValue], wrapMul(wrapSub(in(m, kIn), m.outputs[kOut]), k));
+    m.state[kValue] = value;
+    m.outputs[kOut] = value >> 16;
+}
+
+// TRIG: a gate delayed by T-on on the way up and by T-off on the way down, and a one-shot
+// of T-off + 1 samples that starts with the delayed rise. T-on = 2, T-off = 1:
+//
+//   sample    0123456789
+//   gate in   ######....
+//   gate out  ..#####...    rises 2 samples after the edge, falls 1 sample after
+//   one-shot  ..##......    starts with the rise, lasts T-off + 1 samples
+//
+// A new rising edge restarts both countdowns and ends a running pulse.
+void runTrig(Module& m, EngineContext& c) {
+    constexpr int kTOn = 0, kTOff = 1, kGate = 3;
+    constexpr int kOnDelay = 0, kOffDelay = 2;
+    constexpr int kGateCount = 0, kShotCount = 1, kLatch = 7;
+    constexpr int kGateOut = 0, kShot = 1;
+    // All inputs are read before any output changes: one wired back to this module's own
+    // output sees the previous frame's value, like every other same-slot connection.
+    const std::int32_t gate = in(m, kGate);
+    const std::int32_t onDelay = delaySamples(c, wrapAdd(in(m, kTOn), control(m, kOnDelay)));
+    const std::int32_t offDelay = delaySamples(c, wrapAdd(in(m, kTOff), control(m, kOffDelay)));
+    auto& st = m.state;
+    auto& out = m.outputs;
+    if (isHigh(gate) && st[kLatch] <= 0) {
+        st[kLatch] = 32767;
+        st[kGateCount] = onDelay;
+        st[kShotCount] = onDelay + 1;
+        out[kShot] = 0;
+    } else if (!isHigh(gate) && st[kLatch] > 0) {
+        st[kLatch] = 0;
+        st[kGateCount] = offDelay;
+    }
+    if (st[kGateCount] > 0) {
+        st[kGateCount] -= 1;
+    } else {
+        out[kGateOut] = st[kLatch];
+    }
+    if (st[kShotCount] > 0) {
+        st[kShotCount] -= 1;
+        if (st[kShotCount] == 0) {
+            if (out[kShot] > 0) {
+                out[kShot] = 0;
+            } else {
+                out[kShot] = 32767;
+                st[kShotCount] = offDelay + 1;
+            }
+        }
+    }
+}
 
 }  // namespace ww
