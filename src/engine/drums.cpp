@@ -1,8 +1,28 @@
-// Drum pattern generators. Not built yet: every kind here leaves its outputs at 0.
+// Drum pattern generators. They do not count: the step number comes from outside on four
+// select inputs, and each track's gate follows the cell of that step at once, so two
+// neighbouring hits on one track give one continuous gate.
+#include "engine/drums.h"
+
 #include "engine/kinds.h"
 
 namespace ww {
 
-void runDrum(Module& /*m*/, EngineContext& /*c*/, int /*outputs*/) {}
+// Gate k sits on output 2k; the odd outputs have no connector and are never written.
+void runDrum(Module& m, EngineContext& /*c*/, int tracks) {
+    constexpr int kSelect0 = 0, kSelectBits = 4, kOutputEnableLow = 4;
+    constexpr std::int32_t kOn = 32767;
+
+    // A pattern shorter than the module's tracks cannot come from the catalogue; reading
+    // past it would leave the buffer, so such a module stays silent as it is.
+    if (drumTracks(m) < tracks) return;
+
+    const std::int32_t level = isHigh(in(m, kOutputEnableLow)) ? 0 : kOn;
+    int step = 0;
+    for (int b = 0; b < kSelectBits; ++b)
+        if (isHigh(in(m, kSelect0 + b))) step |= 1 << b;
+
+    for (int t = 0; t < tracks; ++t)
+        m.outputs[static_cast<std::size_t>(2 * t)] = patternCell(m, t, step) != 0 ? level : 0;
+}
 
 }  // namespace ww
