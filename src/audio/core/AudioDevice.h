@@ -1,0 +1,44 @@
+// The sound device under the audio stream: it plays queued buffers back to back, in
+// queue order, and reports every finished buffer. Backends: RtAudio (JACK, PulseAudio,
+// ALSA) and a null device that consumes the buffers at the real-time rate.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ww {
+
+// Receives the device's completion notices.
+class DeviceClient {
+public:
+    virtual ~DeviceClient() = default;
+    // One call per finished buffer, in queue order, on the device's own thread (a
+    // real-time callback): must return at once, without locking or allocating.
+    virtual void bufferDone() noexcept = 0;
+};
+
+class AudioDevice {
+public:
+    virtual ~AudioDevice() = default;
+
+    // UI thread. Opens the device for 44100 frames per second, 16-bit stereo, and starts
+    // it; completion notices go to `client`. On failure returns false and describes the
+    // reason in `error`.
+    virtual bool open(DeviceClient& client, std::string& error) = 0;
+    // Audio thread. Queues `values` interleaved 16-bit values (left, right, ...); the
+    // memory belongs to the device until the buffer's completion notice. Never blocks.
+    // Harmless after close (the buffer is dropped).
+    virtual void queue(const std::int16_t* data, int values) = 0;
+    // UI thread. No buffer follows: running dry from now on ends the stream and is not
+    // counted as an underrun.
+    virtual void endOfStream() = 0;
+    // UI thread. Stops playback (what the device itself still holds may play out), drops
+    // the queue and closes. No notice arrives after it returns.
+    virtual void close() = 0;
+    // Any thread. How often the device wanted sound and found none queued.
+    virtual std::uint64_t underruns() const = 0;
+    // The backend in use, e.g. "JACK", "null".
+    virtual std::string name() const = 0;
+};
+
+}  // namespace ww

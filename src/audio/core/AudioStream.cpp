@@ -1,0 +1,282 @@
+#include "audio/core/AudioStream.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <time.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+#include "engine/Synth.h"
+
+namespace ww {
+
+namespace {
+// Below the device's own real-time threads (JACK's, or RtAudio's callback thread) and
+// above everything else: a long block must not delay the device that plays the queue.
+constexpr int kAudioThreadPriority = 5;
+
+bool recordingState(PlayState s) { return s == PlayState::kRecording || s == PlayState::kRecordingPaused; }
+bool pausedState(PlayState s) { return s == PlayState::kRecordingPaused || s == PlayState::kPaused; }
+}  // namespace
+
+TransportChecks transportChecks(PlayState s) {
+    return {s == PlayState::kStopped, pausedState(s), recordingState(s),
+            s == PlayState::kPaused || s == PlayState::kPlaying};
+}
+
+AudioStream::AudioStream(Synth& synth, AudioListener* listener) : synth_(synth), listener_(listener) {
+    allocate_ = [] { return std::unique_ptr<std::int16_t[]>(new (std::nothrow) std::int16_t[kWaveBufferValues]()); };
+    sem_init(&start_, 0, 0);
+    sem_init(&notices_, 0, 0);
+}
+
+AudioStream::~AudioStream() {
+    closeAudio(std::chrono::milliseconds(0));
+    finishCapture();
+    sem_destroy(&notices_);
+    sem_destroy(&start_);
+}
+
+void AudioStream::warn(const std::string& text) {
+    if (listener_ != nullptr) listener_->warningMessage(text);
+}
+
+void AudioStream::log(const std::string& line) {
+    if (listener_ != nullptr) listener_->logLine(line);
+}
+
+void AudioStream::notifyTransport() {
+    if (listener_ != nullptr) listener_->updateTransportChecks(playState());
+}
+
+// ---------------------------------------------------------------------------------------
+// The stream
+
+bool AudioStream::openAudio(AudioDevice& device) {
+    if (audioOpen_) return false;
+    bool allocated = true;
+    for (auto& buffer : buffers_) {
+        buffer = allocate_();
+        if (!buffer) {
+            warn(kAllocationFailedText);
+            allocated = false;
+        }
+    }
+    if (!allocated) return false;
+
+    std::string error;
+    if (!device.open(*this, error)) {
+        warn(kDeviceFailedText);
+        log("Audio: the sound device could not be opened: " + error + "\n");
+        return false;
+    }
+    device_ = &device;
+    quitting_.store(false);
+    exit_.store(false);
+    busy_.store(true);
+    blocksQueued_.store(0);
+    blocksDone_.store(0);
+    resetDone_ = false;
+    currentBuffer_ = 0;
+    // The thread waits for the start signal, so that it computes its first block at
+    // its final priority.
+    thread_ = std::thread([this] { threadMain(); });
+    requestRealtimePriority();
+    audioOpen_ = true;
+    sem_post(&start_);
+    return true;
+}
+
+void AudioStream::requestRealtimePriority() {
+    sched_param param{};
+    param.sched_priority = kAudioThreadPriority;
+    const int err = pthread_setschedparam(thread_.native_handle(), SCHED_FIFO, &param);
+    if (err != 0)
+        log(std::string("Audio: real-time priority refused (") + std::strerror(err) +
+            "); the audio thread runs at normal priority\n");
+}
+
+void AudioStream::setQuitting() { quitting_.store(true); }
+
+void AudioStream::closeAudio(std::chrono::milliseconds maxDrain) {
+    if (!audioOpen_) {
+        releaseBuffers();
+        return;
+    }
+    setQuitting();
+    device_->endOfStream();
+    // busy_ is raised before the thread looks at the quit flag, so once it reads false
+    // here no refill can follow and the counts are final.
+    const auto deadline = std::chrono::steady_clock::now() + maxDrain;
+    while (std::chrono::steady_clock::now() < deadline &&
+           (busy_.load() || blocksDone_.load() != blocksQueued_.load()))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    device_->close();
+    exit_.store(true);
+    sem_post(&notices_);
+    thread_.join();
+    device_ = nullptr;
+    audioOpen_ = false;
+    releaseBuffers();
+}
+
+void AudioStream::releaseBuffers() {
+    for (auto& buffer : buffers_) buffer.reset();
+}
+
+std::chrono::nanoseconds AudioStream::audioThreadCpuTime() const {
+    if (!audioOpen_) return std::chrono::nanoseconds(0);
+    clockid_t clock{};
+    timespec ts{};
+    if (pthread_getcpuclockid(const_cast<std::thread&>(thread_).native_handle(), &clock) != 0 ||
+        clock_gettime(clock, &ts) != 0)
+        return std::chrono::nanoseconds(0);
+    return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+}
+
+void AudioStream::bufferDone() noexcept {
+    blocksDone_.fetch_add(1);
+    sem_post(&notices_);
+}
+
+void AudioStream::threadMain() {
+    while (sem_wait(&start_) != 0) {
+    }
+    for (int i = 0; i < kWaveBuffers; ++i) refill(i);
+    busy_.store(false);
+    for (;;) {
+        while (sem_wait(&notices_) != 0) {  // only EINTR
+        }
+        if (exit_.load()) break;
+        busy_.store(true);
+        if (!quitting_.load()) {
+            refill(currentBuffer_);
+            currentBuffer_ = (currentBuffer_ + 1) % kWaveBuffers;
+        }
+        busy_.store(false);
+    }
+}
+
+void AudioStream::refill(int i) {
+    std::int16_t* block = buffers_[static_cast<std::size_t>(i)].get();
+    if (block == nullptr) return;
+    const int length = bufferSize_.load(std::memory_order_relaxed);
+    {
+        std::scoped_lock lock(synth_.modules().mutex());
+        PlayState state = playState_.load();
+        if (state == PlayState::kStopped) {
+            if (!resetDone_) {
+                synth_.modules().resetModules();
+                resetDone_ = true;
+            }
+            // A Play or Record that came meanwhile computes this block already.
+            state = playState_.load();
+        }
+        if (state == PlayState::kRecording || state == PlayState::kPlaying) {
+            synth_.renderBlock(block, length);
+            resetDone_ = false;
+        } else {
+            Synth::fillSilence(block, length);
+        }
+    }
+    if (!pausedState(playState_.load())) {
+        if (scopeVisible_.load(std::memory_order_relaxed)) scope_.feed(block, length);
+        if (levelListener_ != nullptr && meterVisible_.load(std::memory_order_relaxed))
+            levelListener_->levelMessage(levelPeaks(block, length));
+    }
+    if (playState_.load() == PlayState::kRecording) ring_.feed(block, length);
+    blocksQueued_.fetch_add(1);
+    device_->queue(block, length);
+}
+
+// ---------------------------------------------------------------------------------------
+// Buffer size
+
+bool AudioStream::isBufferSize(int values) {
+    for (int size = 256; size <= kWaveBufferValues; size *= 2)
+        if (values == size) return true;
+    return false;
+}
+
+bool AudioStream::setBufferSize(int values) {
+    if (!isBufferSize(values)) return false;
+    bufferSize_.store(values, std::memory_order_relaxed);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Transport
+
+void AudioStream::transportStop() {
+    finishCapture();
+    playState_.store(PlayState::kStopped);
+    notifyTransport();
+}
+
+void AudioStream::transportPause() {
+    const PlayState s = playState();
+    if (s == PlayState::kRecording) playState_.store(PlayState::kRecordingPaused);
+    if (s == PlayState::kPlaying) playState_.store(PlayState::kPaused);
+    notifyTransport();
+}
+
+void AudioStream::transportRecord(const ChooseCaptureFile& choose) {
+    const PlayState s = playState();
+    if (s == PlayState::kRecordingPaused) {
+        playState_.store(PlayState::kRecording);
+    } else if (s != PlayState::kRecording && choose) {
+        if (const std::optional<std::string> path = choose()) captureToWave(*path);
+    }
+    notifyTransport();
+}
+
+void AudioStream::transportPlay() {
+    finishCapture();
+    playState_.store(PlayState::kPlaying);
+    notifyTransport();
+}
+
+// ---------------------------------------------------------------------------------------
+// Capture
+
+bool AudioStream::captureToWave(const std::string& path) {
+    if (recordingState(playState())) return false;
+    captureFileName_ = path;
+    switch (file_.open(path)) {
+        case CaptureFile::OpenResult::CannotCreate:
+            return false;
+        case CaptureFile::OpenResult::WriteFailed:
+            warn("Recording not started: writing \"" + path + "\" failed (" + file_.errorText() + ").");
+            return false;
+        case CaptureFile::OpenResult::Ok:
+            break;
+    }
+    ring_.discard();
+    ring_.takeDropped();
+    playState_.store(PlayState::kRecording);
+    return true;
+}
+
+void AudioStream::flushCapture() {
+    if (!recordingState(playState())) return;
+    if (const std::uint64_t lost = ring_.takeDropped(); lost != 0)
+        log("Capture: " + std::to_string(lost) + " frames lost, the ring was full\n");
+    if (!drainCaptureRing(ring_, file_)) {
+        const std::string why = file_.errorText();
+        finishCapture();
+        warn("Recording stopped: writing \"" + captureFileName_ + "\" failed (" + why +
+             "). The file keeps what was written before.");
+        notifyTransport();
+    }
+}
+
+void AudioStream::finishCapture() {
+    if (!recordingState(playState())) return;
+    playState_.store(PlayState::kStopped);
+    if (file_.isOpen() && !file_.finish())
+        warn("Finishing \"" + captureFileName_ + "\" failed (" + file_.errorText() + "); its sizes may be wrong.");
+}
+
+}  // namespace ww

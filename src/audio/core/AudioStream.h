@@ -1,0 +1,186 @@
+// The audio output stream: the audio thread that keeps five wave buffers queued on the
+// sound device, the transport (PlayState and its commands), the buffer size, the feeds
+// to the scope and the level meter, and recording into a WAV file.
+//
+// Threads. The UI thread calls everything here unless noted. The audio thread refills
+// one buffer per completion notice: it holds the engine mutex for the block, then feeds
+// the scope, the meter and the capture ring without waiting for anything. PlayState,
+// bufferSize, the quit flag and the visibility flags are single words read by the audio
+// thread without the lock, so a command takes effect at the next refill.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <semaphore.h>
+
+#include "audio/core/AudioDevice.h"
+#include "audio/core/Capture.h"
+#include "audio/core/Feeds.h"
+
+namespace ww {
+
+class Synth;
+
+enum class PlayState : std::int32_t {
+    kStopped = 0,
+    kRecordingPaused = 1,
+    kPaused = 2,
+    kRecording = 3,
+    kPlaying = 4,
+};
+
+inline constexpr int kWaveBuffers = 5;
+// Room of each wave buffer (32768 bytes): the largest block, and the size at start.
+inline constexpr int kWaveBufferValues = 16384;
+
+// The check marks of the transport menu items (and the pressed transport buttons).
+struct TransportChecks {
+    bool stop = false;
+    bool pause = false;
+    bool record = false;
+    bool play = false;
+    bool operator==(const TransportChecks&) const = default;
+};
+TransportChecks transportChecks(PlayState state);
+
+// What the stream tells the user interface. UI thread.
+class AudioListener {
+public:
+    virtual ~AudioListener() = default;
+    // After every transport command (also when nothing changed) and after a recording
+    // stopped by itself: menus, transport buttons and toolbar show `state`.
+    virtual void updateTransportChecks(PlayState /*state*/) {}
+    // A warning message box without a title of its own.
+    virtual void warningMessage(const std::string& /*text*/) {}
+    // One line for the program's log, ending with "\n".
+    virtual void logLine(const std::string& /*line*/) {}
+};
+
+inline constexpr const char* kAllocationFailedText = "Error allocating MemoryBlock";
+inline constexpr const char* kDeviceFailedText = "waveOutOpen failed, check WAVE-Output settings";
+
+// Asks the user for the recording's file name; nothing when cancelled.
+using ChooseCaptureFile = std::function<std::optional<std::string>()>;
+
+class AudioStream final : private DeviceClient {
+public:
+    // The stream refills from `synth`; both must outlive it.
+    explicit AudioStream(Synth& synth, AudioListener* listener = nullptr);
+    ~AudioStream() override;
+    AudioStream(const AudioStream&) = delete;
+    AudioStream& operator=(const AudioStream&) = delete;
+
+    // --- The stream.
+    // Allocates the five buffers, opens the device and starts the audio thread in
+    // whatever state the transport is (stopped at start). On failure the user gets the
+    // message, the log the details, and the program runs silently: the transport still
+    // changes PlayState and nothing is computed. `device` must outlive closeAudio.
+    bool openAudio(AudioDevice& device);
+    // No buffer is refilled from now on (the message loop has ended).
+    void setQuitting();
+    // Sets the quit flag, lets the queued buffers play out (at most `maxDrain`), closes
+    // the device, ends the audio thread and releases the buffers.
+    void closeAudio(std::chrono::milliseconds maxDrain = std::chrono::seconds(2));
+    bool audioOpen() const { return audioOpen_; }
+
+    // --- The transport.
+    void transportStop();
+    void transportPause();
+    // In states 0, 2 and 4 asks `choose` for a file and starts recording into it (the
+    // state stays when cancelled or when the file cannot be created); in state 1 the
+    // recording resumes into the same file; in state 3 nothing changes.
+    void transportRecord(const ChooseCaptureFile& choose);
+    void transportPlay();
+    PlayState playState() const { return playState_.load(); }
+
+    // --- The buffer size: 16-bit values per block, 256, 512, ..., 16384. Any thread;
+    // the audio thread takes it at the start of every refill, nothing restarts. Other
+    // values are refused.
+    bool setBufferSize(int values);
+    int bufferSize() const { return bufferSize_.load(std::memory_order_relaxed); }
+    static bool isBufferSize(int values);
+
+    // --- Capture (UI thread).
+    // Opens the file, writes the header and starts recording (PlayState 3). Only one
+    // recording at a time: refused in states 1 and 3. A file that cannot be created
+    // changes nothing and is not reported; a header that cannot be written is.
+    bool captureToWave(const std::string& path);
+    // The main window's timer, every 100 ms, while recording or paused from recording:
+    // writes what the ring holds, in at most two writes. A write error stops the
+    // recording, finishes the file with sizes that describe what was written and tells
+    // the user.
+    void flushCapture();
+    // In states 1 and 3: PlayState 0, sizes written, file closed. What the ring still
+    // holds is not written: the sizes describe the data of the last flush.
+    void finishCapture();
+    // The file name of the last recording (the dialog proposes it again).
+    const std::string& captureFileName() const { return captureFileName_; }
+
+    // --- The feeds. Any thread.
+    ScopeFeed& scope() { return scope_; }
+    // Scope window visible: the audio thread feeds the scope.
+    void setScopeVisible(bool visible) { scopeVisible_.store(visible, std::memory_order_relaxed); }
+    // Before openAudio. Receives the level message while the meter is visible.
+    void setLevelListener(LevelListener* listener) { levelListener_ = listener; }
+    void setMeterVisible(bool visible) { meterVisible_.store(visible, std::memory_order_relaxed); }
+
+    // --- Figures. Any thread.
+    std::uint64_t blocksQueued() const { return blocksQueued_.load(std::memory_order_acquire); }
+    // CPU time the audio thread has used so far; zero when it does not run.
+    std::chrono::nanoseconds audioThreadCpuTime() const;
+
+    // Tests: how a wave buffer's memory is had (nullptr = none to be had).
+    using BufferAllocator = std::function<std::unique_ptr<std::int16_t[]>()>;
+    void setBufferAllocator(BufferAllocator allocate) { allocate_ = std::move(allocate); }
+
+private:
+    void bufferDone() noexcept override;
+    void threadMain();
+    void refill(int i);
+    void requestRealtimePriority();
+    void releaseBuffers();
+    void notifyTransport();
+    void warn(const std::string& text);
+    void log(const std::string& line);
+
+    Synth& synth_;
+    AudioListener* listener_;
+    AudioDevice* device_ = nullptr;
+    BufferAllocator allocate_;
+    std::array<std::unique_ptr<std::int16_t[]>, kWaveBuffers> buffers_;
+    bool audioOpen_ = false;
+
+    std::atomic<PlayState> playState_{PlayState::kStopped};
+    std::atomic<int> bufferSize_{kWaveBufferValues};
+    std::atomic<bool> quitting_{false};
+
+    // Audio thread.
+    std::thread thread_;
+    sem_t start_{};    // released once the thread may run
+    sem_t notices_{};  // one post per completion notice, and one to end the thread
+    std::atomic<bool> exit_{false};
+    std::atomic<bool> busy_{false};  // a refill is under way (or the first five)
+    std::atomic<std::uint64_t> blocksQueued_{0};
+    std::atomic<std::uint64_t> blocksDone_{0};
+    bool resetDone_ = false;  // audio thread only
+    int currentBuffer_ = 0;   // audio thread only
+
+    ScopeFeed scope_;
+    std::atomic<bool> scopeVisible_{false};
+    LevelListener* levelListener_ = nullptr;
+    std::atomic<bool> meterVisible_{false};
+
+    CaptureRing ring_;
+    CaptureFile file_;
+    std::string captureFileName_;
+};
+
+}  // namespace ww

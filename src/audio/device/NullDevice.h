@@ -1,0 +1,42 @@
+// A sound device without sound hardware: a thread of its own takes one period of frames
+// from the queue at the real-time rate of 44100 frames per second and throws it away
+// (or hands it to a sink), exactly as a real device's callback would.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "audio/core/AudioDevice.h"
+#include "audio/core/BlockQueue.h"
+
+namespace ww {
+
+class NullDevice final : public AudioDevice {
+public:
+    // Receives what is "played", period by period, on the device's thread.
+    using Sink = std::function<void(const std::int16_t* values, int frames)>;
+
+    explicit NullDevice(int periodFrames = 64, Sink sink = {});
+    ~NullDevice() override;
+
+    bool open(DeviceClient& client, std::string& error) override;
+    void queue(const std::int16_t* data, int values) override;
+    void endOfStream() override { queue_.endOfStream(); }
+    void close() override;
+    std::uint64_t underruns() const override { return queue_.underruns(); }
+    std::string name() const override { return "null"; }
+
+private:
+    void run();
+
+    BlockQueue queue_;
+    int periodFrames_;
+    Sink sink_;
+    std::vector<std::int16_t> period_;
+    std::thread thread_;
+    std::atomic<bool> running_{false};
+};
+
+}  // namespace ww

@@ -1,0 +1,387 @@
+// The audio thread and its refills, driven by a fake device that reports a buffer as
+// played only when the test says so; and the whole stream on the null device.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audio/core/AudioStream.h"
+#include "audio/device/NullDevice.h"
+#include "engine/Synth.h"
+#include "fake_device.h"
+#include "wav_file.h"
+
+namespace ww {
+namespace {
+
+using namespace std::chrono_literals;
+using test::FakeDevice;
+using test::ScratchDir;
+using test::WavFile;
+
+struct Listener final : AudioListener {
+    std::vector<PlayState> checks;
+    std::vector<std::string> warnings;
+    std::string log;
+    void updateTransportChecks(PlayState s) override { checks.push_back(s); }
+    void warningMessage(const std::string& text) override { warnings.push_back(text); }
+    void logLine(const std::string& line) override { log += line; }
+};
+
+::testing::AssertionResult everyFrameIs(const std::vector<std::int16_t>& block, int left, int right) {
+    for (std::size_t i = 0; i < block.size(); i += 2)
+        if (block[i] != left || block[i + 1] != right)
+            return ::testing::AssertionFailure() << "frame " << i / 2 << " is (" << block[i] << ", "
+                                                 << block[i + 1] << "), not (" << left << ", " << right << ")";
+    return ::testing::AssertionSuccess();
+}
+
+// The patch: a hand-driven source whose outputs 0 and 1 reach OUT's two Left and two
+// Right inputs, so a frame is exactly (output 0, output 1). The source's outputs are
+// also its state: resetModules clears them, Pause keeps them.
+class StreamTest : public ::testing::Test {
+protected:
+    StreamTest() {
+        ModuleTable& t = synth.modules();
+        source = t.allocateModule(kTypeUnknown);
+        const int out = t.allocateModule(findTypeByKey("OUT"));
+        for (int input : {0, 1}) t.toggleConnection(out, input, source, 0, 0);
+        for (int input : {6, 7}) t.toggleConnection(out, input, source, 1, 0);
+        stream.setLevelListener(&meter);
+    }
+
+    void drive(int left, int right) {
+        std::scoped_lock lock(synth.modules().mutex());
+        synth.modules()[source].outputs[0] = left;
+        synth.modules()[source].outputs[1] = right;
+    }
+    std::int32_t sourceOutput(int k) {
+        std::scoped_lock lock(synth.modules().mutex());
+        return synth.modules()[source].outputs[static_cast<std::size_t>(k)];
+    }
+    // Opens the stream and waits for its first five blocks.
+    void open() {
+        ASSERT_TRUE(stream.openAudio(device));
+        ASSERT_TRUE(device.waitForBlocks(5));
+    }
+    std::vector<std::int16_t> latest() { return device.block(device.blockCount() - 1); }
+    std::vector<std::int16_t> concat(std::initializer_list<std::size_t> blocks) {
+        std::vector<std::int16_t> all;
+        for (std::size_t b : blocks) {
+            const auto v = device.block(b);
+            all.insert(all.end(), v.begin(), v.end());
+        }
+        return all;
+    }
+    std::optional<std::string> recordTo(const std::string& path) { return path; }
+
+    ScratchDir dir;
+    Synth synth;
+    int source = 0;
+    Listener listener;
+    LevelMailbox meter;
+    FakeDevice device;
+    AudioStream stream{synth, &listener};
+};
+
+TEST_F(StreamTest, StartIsSilentAfterOneReset) {
+    drive(1000, -1000);
+    open();
+    for (std::size_t b = 0; b < 5; ++b) EXPECT_TRUE(everyFrameIs(device.block(b), 0, 0)) << "block " << b;
+    EXPECT_EQ(sourceOutput(0), 0) << "modules are reset before the first block";
+
+    // Still stopped: silence, and no second reset.
+    drive(1000, -1000);
+    ASSERT_TRUE(device.advance(1));
+    EXPECT_TRUE(everyFrameIs(latest(), 0, 0));
+    EXPECT_EQ(sourceOutput(0), 1000);
+
+    stream.transportPlay();
+    ASSERT_TRUE(device.advance(1));
+    EXPECT_TRUE(everyFrameIs(latest(), 1000, -1000));
+}
+
+TEST_F(StreamTest, PauseKeepsModuleStateAndStopResetsItOnce) {
+    open();
+    stream.transportPlay();
+    drive(500, 600);
+    ASSERT_TRUE(device.advance(1));
+    EXPECT_TRUE(everyFrameIs(latest(), 500, 600));
+
+    stream.transportPause();
+    ASSERT_TRUE(device.advance(2));
+    EXPECT_TRUE(everyFrameIs(latest(), 0, 0));
+    stream.transportPlay();
+    ASSERT_TRUE(device.advance(1));
+    EXPECT_TRUE(everyFrameIs(latest(), 500, 600)) << "Play after Pause continues";
+
+    stream.transportStop();
+    ASSERT_TRUE(device.advance(1));
+    EXPECT_TRUE(everyFrameIs(latest(), 0, 0));
+    EXPECT_EQ(sourceOutput(0), 0) << "reset at the first refill after Stop";
+    drive(700, 800);
+    ASSERT_TRUE(device.advance(2));
+    EXPECT_EQ(sourceOutput(0), 700) << "and only once";
+    stream.transportPlay();
+    ASSERT_TRUE(device.advance(1));
+    EXPECT_TRUE(everyFrameIs(latest(), 700, 800));
+}
+
+TEST_F(StreamTest, BufferSizeChangesAtTheNextRefill) {
+    open();
+    stream.transportPlay();
+    EXPECT_EQ(device.block(4).size(), 16384u);
+    ASSERT_TRUE(stream.setBufferSize(512));
+    ASSERT_TRUE(device.advance(1));
+    EXPECT_EQ(latest().size(), 512u);
+    ASSERT_TRUE(stream.setBufferSize(256));
+    ASSERT_TRUE(device.advance(1));
+    EXPECT_EQ(latest().size(), 256u);
+    EXPECT_FALSE(stream.setBufferSize(100));
+    ASSERT_TRUE(device.advance(1));
+    EXPECT_EQ(latest().size(), 256u);
+}
+
+TEST_F(StreamTest, FeedsFollowTheTransportAndTheWindows) {
+    stream.setBufferSize(1024);  // 512 frames: 128 scope points a block
+    stream.setScopeVisible(true);
+    stream.setMeterVisible(true);
+    drive(-32768, 32767);
+    open();
+
+    // Stopped: silent blocks reach the meter and the scope.
+    EXPECT_EQ(meter.count(), 5u);
+    EXPECT_EQ(meter.take(), (LevelPeaks{0, 0}));
+    EXPECT_EQ(stream.scope().fill(), 5 * 128);
+
+    // Playing: the block's peaks, |-32768| = 32768.
+    stream.transportPlay();
+    drive(-32768, 32767);
+    ASSERT_TRUE(device.advance(1));
+    EXPECT_EQ(meter.take(), (LevelPeaks{32768, 32767}));
+    EXPECT_EQ(stream.scope().fill(), 6 * 128);
+    EXPECT_EQ(stream.scope().left(6 * 128 - 1), -32768);
+
+    // Paused: nothing is fed, the last picture stays.
+    stream.scope().rearm();
+    stream.transportPause();
+    const auto count = meter.count();
+    ASSERT_TRUE(device.advance(2));
+    EXPECT_EQ(meter.count(), count);
+    EXPECT_EQ(stream.scope().fill(), 0);
+
+    // Hidden windows get nothing either.
+    stream.transportPlay();
+    stream.setScopeVisible(false);
+    stream.setMeterVisible(false);
+    ASSERT_TRUE(device.advance(2));
+    EXPECT_EQ(meter.count(), count);
+    EXPECT_EQ(stream.scope().fill(), 0);
+}
+
+// Record, pause, resume: the file holds exactly the computed blocks of the recording,
+// in order, without the paused time.
+TEST_F(StreamTest, RecordingPausedAndResumedHasNoGap) {
+    stream.setBufferSize(512);
+    open();
+    const std::string path = dir.file("take.wav");
+    stream.transportRecord([&] { return recordTo(path); });
+    ASSERT_EQ(stream.playState(), PlayState::kRecording);
+
+    drive(1, 2);
+    ASSERT_TRUE(device.advance(1));  // block 5
+    drive(3, 4);
+    ASSERT_TRUE(device.advance(1));  // block 6
+    stream.flushCapture();
+    stream.transportPause();
+    drive(5, 6);
+    ASSERT_TRUE(device.advance(2));  // blocks 7 and 8, silent
+    stream.flushCapture();
+    stream.transportRecord([] { return std::optional<std::string>(); });  // resumes: no dialog
+    ASSERT_EQ(stream.playState(), PlayState::kRecording);
+    ASSERT_TRUE(device.advance(1));  // block 9
+    stream.flushCapture();
+    stream.transportStop();
+
+    EXPECT_TRUE(everyFrameIs(device.block(7), 0, 0));
+    EXPECT_TRUE(everyFrameIs(device.block(9), 5, 6));
+    const WavFile wav(path);
+    EXPECT_EQ(wav.samples(), concat({5, 6, 9}));
+    EXPECT_EQ(wav.dataSize(), 3u * 512 * 2);
+    EXPECT_EQ(wav.riffSize(), wav.dataSize() + 36);
+}
+
+// Nobody drains the ring for longer than it holds: the newest frames are dropped, the
+// next flush logs how many, and the header describes exactly the data in the file.
+TEST_F(StreamTest, RingOverrunIsCountedAndLogged) {
+    open();
+    stream.transportRecord([&] { return recordTo(dir.file("long.wav")); });
+    drive(9, 9);
+    ASSERT_TRUE(device.advance(40));  // 40 x 8192 frames
+    stream.flushCapture();
+    stream.transportStop();
+
+    const int capacity = kCaptureRingValues / 2 - 1;
+    EXPECT_NE(listener.log.find("Capture: " + std::to_string(40 * 8192 - capacity) + " frames lost"),
+              std::string::npos)
+        << listener.log;
+    const WavFile wav(dir.file("long.wav"));
+    EXPECT_EQ(wav.dataSize(), static_cast<std::uint32_t>(capacity) * 4);
+    EXPECT_EQ(wav.dataBytesPresent(), wav.dataSize());
+    EXPECT_TRUE(everyFrameIs(wav.samples(), 9, 9));
+}
+
+// A full disk stops the recording: the file keeps whole frames with true sizes, the user
+// is told, and the transport shows the stopped state.
+TEST_F(StreamTest, WriteErrorStopsTheRecording) {
+    stream.setBufferSize(512);
+    open();
+    const std::string path = dir.file("full.wav");
+    stream.transportRecord([&] { return recordTo(path); });
+    drive(3, -3);
+    ASSERT_TRUE(device.advance(4));  // 1024 frames
+    listener.checks.clear();
+
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 44 + 1002;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    stream.flushCapture();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, SIG_DFL);
+
+    EXPECT_EQ(stream.playState(), PlayState::kStopped);
+    EXPECT_EQ(listener.checks, std::vector<PlayState>{PlayState::kStopped});
+    ASSERT_EQ(listener.warnings.size(), 1u);
+    EXPECT_NE(listener.warnings[0].find("Recording stopped"), std::string::npos);
+    const WavFile wav(path);
+    EXPECT_EQ(wav.dataSize(), 1000u);
+    EXPECT_EQ(wav.riffSize(), 1036u);
+    EXPECT_EQ(wav.dataBytesPresent(), 1000u);
+
+    ASSERT_TRUE(device.advance(1));
+    EXPECT_TRUE(everyFrameIs(latest(), 0, 0)) << "stopped";
+}
+
+TEST_F(StreamTest, MissingBufferMemoryRunsSilently) {
+    int n = 0;
+    stream.setBufferAllocator([&]() -> std::unique_ptr<std::int16_t[]> {
+        const int i = n++;
+        if (i == 1 || i == 4) return nullptr;
+        return std::make_unique<std::int16_t[]>(kWaveBufferValues);
+    });
+    EXPECT_FALSE(stream.openAudio(device));
+    EXPECT_EQ(listener.warnings, (std::vector<std::string>{kAllocationFailedText, kAllocationFailedText}));
+    EXPECT_EQ(device.opens(), 0);
+    EXPECT_FALSE(stream.audioOpen());
+    stream.transportPlay();
+    EXPECT_EQ(stream.playState(), PlayState::kPlaying);
+    stream.closeAudio();
+    EXPECT_EQ(device.blockCount(), 0u);
+}
+
+TEST_F(StreamTest, DeviceThatDoesNotOpenRunsSilently) {
+    device.openSucceeds = false;
+    EXPECT_FALSE(stream.openAudio(device));
+    EXPECT_EQ(listener.warnings, std::vector<std::string>{kDeviceFailedText});
+    EXPECT_NE(listener.log.find("no such device"), std::string::npos);
+    stream.transportPlay();
+    stream.transportPause();
+    EXPECT_EQ(stream.playState(), PlayState::kPaused);
+    const auto start = std::chrono::steady_clock::now();
+    stream.closeAudio();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s) << "nothing to drain";
+    EXPECT_EQ(device.blockCount(), 0u);
+}
+
+TEST_F(StreamTest, NoRefillAfterQuittingAndCloseEndsEverything) {
+    open();
+    stream.transportPlay();
+    stream.setQuitting();
+    device.complete(5);  // the queue plays out
+    stream.closeAudio();
+    EXPECT_EQ(device.blockCount(), 5u);
+    EXPECT_TRUE(device.closed());
+    EXPECT_FALSE(stream.audioOpen());
+}
+
+TEST_F(StreamTest, CloseWaitsNoLongerThanAllowed) {
+    open();
+    const auto start = std::chrono::steady_clock::now();
+    stream.closeAudio(50ms);  // the fake device never finishes its buffers
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_TRUE(device.closed());
+}
+
+// The real thing on the null device: after the leading silence, what the device played
+// equals an offline render of the same patch.
+TEST(NullDeviceStream, PlaysWhatTheEngineRendersOffline) {
+    auto build = [](Synth& s) {
+        ModuleTable& t = s.modules();
+        const int osc = t.allocateModule(kTypeOsc);
+        const int lfo = t.allocateModule(kTypeOsc);
+        const int out = t.allocateModule(findTypeByKey("OUT"));
+        setControl(t[lfo], 0, 9000);
+        t.toggleConnection(osc, 0, lfo, 0, 0);  // a sweeping saw: no two periods alike
+        t.toggleConnection(out, 0, osc, 0, 0);
+        t.toggleConnection(out, 6, lfo, 0, 0);
+    };
+    Synth live;
+    build(live);
+
+    std::mutex mutex;
+    std::vector<std::int16_t> played;
+    constexpr std::size_t kWanted = 5 * 8192 + 20000;  // frames: the silent blocks, then sound
+    NullDevice device(64, [&](const std::int16_t* v, int frames) {
+        std::scoped_lock lock(mutex);
+        played.insert(played.end(), v, v + 2 * frames);
+    });
+    AudioStream stream(live);
+    ASSERT_TRUE(stream.openAudio(device));
+    for (int i = 0; i < 500 && stream.blocksQueued() < 5; ++i) std::this_thread::sleep_for(10ms);
+    stream.transportPlay();
+    for (int i = 0; i < 1000; ++i) {
+        {
+            std::scoped_lock lock(mutex);
+            if (played.size() >= 2 * kWanted) break;
+        }
+        std::this_thread::sleep_for(10ms);
+    }
+    stream.closeAudio(0ms);
+
+    std::vector<std::int16_t> heard;
+    {
+        std::scoped_lock lock(mutex);
+        heard = played;
+    }
+    ASSERT_GE(heard.size(), 2 * kWanted);
+    // Values before the first sound, rounded down to whole frames.
+    auto silenceOf = [](const std::vector<std::int16_t>& v) {
+        return static_cast<std::size_t>(std::find_if(v.begin(), v.end(), [](std::int16_t x) { return x != 0; }) -
+                                        v.begin()) / 2 * 2;
+    };
+    Synth offline;
+    build(offline);
+    std::vector<std::int16_t> expected(2 * 16384);
+    offline.renderBlock(expected.data(), static_cast<int>(expected.size()));
+    const std::size_t heardSilence = silenceOf(heard);
+    const std::size_t renderSilence = silenceOf(expected);
+    EXPECT_GE(heardSilence, 2u * 5 * 8192) << "the first five blocks are silent";
+    ASSERT_LT(renderSilence, 64u);
+
+    const std::size_t compare = std::min(heard.size() - heardSilence, expected.size() - renderSilence);
+    ASSERT_GT(compare, 2u * 8192);
+    EXPECT_TRUE(std::equal(expected.begin() + static_cast<std::ptrdiff_t>(renderSilence),
+                           expected.begin() + static_cast<std::ptrdiff_t>(renderSilence + compare),
+                           heard.begin() + static_cast<std::ptrdiff_t>(heardSilence)));
+}
+
+}  // namespace
+}  // namespace ww
