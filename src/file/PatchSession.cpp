@@ -1,0 +1,133 @@
+#include "file/PatchSession.h"
+
+#include <cstdio>
+
+#include "file/Log.h"
+#include "file/Messages.h"
+#include "file/PatchWriter.h"
+#include "file/ReplacingFile.h"
+#include "file/Settings.h"
+#include "patch/ModuleTable.h"
+
+namespace ww {
+
+namespace {
+
+// The file's bytes as they are (no line-end translation); false when it cannot be read,
+// a folder included.
+bool readWholeFile(const std::string& path, std::string& text) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return false;
+    char chunk[65536];
+    std::size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
+    const bool ok = std::ferror(f) == 0;
+    std::fclose(f);
+    return ok;
+}
+
+}  // namespace
+
+PatchSession::PatchSession(ModuleTable& modules, SettingsSink& settings, MessageSink& messages, Log& log,
+                           SessionView* view)
+    : modules_(modules), settings_(settings), messages_(messages), log_(log), view_(view) {}
+
+LoadResult PatchSession::read(std::string_view text, PatchSource source) {
+    LoadResult result;
+    result.read = readPatch(text, source, {modules_, viewOffset, &settings_, &log_});
+    // The reader's own boxes come whatever the caller asked: the older product's warning
+    // first (it was met before any error), then the error.
+    if (result.read.olderProduct)
+        messages_.showMessage(MessageIcon::Warning, kOpenWarningCaption, kOlderProductWarning);
+    const std::string message = readErrorMessage(result.read);
+    if (!message.empty()) messages_.showMessage(MessageIcon::Error, kOpenErrorCaption, message);
+    if (!result.read.ok()) result.status = LoadResult::Status::Failed;
+    return result;
+}
+
+void PatchSession::report(std::string_view message, bool show, std::string_view logLine) {
+    log_.write(logLine);
+    if (show) messages_.showMessage(MessageIcon::Error, kOpenErrorCaption, message);
+}
+
+LoadResult PatchSession::loadPatchFile(const std::string& path, bool showMessages, bool replace) {
+    std::string text;
+    if (!readWholeFile(path, text)) {
+        report(kCannotOpenMessage, showMessages, "Error opening file.\n");
+        return {LoadResult::Status::CannotOpen, {}};
+    }
+    if (replace) {
+        viewOffset = {0, 0};
+        modules_.clearPatch();
+    }
+    LoadResult result = read(text, PatchSource::File);
+    if (!result.ok()) {
+        report(kFileDamagedMessage, showMessages, "File has an unsupported format or is damaged.\n");
+    } else if (replace) {
+        patchModified_ = false;
+        updateWindowTitle();
+    }
+    return result;
+}
+
+LoadResult PatchSession::loadPatchBuffer(std::string_view text, bool showMessages) {
+    text = text.substr(0, text.find('\0'));
+    LoadResult result = read(text, PatchSource::Buffer);
+    if (!result.ok()) report(kBufferDamagedMessage, showMessages, "Buffer has an unsupported format.\n");
+    return result;
+}
+
+std::error_code PatchSession::savePatchFile(const std::string& path, bool selectionOnly, bool withSettings) {
+    const std::string text =
+        patchText({modules_, viewOffset, &settings_}, {path, selectionOnly, withSettings});
+    if (std::error_code ec = writeFileReplacing(path, text)) return ec;
+    patchModified_ = false;
+    updateWindowTitle();
+    return {};
+}
+
+std::string PatchSession::selectionText() const {
+    return patchText({modules_, viewOffset, &settings_}, {"CLIPBOARD", true, false});
+}
+
+void PatchSession::logClipboardCopy(std::size_t bufferLength, long long handle) {
+    log_.write("copySelectedToClipboard: buflen=" + std::to_string(bufferLength) +
+               " xhandle=" + std::to_string(handle) + "\n");
+}
+
+LoadResult PatchSession::pasteText(std::string_view text) {
+    log_.write("loadDataFromClipboard\n");
+    return loadPatchBuffer(text, true);
+}
+
+void PatchSession::newPatch() {
+    viewOffset = {0, 0};
+    modules_.clearPatch();
+    settings_.setCurrentFile(currentFilePath(), "");
+    patchModified_ = false;
+    updateWindowTitle();
+}
+
+void PatchSession::markPatchModified() {
+    if (patchModified_) return;
+    patchModified_ = true;
+    updateWindowTitle();
+}
+
+std::string PatchSession::currentFilePath() const { return settings_.values().currentFilePath; }
+std::string PatchSession::currentFileTitle() const { return settings_.values().currentFileTitle; }
+
+void PatchSession::setCurrentFile(const std::string& path, const std::string& title) {
+    settings_.setCurrentFile(path, title);
+}
+
+std::string PatchSession::windowTitle() const {
+    const std::string title = currentFileTitle();
+    return std::string(kVersionText) + (title.empty() ? std::string(kNewPatchTitle) : title);
+}
+
+void PatchSession::updateWindowTitle() {
+    if (view_ != nullptr) view_->setWindowTitle(windowTitle());
+}
+
+}  // namespace ww

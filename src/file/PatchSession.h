@@ -1,0 +1,104 @@
+// The file side of the patch: loading and saving patch files, the clipboard text, the
+// view offset, the modified flag, the current file and the window title.
+//
+// UI thread only. Loading changes the module table through its operations, which take
+// the engine mutex; nothing here holds it across a whole load.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "file/PatchReader.h"
+#include "file/PatchText.h"
+
+namespace ww {
+
+class ModuleTable;
+class SettingsSink;
+class MessageSink;
+class Log;
+
+// What the session tells the main window.
+class SessionView {
+public:
+    virtual ~SessionView() = default;
+    virtual void setWindowTitle(const std::string& title) = 0;
+};
+
+struct LoadResult {
+    enum class Status { Ok, CannotOpen, Failed };
+    Status status = Status::Ok;
+    ReadResult read;  // what the reader said (not set when the file could not be opened)
+
+    bool ok() const { return status == Status::Ok; }
+};
+
+// The general messages of the loads, after the reader's own.
+inline constexpr std::string_view kCannotOpenMessage = "Error opening file.";
+inline constexpr std::string_view kFileDamagedMessage = "File has an unsupported format or is damaged.";
+inline constexpr std::string_view kBufferDamagedMessage = "Buffer has an unsupported format.";
+// The main window's text before the current file's title.
+inline constexpr std::string_view kVersionText = "Wirewright 1.12 - ";
+inline constexpr std::string_view kNewPatchTitle = "<< new patch >>";
+
+class PatchSession {
+public:
+    PatchSession(ModuleTable& modules, SettingsSink& settings, MessageSink& messages, Log& log,
+                 SessionView* view = nullptr);
+
+    // The patch editor's scroll position in patch coordinates. Saved texts store it;
+    // merged modules are placed relative to it.
+    PatchPoint viewOffset;
+
+    // Reads a patch file. With replace the view goes to (0, 0) and the patch is cleared
+    // first, and a successful read clears the modified flag. The reader's own messages
+    // are always shown; showMessages governs the general ones ("Error opening file.",
+    // "File has an unsupported format or is damaged."). The log gets every step.
+    LoadResult loadPatchFile(const std::string& path, bool showMessages, bool replace);
+    // Merges patch text from a buffer (the clipboard); the text ends at its first NUL.
+    LoadResult loadPatchBuffer(std::string_view text, bool showMessages);
+
+    // Writes the patch (or the selection) to the file through a temporary file that
+    // replaces it only when complete. On success clears the modified flag and refreshes
+    // the title; on failure leaves the old file, the flag and the title as they were and
+    // returns why.
+    [[nodiscard]] std::error_code savePatchFile(const std::string& path, bool selectionOnly, bool withSettings);
+
+    // The clipboard text of the selected modules (name "CLIPBOARD", no settings).
+    std::string selectionText() const;
+    // The log line of a copy: the buffer's length (text plus NUL) and the handle of the
+    // memory block given to the clipboard (0 when it could not be allocated).
+    void logClipboardCopy(std::size_t bufferLength, long long handle);
+    // Merges clipboard text (Paste); writes the log line first.
+    LoadResult pasteText(std::string_view text);
+
+    // File > New: view to (0, 0), patch cleared, no current file, not modified.
+    void newPatch();
+
+    bool patchModified() const { return patchModified_; }
+    // Sets the flag; refreshes the title when it was clear.
+    void markPatchModified();
+
+    std::string currentFilePath() const;
+    std::string currentFileTitle() const;
+    // The dialogs' choice (path and its file name part).
+    void setCurrentFile(const std::string& path, const std::string& title);
+
+    // The version text, then the current file's title or "<< new patch >>".
+    std::string windowTitle() const;
+    void updateWindowTitle();
+
+private:
+    LoadResult read(std::string_view text, PatchSource source);
+    void report(std::string_view message, bool show, std::string_view logLine);
+
+    ModuleTable& modules_;
+    SettingsSink& settings_;
+    MessageSink& messages_;
+    Log& log_;
+    SessionView* view_;
+    bool patchModified_ = false;
+};
+
+}  // namespace ww
