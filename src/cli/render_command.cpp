@@ -1,18 +1,144 @@
-#include <iostream>
+// wirewright-cli render: computes a patch offline, exactly as playing computes it, into a
+// WAV file of the capture format.
+#include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+#include <optional>
+
+#include "audio/core/wav.h"
 #include "cli/commands.h"
+#include "cli/patch_loading.h"
+#include "file/ReplacingFile.h"
 
 namespace ww::cli {
 
-// Not built yet.
+namespace {
+
+// Values per block, as the audio thread computes them (1024 stereo frames).
+constexpr int kBlockValues = 2048;
+constexpr double kDefaultSeconds = 10.0;
+// The WAV header holds the data size in 32 bits.
+constexpr std::int64_t kMaxFrames = (std::int64_t{0xFFFFFFFF} - 36) / 4;
+
+struct RenderOptions {
+    std::string patch;
+    std::string out;
+    std::optional<std::int64_t> frames;
+    std::optional<double> seconds;
+    bool keepGoing = false;
+    bool quiet = false;
+};
+
+// A progress bar on a terminal, shown once a render takes a while; then the closing line.
+class Progress {
+public:
+    explicit Progress(bool enabled) : enabled_(enabled), start_(Clock::now()) {}
+
+    void update(std::int64_t done, std::int64_t total) {
+        if (!enabled_) return;
+        const auto now = Clock::now();
+        if (now - start_ < std::chrono::milliseconds(300) || now - lastDraw_ < std::chrono::milliseconds(100)) return;
+        lastDraw_ = now;
+        constexpr int kWidth = 40;
+        const double part = total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 1.0;
+        const int filled = static_cast<int>(part * kWidth);
+        std::string bar(static_cast<std::size_t>(filled), '#');
+        bar.resize(kWidth, '-');
+        std::fprintf(stderr, "\rrendering [%s] %3d%%", bar.c_str(), static_cast<int>(part * 100));
+        std::fflush(stderr);
+        drawn_ = true;
+    }
+
+    void finish(std::int64_t frames) {
+        if (!enabled_) return;
+        const double wall = std::chrono::duration<double>(Clock::now() - start_).count();
+        const double audio = static_cast<double>(frames) / kSampleRate;
+        if (drawn_) std::fprintf(stderr, "\r\033[K");
+        std::fprintf(stderr, "rendered %.2f s in %.2f s (%.1fx real time)\n", audio, wall,
+                     audio / std::max(wall, 1e-6));
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    bool enabled_;
+    Clock::time_point start_;
+    Clock::time_point lastDraw_{};
+    bool drawn_ = false;
+};
+
+std::int64_t framesToRender(const RenderOptions& o) {
+    if (o.frames) return *o.frames;
+    return std::llround(o.seconds.value_or(kDefaultSeconds) * kSampleRate);
+}
+
+int render(const RenderOptions& o) {
+    if (o.seconds && !std::isfinite(*o.seconds)) {
+        printError("--seconds must be a finite number");
+        return kExitUsage;
+    }
+    const std::int64_t frames = framesToRender(o);
+    if (frames < 0 || frames > kMaxFrames) {
+        printError("the length must be 0 to " + std::to_string(kMaxFrames) + " frames (a WAV file's limit)");
+        return kExitUsage;
+    }
+
+    LoadedPatch loaded(o.patch);
+    if (loaded.unreadable()) return kExitFailure;
+    if (!loaded.result.ok() && !o.keepGoing) {
+        printError(o.patch + ": not rendered; --keep-going renders what was read");
+        return kExitFailure;
+    }
+
+    ReplacingFile file(o.out);
+    const auto header = wavHeader(static_cast<std::uint32_t>(frames * 4));
+    file.write({reinterpret_cast<const char*>(header.data()), header.size()});
+
+    Synth& synth = *loaded.synth;
+    Progress progress(!o.quiet && ::isatty(STDERR_FILENO) != 0);
+    std::array<std::int16_t, kBlockValues> block{};
+    std::array<char, kBlockValues * 2> bytes{};
+    for (std::int64_t done = 0; done < frames && !file.error();) {
+        const int n = static_cast<int>(std::min<std::int64_t>(kBlockValues, 2 * (frames - done)));
+        {
+            std::scoped_lock lock(synth.modules().mutex());
+            synth.renderBlock(block.data(), n);
+        }
+        for (int i = 0; i < n; ++i) {
+            const auto v = static_cast<std::uint16_t>(block[static_cast<std::size_t>(i)]);
+            bytes[static_cast<std::size_t>(2 * i)] = static_cast<char>(v & 0xFF);
+            bytes[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>(v >> 8);
+        }
+        file.write({bytes.data(), static_cast<std::size_t>(2 * n)});
+        done += n / 2;
+        progress.update(done, frames);
+    }
+    if (const std::error_code ec = file.commit()) {
+        printError("cannot write " + o.out + ": " + ec.message());
+        return kExitFailure;
+    }
+    progress.finish(frames);
+    return kExitOk;
+}
+
+}  // namespace
+
 void addRenderCommand(CLI::App& app, CommandAction& run) {
-    auto* sub = app.add_subcommand("render", "(not available yet)");
-    sub->callback([&run] {
-        run = [] {
-            std::cerr << "wirewright-cli: render is not available yet\n";
-            return kExitFailure;
-        };
-    });
+    auto options = std::make_shared<RenderOptions>();
+    auto* sub = app.add_subcommand("render", "Render a patch offline into a WAV file (44100 Hz, 16-bit stereo)");
+    sub->add_option("PATCH", options->patch, "Patch file to render")->required();
+    sub->add_option("OUT", options->out, "WAV file to write")->required();
+    auto* frames = sub->add_option("--frames", options->frames, "Length in frames");
+    auto* seconds = sub->add_option("--seconds", options->seconds, "Length in seconds (default 10)");
+    frames->excludes(seconds);
+    sub->add_flag("--keep-going", options->keepGoing, "After a reader error, render what was read");
+    sub->add_flag("--quiet", options->quiet, "No progress bar and no closing line");
+    sub->callback([&run, options] { run = [options] { return render(*options); }; });
 }
 
 }  // namespace ww::cli

@@ -1,0 +1,46 @@
+// Loading a patch for the command line: into a fresh program state, as the start-up
+// load does (replace, view at (0, 0), noise generator at its start value), with the
+// messages printed on stderr instead of shown in boxes.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/Synth.h"
+#include "file/Log.h"
+#include "file/Messages.h"
+#include "file/PatchSession.h"
+#include "file/Settings.h"
+
+namespace ww::cli {
+
+// Prints each message as one line: "wirewright-cli: PATH: TEXT".
+class StderrMessages final : public MessageSink {
+public:
+    explicit StderrMessages(std::string context) : context_(std::move(context)) {}
+    void showMessage(MessageIcon icon, std::string_view caption, std::string_view text) override;
+
+private:
+    std::string context_;
+};
+
+struct LoadedPatch {
+    explicit LoadedPatch(const std::string& path);
+
+    std::unique_ptr<Synth> synth = std::make_unique<Synth>();
+    KeptSettings settings;
+    NullLog log;
+    StderrMessages messages;
+    PatchSession session;
+    LoadResult result;
+
+    // The file could not be opened or holds no patch text: nothing to go on with.
+    bool unreadable() const {
+        return result.status == LoadResult::Status::CannotOpen || result.read.error == ReadError::NotPatchText;
+    }
+};
+
+// "wirewright-cli: " + text, on stderr.
+void printError(const std::string& text);
+
+}  // namespace ww::cli
