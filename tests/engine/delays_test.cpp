@@ -422,6 +422,30 @@ TEST(Pan, FollowSpeed) {
     }
 }
 
+// ---- all four -------------------------------------------------------------------------
+
+// Inputs and controls at the ends of the 32-bit range: every sum and product wraps (the
+// sanitizer build checks that none overflows), and what comes out of a ring is always a
+// stored 16-bit sample.
+TEST(DelayLines, ExtremeValuesWrapAndRingsHold16BitSamples) {
+    const std::int32_t ends[] = {kMax, kMin, -1, 32768};
+    for (int type : {kTypeFla, kTypeDly, kTypeSdy, kTypePan}) {
+        SCOPED_TRACE("type " + std::to_string(type));
+        Bench b(type);
+        for (int k = 0; k < kNumControls; ++k) b.set(k, ends[k % 4]);
+        for (int n = 0; n < 5000; ++n) {
+            for (int k = 0; k < 4; ++k) b.drive(k, ends[(n + k * n / 7) % 4]);
+            b.r.step();
+            if (type == kTypePan) {
+                ASSERT_EQ(b.module().state[1], b.module().state[0] >> 16);
+            } else {
+                ASSERT_GE(b.out(1), -32768) << "frame " << n;
+                ASSERT_LE(b.out(1), 32767) << "frame " << n;
+            }
+        }
+    }
+}
+
 // ---- reset ----------------------------------------------------------------------------
 
 // A reset clears the rings: a restarted patch starts with silent delay lines.
