@@ -272,8 +272,8 @@ TEST(Filters, EcaEnvelopeScalesTheMixer) {
 }
 
 TEST(Filters, EcaDecayAndReleaseInputsAddToTheirControls) {
-    // At the top (frame 9) the gate stays high: D = 32767 - 32767 = 0 decays at once toward
-    // S = 0, 32767 * 32767 >> 4 = 67104768 per 16.16 level on the first step.
+    // The top is reached on frame 9; on frame 10, with D = 32767 + (-32767) = 0, the first
+    // decay step toward S = 0 takes (32767 * 32767) >> 4 = 67104768 off the level.
     DrivenModule d(kEca, 8);
     apply(d, {{5, -32767}, {7, 1}}, {{1, 0}, {3, 32767}, {5, 0}, {7, 32767}});
     for (int frame = 0; frame < 10; ++frame) d.step();
