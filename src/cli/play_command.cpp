@@ -1,18 +1,216 @@
-#include <iostream>
+// wirewright-cli play: streams a patch to the sound device through the audio stream the
+// program itself uses, optionally recording it through the real capture path.
+#include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "audio/core/AudioStream.h"
+#include "audio/core/wav.h"
 #include "cli/commands.h"
+#include "cli/patch_loading.h"
+
+#ifdef WW_HAVE_AUDIO
+#include "audio/device/Devices.h"
+#endif
 
 namespace ww::cli {
 
-// Not built yet.
-void addPlayCommand(CLI::App& app, CommandAction& run) {
-    auto* sub = app.add_subcommand("play", "(not available yet)");
-    sub->callback([&run] {
-        run = [] {
-            std::cerr << "wirewright-cli: play is not available yet\n";
+namespace {
+
+struct PlayOptions {
+    std::string patch;
+    std::optional<double> seconds;
+    std::string record;
+    std::optional<int> bufferSize;
+    std::string device = "auto";
+};
+
+#ifdef WW_HAVE_AUDIO
+
+// The main window's timer period: the capture is drained and the meter redrawn.
+constexpr auto kTick = std::chrono::milliseconds(100);
+
+volatile std::sig_atomic_t interrupted = 0;
+extern "C" void onInterrupt(int) { interrupted = 1; }
+
+// Ctrl+C (and a polite kill) end the playing instead of the process, while it lasts.
+class InterruptGuard {
+public:
+    InterruptGuard() {
+        interrupted = 0;
+        struct sigaction action {};
+        action.sa_handler = onInterrupt;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &oldInt_);
+        sigaction(SIGTERM, &action, &oldTerm_);
+    }
+    ~InterruptGuard() {
+        sigaction(SIGINT, &oldInt_, nullptr);
+        sigaction(SIGTERM, &oldTerm_, nullptr);
+    }
+
+private:
+    struct sigaction oldInt_ {};
+    struct sigaction oldTerm_ {};
+};
+
+class CliListener final : public AudioListener {
+public:
+    void warningMessage(const std::string& text) override { printError(text); }
+    void logLine(const std::string& line) override {
+        std::string text = line;
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        printError(text);
+    }
+};
+
+// A two-channel level meter with the playback window's 14 segments, and the time.
+class MeterLine {
+public:
+    explicit MeterLine(bool enabled) : enabled_(enabled) {}
+
+    void draw(std::optional<LevelPeaks> peaks, double seconds) {
+        if (!enabled_) return;
+        if (peaks) peaks_ = *peaks;
+        std::fprintf(stderr, "\r  L %s  R %s  %6.1f s", bar(peaks_.left).c_str(), bar(peaks_.right).c_str(), seconds);
+        std::fflush(stderr);
+        drawn_ = true;
+    }
+    void clear() {
+        if (drawn_) std::fprintf(stderr, "\r\033[K");
+        drawn_ = false;
+    }
+
+private:
+    static std::string bar(int level) {
+        static constexpr std::array<int, 14> kThresholds = {64,    1024,  2048,  4096,  8192,  12288, 16384,
+                                                            20480, 22528, 25600, 27648, 29696, 31744, 32256};
+        std::string s = "[";
+        for (int t : kThresholds) s += level > t ? '#' : '-';
+        return s + "]";
+    }
+
+    bool enabled_;
+    bool drawn_ = false;
+    LevelPeaks peaks_;
+};
+
+int play(const PlayOptions& o) {
+    if (o.seconds && (!std::isfinite(*o.seconds) || *o.seconds < 0)) {
+        printError("--seconds must be a finite number of seconds, 0 or more");
+        return kExitUsage;
+    }
+    if (o.bufferSize && !AudioStream::isBufferSize(*o.bufferSize)) {
+        printError("--buffer-size must be 256, 512, 1024, 2048, 4096, 8192 or 16384");
+        return kExitUsage;
+    }
+    const std::optional<DeviceChoice> choice = parseDeviceChoice(o.device);
+    if (!choice) {
+        printError("--device must be auto, jack, pulse, alsa or null");
+        return kExitUsage;
+    }
+
+    LoadedPatch loaded(o.patch);
+    if (loaded.unreadable()) return kExitFailure;
+    if (!loaded.result.ok()) {
+        printError(o.patch + ": not played, the patch has errors");
+        return kExitFailure;
+    }
+
+    Synth& synth = *loaded.synth;
+    CliListener listener;
+    LevelMailbox meter;
+    AudioStream stream(synth, &listener);
+    const bool terminal = ::isatty(STDERR_FILENO) != 0;
+    stream.setBufferSize(o.bufferSize.value_or(loaded.settings.values().bufferSize));
+    stream.setLevelListener(&meter);
+    stream.setMeterVisible(terminal);
+
+    const std::unique_ptr<AudioDevice> device = makeAudioDevice(*choice, "wirewright");
+    if (!stream.openAudio(*device)) return kExitFailure;  // the stream has said why
+    const int latencyMs = static_cast<int>(std::lround(5.0 * stream.bufferSize() / 2 / kSampleRate * 1000));
+    std::fprintf(stderr, "wirewright-cli: playing %s on %s (buffer size %d, latency %d ms)%s\n", o.patch.c_str(),
+                 device->name().c_str(), stream.bufferSize(), latencyMs, terminal ? ", Ctrl+C stops" : "");
+
+    // The stream starts stopped, as the program does: let its first five (silent) blocks
+    // go out before the transport moves, so the sound starts on a block boundary.
+    for (int i = 0; i < 200 && stream.blocksQueued() < kWaveBuffers; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+    InterruptGuard guard;
+    const bool recording = !o.record.empty();
+    if (recording) {
+        stream.transportRecord([&] { return std::optional<std::string>(o.record); });
+        if (stream.playState() != PlayState::kRecording) {
+            printError("cannot create " + o.record);
+            stream.closeAudio(std::chrono::milliseconds(0));
             return kExitFailure;
-        };
-    });
+        }
+    } else {
+        stream.transportPlay();
+    }
+
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    const auto cpuStart = stream.audioThreadCpuTime();
+    MeterLine line(terminal);
+    bool recordingFailed = false;
+    for (;;) {
+        std::this_thread::sleep_for(kTick);
+        stream.flushCapture();
+        if (recording && stream.playState() != PlayState::kRecording) {
+            recordingFailed = true;  // the stream stopped it and has said why
+            break;
+        }
+        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        line.draw(meter.take(), elapsed);
+        if (interrupted != 0 || (o.seconds && elapsed >= *o.seconds)) break;
+    }
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    const double cpu = std::chrono::duration<double>(stream.audioThreadCpuTime() - cpuStart).count();
+    line.clear();
+
+    // The last tick's flush, then Stop finishes the file; the queued blocks play out.
+    stream.flushCapture();
+    stream.transportStop();
+    stream.closeAudio();
+    std::fprintf(stderr, "wirewright-cli: played %.1f s, %llu underruns, audio thread %.1f%% of one core\n", wall,
+                 static_cast<unsigned long long>(device->underruns()), wall > 0 ? 100.0 * cpu / wall : 0.0);
+    return recordingFailed ? kExitFailure : kExitOk;
+}
+
+#else
+
+int play(const PlayOptions&) {
+    printError("play: this build has no sound devices (RtAudio was not found)");
+    return kExitFailure;
+}
+
+#endif
+
+}  // namespace
+
+void addPlayCommand(CLI::App& app, CommandAction& run) {
+    auto options = std::make_shared<PlayOptions>();
+    auto* sub = app.add_subcommand("play", "Play a patch on the sound device");
+    sub->add_option("PATCH", options->patch, "Patch file to play")->required();
+    sub->add_option("--seconds", options->seconds, "Stop after this many seconds (default: until Ctrl+C)");
+    sub->add_option("--record", options->record, "Record what plays into this WAV file");
+    sub->add_option("--buffer-size", options->bufferSize,
+                    "16-bit values per block: 256 ... 16384 (default: the patch's setting)");
+    sub->add_option("--device", options->device, "auto (JACK, else PulseAudio, else ALSA), jack, pulse, alsa or null")
+        ->capture_default_str();
+    sub->callback([&run, options] { run = [options] { return play(*options); }; });
 }
 
 }  // namespace ww::cli

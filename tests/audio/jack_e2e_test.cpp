@@ -1,0 +1,252 @@
+// End to end on a real audio server: a JACK server with the dummy driver, wirewright-cli
+// playing a patch to it through RtAudio, and a JACK client of this test recording what
+// arrives. After the leading silence the samples must equal an offline render of the
+// same patch, and the --record file must hold the same samples.
+//
+// Skipped when no JACK server can be started. Every wait is bounded.
+#include <fcntl.h>
+#include <jack/jack.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/Synth.h"
+#include "file/PatchReader.h"
+#include "wav_file.h"
+
+extern char** environ;
+
+namespace ww {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+const std::string kPatch = std::string(WW_TEST_DATA_DIR) + "/sweep.wrp";
+
+// A child process with its output in a log file; killed if still running at the end.
+class Child {
+public:
+    Child(const std::vector<std::string>& args, const std::string& logPath) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Child() { stop(); }
+
+    bool started() const { return pid_ > 0; }
+    bool running() {
+        if (pid_ <= 0) return false;
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return false;
+        }
+        return true;
+    }
+    // Waits for the exit; false when it did not come in time.
+    bool wait(std::chrono::milliseconds limit) {
+        const auto end = Clock::now() + limit;
+        while (running())
+            if (Clock::now() > end) return false;
+            else std::this_thread::sleep_for(20ms);
+        return true;
+    }
+    // SIGTERM, then SIGKILL after 5 seconds.
+    void stop() {
+        if (!running()) return;
+        kill(pid_, SIGTERM);
+        if (!wait(5s)) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
+    int exitCode() const { return exitCode_; }
+
+private:
+    pid_t pid_ = -1;
+    int exitCode_ = -1;
+};
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Our JACK client: two input ports whose frames are kept from activation on.
+class Recorder {
+public:
+    static constexpr std::size_t kMaxFrames = 44100 * 30;
+
+    explicit Recorder(const std::string& server) : left_(kMaxFrames), right_(kMaxFrames) {
+        jack_status_t status{};
+        client_ = jack_client_open("ww-recorder", static_cast<jack_options_t>(JackNoStartServer | JackServerName),
+                                   &status, server.c_str());
+        if (client_ == nullptr) return;
+        in_[0] = jack_port_register(client_, "left", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        in_[1] = jack_port_register(client_, "right", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        jack_set_process_callback(client_, &Recorder::process, this);
+        if (in_[0] == nullptr || in_[1] == nullptr || jack_activate(client_) != 0) close();
+    }
+    ~Recorder() { close(); }
+
+    bool ok() const { return client_ != nullptr; }
+    jack_client_t* client() const { return client_; }
+    std::string portName(int i) const { return jack_port_name(in_[i]); }
+
+    void close() {
+        if (client_ == nullptr) return;
+        jack_deactivate(client_);
+        jack_client_close(client_);
+        client_ = nullptr;
+    }
+    // After close: the frames as 16-bit values, or what was not a 16-bit value as 99999.
+    std::vector<std::int32_t> values() const {
+        const std::size_t n = frames_.load(std::memory_order_acquire);
+        std::vector<std::int32_t> v;
+        for (std::size_t i = 0; i < n; ++i)
+            for (float f : {left_[i], right_[i]}) {
+                const float scaled = f * 32768.0f;
+                v.push_back(scaled == std::nearbyint(scaled) && std::abs(scaled) <= 32768.0f
+                                ? static_cast<std::int32_t>(scaled)
+                                : 99999);
+            }
+        return v;
+    }
+
+private:
+    static int process(jack_nframes_t n, void* self) {
+        auto* r = static_cast<Recorder*>(self);
+        const std::size_t at = r->frames_.load(std::memory_order_relaxed);
+        const std::size_t take = std::min<std::size_t>(n, kMaxFrames - at);
+        const auto* l = static_cast<const float*>(jack_port_get_buffer(r->in_[0], n));
+        const auto* rt = static_cast<const float*>(jack_port_get_buffer(r->in_[1], n));
+        std::copy(l, l + take, r->left_.begin() + static_cast<std::ptrdiff_t>(at));
+        std::copy(rt, rt + take, r->right_.begin() + static_cast<std::ptrdiff_t>(at));
+        r->frames_.store(at + take, std::memory_order_release);
+        return 0;
+    }
+
+    jack_client_t* client_ = nullptr;
+    jack_port_t* in_[2] = {nullptr, nullptr};
+    std::vector<float> left_;
+    std::vector<float> right_;
+    std::atomic<std::size_t> frames_{0};
+};
+
+// Values of the patch rendered offline from a fresh load.
+std::vector<std::int32_t> renderOffline(std::size_t values) {
+    Synth synth;
+    const ReadResult read = readPatch(fileText(kPatch), PatchSource::File, ReadTarget{synth.modules(), {}});
+    EXPECT_TRUE(read.ok());
+    std::vector<std::int16_t> block(values);
+    synth.renderBlock(block.data(), static_cast<int>(values));
+    return {block.begin(), block.end()};
+}
+
+// Values before the first non-zero one, rounded down to whole frames.
+template <class V>
+std::size_t leadingSilence(const V& v) {
+    const auto it = std::find_if(v.begin(), v.end(), [](auto x) { return x != 0; });
+    return static_cast<std::size_t>(it - v.begin()) / 2 * 2;
+}
+
+TEST(JackEndToEnd, PlayedAndRecordedSamplesEqualTheOfflineRender) {
+    test::ScratchDir dir;
+    const std::string server = "ww-e2e-" + std::to_string(getpid());
+    Child jackd({"jackd", "--no-mlock", "-n", server, "-d", "dummy", "-r", "44100", "-p", "1024"}, dir.file("jackd.log"));
+    if (!jackd.started()) GTEST_SKIP() << "jackd cannot be run";
+
+    // The server is up when a client can connect; until then libjack complains.
+    jack_set_error_function([](const char*) {});
+    jack_set_info_function([](const char*) {});
+    std::unique_ptr<Recorder> recorder;
+    for (auto end = Clock::now() + 10s; Clock::now() < end && jackd.running();) {
+        recorder = std::make_unique<Recorder>(server);
+        if (recorder->ok()) break;
+        recorder.reset();
+        std::this_thread::sleep_for(100ms);
+    }
+    if (!recorder) GTEST_SKIP() << "the JACK server did not start:\n" << fileText(dir.file("jackd.log"));
+
+    setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
+    const std::string wav = dir.file("played.wav");
+    Child play({WW_CLI_PATH, "play", kPatch, "--seconds", "3", "--record", wav, "--device", "jack"}, dir.file("play.log"));
+    ASSERT_TRUE(play.started());
+
+    // Connect our ports to the player's as soon as they exist: its first five blocks
+    // are silent (almost a second at the default buffer size), so nothing is missed.
+    bool connected = false;
+    for (auto end = Clock::now() + 10s; Clock::now() < end && play.running() && !connected;) {
+        const char** ports = jack_get_ports(recorder->client(), "^wirewright", nullptr, JackPortIsOutput);
+        if (ports != nullptr && ports[0] != nullptr && ports[1] != nullptr)
+            connected = jack_connect(recorder->client(), ports[0], recorder->portName(0).c_str()) == 0 &&
+                        jack_connect(recorder->client(), ports[1], recorder->portName(1).c_str()) == 0;
+        if (ports != nullptr) jack_free(ports);
+        if (!connected) std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(connected) << fileText(dir.file("play.log"));
+    ASSERT_TRUE(play.wait(30s)) << "play did not end";
+    EXPECT_EQ(play.exitCode(), 0) << fileText(dir.file("play.log"));
+    recorder->close();
+    jackd.stop();
+
+    const std::vector<std::int32_t> heard = recorder->values();
+    const std::vector<std::int32_t> render = renderOffline(2 * 44100 * 10);
+    const std::size_t heardStart = leadingSilence(heard);
+    const std::size_t renderStart = leadingSilence(render);
+    ASSERT_LT(renderStart, 64u);
+    ASSERT_LT(heardStart, heard.size()) << "nothing arrived:\n" << fileText(dir.file("play.log"));
+
+    // From the first sound on, what arrived is the render until the player stopped
+    // computing; after that only silence.
+    std::size_t same = 0;
+    while (heardStart + same < heard.size() && renderStart + same < render.size() &&
+           heard[heardStart + same] == render[renderStart + same])
+        ++same;
+    EXPECT_GT(same, 2u * 44100 * 2) << "fewer than 2 s arrived intact";
+    const auto rest = std::find_if(heard.begin() + static_cast<std::ptrdiff_t>(heardStart + same), heard.end(),
+                                   [](std::int32_t v) { return v != 0; });
+    EXPECT_EQ(rest, heard.end()) << "sound differs from the render at value " << same << " after the first sound: "
+                                 << heard[heardStart + same] << " instead of " << render[renderStart + same] << "\n"
+                                 << fileText(dir.file("play.log"));
+
+    // The recording: a whole, consistent file with the same samples.
+    const test::WavFile file(wav);
+    ASSERT_GE(file.bytes.size(), 44u);
+    EXPECT_EQ(file.dataSize(), file.dataBytesPresent());
+    EXPECT_EQ(file.riffSize(), file.dataSize() + 36);
+    const std::vector<std::int16_t> recorded = file.samples();
+    const std::size_t recordedStart = leadingSilence(recorded);
+    ASSERT_GT(recorded.size() - recordedStart, 2u * 44100 * 2);
+    ASSERT_LE(recorded.size() - recordedStart, render.size() - renderStart);
+    EXPECT_TRUE(std::equal(recorded.begin() + static_cast<std::ptrdiff_t>(recordedStart), recorded.end(),
+                           render.begin() + static_cast<std::ptrdiff_t>(renderStart)))
+        << "the WAV file differs from the render";
+}
+
+}  // namespace
+}  // namespace ww
