@@ -49,14 +49,14 @@ bool RtAudioDevice::tryOpen(RtAudio::Api api, std::string& error) {
     std::vector<RtAudio::Api> compiled;
     RtAudio::getCompiledApi(compiled);
     if (std::find(compiled.begin(), compiled.end(), api) == compiled.end()) {
-        error += apiName(api) + ": not built into RtAudio\n";
+        error += apiName(api) + ": not built into RtAudio; ";
         return false;
     }
     try {
         auto rt = std::make_unique<RtAudio>(api);
         rt->showWarnings(false);
         if (rt->getDeviceCount() == 0) {
-            error += apiName(api) + (api == RtAudio::UNIX_JACK ? ": no server running\n" : ": no device\n");
+            error += apiName(api) + (api == RtAudio::UNIX_JACK ? ": no server running; " : ": no device; ");
             return false;
         }
         RtAudio::StreamParameters params;
@@ -78,7 +78,7 @@ bool RtAudioDevice::tryOpen(RtAudio::Api api, std::string& error) {
         api_ = api;
         return true;
     } catch (const std::exception& e) {
-        error += apiName(api) + ": " + e.what() + "\n";
+        error += apiName(api) + ": " + e.what() + "; ";
         return false;
     }
 }
@@ -97,7 +97,7 @@ bool RtAudioDevice::open(DeviceClient& client, std::string& error) {
             return true;
         }
     }
-    if (!error.empty() && error.back() == '\n') error.pop_back();
+    if (error.size() >= 2) error.resize(error.size() - 2);  // the last "; "
     return false;
 }
 
