@@ -216,7 +216,6 @@ TEST_F(SessionTest, SaveWritesTheTextAndClearsTheFlag) {
     EXPECT_EQ(slurp(path), p->write(false, false, path));
     EXPECT_FALSE(session.patchModified());
     EXPECT_EQ(view.titles.back(), "Wirewright 1.12 - b.wrp");
-    EXPECT_EQ(fs::directory_iterator(dir.path()) != fs::directory_iterator(), true);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1)
         << "no temporary file stays behind";
 }
