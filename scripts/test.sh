@@ -13,6 +13,8 @@ cd "$root"
 jobs=$(nproc)
 summary=()
 failed=0
+passedSuites=0
+failedSuites=0
 suite() {  # suite NAME COMMAND...
   local name=$1
   shift
@@ -20,8 +22,10 @@ suite() {  # suite NAME COMMAND...
   echo "=== $name"
   if "$@"; then
     summary+=("$name: ok ($((SECONDS - start)) s)")
+    passedSuites=$((passedSuites + 1))
   else
     summary+=("$name: FAILED ($((SECONDS - start)) s)")
+    failedSuites=$((failedSuites + 1))
     failed=1
   fi
 }
@@ -57,4 +61,5 @@ fi
 echo
 echo "=== summary"
 printf '%s\n' "${summary[@]}"
+echo "suites: $passedSuites passed, $failedSuites failed"
 exit $failed
