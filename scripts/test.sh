@@ -44,8 +44,9 @@ asan() {
     ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900 -LE 'gui|e2e'
 }
 tsan() {
-  scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWW_SANITIZE=thread \
-    -DWW_BUILD_BENCH=OFF &&
+  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWW_SANITIZE=thread \
+    -DWW_BUILD_BENCH=OFF >/dev/null &&
+    ninja -C build-tsan test_audio_threaded &&
     ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 900 -L threaded
 }
 
