@@ -28,7 +28,8 @@ int convert(const ConvertOptions& o) {
 
 void addConvertCommand(CLI::App& app, CommandAction& run) {
     auto options = std::make_shared<ConvertOptions>();
-    auto* sub = app.add_subcommand("convert", "Read a patch (older texts included) and write it in the current format");
+    auto* sub = app.add_subcommand("convert",
+                                   "Read a patch (older texts included) and write it in the current format");
     sub->add_option("IN", options->in, "Patch text to read")->required();
     sub->add_option("OUT", options->out, "Patch file to write")->required();
     sub->callback([&run, options] { run = [options] { return convert(*options); }; });

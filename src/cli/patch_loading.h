@@ -36,7 +36,8 @@ struct LoadedPatch {
 
     // The file could not be opened or holds no patch text: nothing to go on with.
     bool unreadable() const {
-        return result.status == LoadResult::Status::CannotOpen || result.read.error == ReadError::NotPatchText;
+        return result.status == LoadResult::Status::CannotOpen ||
+               result.read.error == ReadError::NotPatchText;
     }
 };
 

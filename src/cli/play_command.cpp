@@ -82,7 +82,8 @@ public:
     void draw(std::optional<LevelPeaks> peaks, double seconds) {
         if (!enabled_) return;
         if (peaks) peaks_ = *peaks;
-        std::fprintf(stderr, "\r  L %s  R %s  %6.1f s", bar(peaks_.left).c_str(), bar(peaks_.right).c_str(), seconds);
+        std::fprintf(stderr, "\r  L %s  R %s  %6.1f s", bar(peaks_.left).c_str(), bar(peaks_.right).c_str(),
+                     seconds);
         std::fflush(stderr);
         drawn_ = true;
     }
@@ -139,8 +140,9 @@ int play(const PlayOptions& o) {
     const std::unique_ptr<AudioDevice> device = makeAudioDevice(*choice, "wirewright");
     if (!stream.openAudio(*device)) return kExitFailure;  // the stream has said why
     const int latencyMs = static_cast<int>(std::lround(5.0 * stream.bufferSize() / 2 / kSampleRate * 1000));
-    std::fprintf(stderr, "wirewright-cli: playing %s on %s (buffer size %d, latency %d ms)%s\n", o.patch.c_str(),
-                 device->name().c_str(), stream.bufferSize(), latencyMs, terminal ? ", Ctrl+C stops" : "");
+    std::fprintf(stderr, "wirewright-cli: playing %s on %s (buffer size %d, latency %d ms)%s\n",
+                 o.patch.c_str(), device->name().c_str(), stream.bufferSize(), latencyMs,
+                 terminal ? ", Ctrl+C stops" : "");
 
     // The stream starts stopped, as the program does: let its first five (silent) blocks
     // go out before the transport moves, so the sound starts on a block boundary.
@@ -184,8 +186,9 @@ int play(const PlayOptions& o) {
     stream.flushCapture();
     stream.transportStop();
     stream.closeAudio();
-    std::fprintf(stderr, "wirewright-cli: played %.1f s, %llu underruns, audio thread %.1f%% of one core\n", wall,
-                 static_cast<unsigned long long>(device->underruns()), wall > 0 ? 100.0 * cpu / wall : 0.0);
+    std::fprintf(stderr, "wirewright-cli: played %.1f s, %llu underruns, audio thread %.1f%% of one core\n",
+                 wall, static_cast<unsigned long long>(device->underruns()),
+                 wall > 0 ? 100.0 * cpu / wall : 0.0);
     return recordingFailed ? kExitFailure : kExitOk;
 }
 
@@ -208,7 +211,8 @@ void addPlayCommand(CLI::App& app, CommandAction& run) {
     sub->add_option("--record", options->record, "Record what plays into this WAV file");
     sub->add_option("--buffer-size", options->bufferSize,
                     "16-bit values per block: 256 ... 16384 (default: the patch's setting)");
-    sub->add_option("--device", options->device, "auto (JACK, else PulseAudio, else ALSA), jack, pulse, alsa or null")
+    sub->add_option("--device", options->device,
+                    "auto (JACK, else PulseAudio, else ALSA), jack, pulse, alsa or null")
         ->capture_default_str();
     sub->callback([&run, options] { run = [options] { return play(*options); }; });
 }

@@ -43,7 +43,8 @@ public:
     void update(std::int64_t done, std::int64_t total) {
         if (!enabled_) return;
         const auto now = Clock::now();
-        if (now - start_ < std::chrono::milliseconds(300) || now - lastDraw_ < std::chrono::milliseconds(100)) return;
+        if (now - start_ < std::chrono::milliseconds(300) || now - lastDraw_ < std::chrono::milliseconds(100))
+            return;
         lastDraw_ = now;
         constexpr int kWidth = 40;
         const double part = total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 1.0;
@@ -130,7 +131,8 @@ int render(const RenderOptions& o) {
 
 void addRenderCommand(CLI::App& app, CommandAction& run) {
     auto options = std::make_shared<RenderOptions>();
-    auto* sub = app.add_subcommand("render", "Render a patch offline into a WAV file (44100 Hz, 16-bit stereo)");
+    auto* sub =
+        app.add_subcommand("render", "Render a patch offline into a WAV file (44100 Hz, 16-bit stereo)");
     sub->add_option("PATCH", options->patch, "Patch file to render")->required();
     sub->add_option("OUT", options->out, "WAV file to write")->required();
     auto* frames = sub->add_option("--frames", options->frames, "Length in frames");

@@ -21,7 +21,7 @@ constexpr std::size_t kValueLength = 255;   // second word, VERSION, NAME, modul
 constexpr std::size_t kPathLength = 1023;
 constexpr std::size_t kTitleLength = 511;
 
-constexpr bool kCommas = true;    // the argument is comma-separated
+constexpr bool kCommas = true;     // the argument is comma-separated
 constexpr bool kNoCommas = false;  // a comma belongs to the word
 
 // The words of a text, read front to back. End of data is the end of the view.

@@ -21,7 +21,7 @@ class Log;
 
 enum class ReadError {
     None,
-    NotPatchText,           // the first words are not "FILETYPE WRP": nothing changed
+    NotPatchText,  // the first words are not "FILETYPE WRP": nothing changed
     WrongVersion,
     UnexpectedPatchStart,   // "{{{PATCH" not outside
     UnexpectedPatchEnd,     // "}}}PATCH" not in the patch
@@ -33,7 +33,7 @@ enum class ReadError {
     BadCableColor,
     BadDrum,
     BadControllers,
-    BadModuleNumber,        // "{{{MODULE" with number 0
+    BadModuleNumber,  // "{{{MODULE" with number 0
     TooManyModules,
 };
 

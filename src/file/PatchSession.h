@@ -63,7 +63,8 @@ public:
     // replaces it only when complete. On success clears the modified flag and refreshes
     // the title; on failure leaves the old file, the flag and the title as they were and
     // returns why.
-    [[nodiscard]] std::error_code savePatchFile(const std::string& path, bool selectionOnly, bool withSettings);
+    [[nodiscard]] std::error_code savePatchFile(const std::string& path, bool selectionOnly,
+                                                bool withSettings);
 
     // The clipboard text of the selected modules (name "CLIPBOARD", no settings).
     std::string selectionText() const;

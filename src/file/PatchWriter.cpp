@@ -131,7 +131,8 @@ std::size_t writePatch(const WriteSource& source, const WriteOptions& options, T
     w.line("PROGRAM Wirewright");
     w.line("VERSION 1.00");
     w.line("NAME " + nameValue(options.name));
-    if (options.withSettings) writeSettings(w, source.settings != nullptr ? source.settings->values() : SettingsValues{});
+    if (options.withSettings)
+        writeSettings(w, source.settings != nullptr ? source.settings->values() : SettingsValues{});
     w.line("{{{PATCH");
     w.numbers("OFFSET", source.viewOffset.x, source.viewOffset.y);
     for (int slot = 1; slot < kNumSlots; ++slot) {

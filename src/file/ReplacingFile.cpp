@@ -30,8 +30,8 @@ ReplacingFile::ReplacingFile(const std::string& path) : target_(resolveTarget(pa
     const std::filesystem::path target(target_);
     // Unique per process and call; O_EXCL refuses a name that is already there.
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-        const std::string name = "." + target.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
-                                 std::to_string(serial.fetch_add(1));
+        const std::string name = "." + target.filename().string() + ".tmp" + std::to_string(::getpid()) +
+                                 "-" + std::to_string(serial.fetch_add(1));
         temp_ = (target.parent_path() / name).string();
         fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ < 0 && errno != EEXIST) break;

@@ -18,7 +18,7 @@ struct WindowPlacement {
     bool visible = false;
     std::int32_t x = 0;
     std::int32_t y = 0;
-    std::int32_t width = 0;   // kept for the mixer console only; the others keep their size
+    std::int32_t width = 0;  // kept for the mixer console only; the others keep their size
     std::int32_t height = 0;
     bool operator==(const WindowPlacement&) const = default;
 };

@@ -29,6 +29,7 @@ constexpr std::array<std::int32_t, kNumControls> defaults(
 
 }  // namespace
 
+// clang-format off
 const std::array<ModuleType, kNumModuleTypes> moduleTypes = {{
     // 0: width 64
     {.key = "---",
@@ -908,6 +909,7 @@ const std::array<ModuleType, kNumModuleTypes> moduleTypes = {{
      .controlLabels = slots<kNumControls>({}),
      .controlDefaults = defaults({})},
 }};
+// clang-format on
 
 int findTypeByKey(std::string_view key) {
     for (int t = 0; t < kNumModuleTypes; ++t)

@@ -27,7 +27,9 @@ TransportChecks transportChecks(PlayState s) {
 }
 
 AudioStream::AudioStream(Synth& synth, AudioListener* listener) : synth_(synth), listener_(listener) {
-    allocate_ = [] { return std::unique_ptr<std::int16_t[]>(new (std::nothrow) std::int16_t[kWaveBufferValues]()); };
+    allocate_ = [] {
+        return std::unique_ptr<std::int16_t[]>(new (std::nothrow) std::int16_t[kWaveBufferValues]());
+    };
     sem_init(&start_, 0, 0);
     sem_init(&notices_, 0, 0);
 }
@@ -245,13 +247,11 @@ bool AudioStream::captureToWave(const std::string& path) {
     if (recordingState(playState())) return false;
     captureFileName_ = path;
     switch (file_.open(path)) {
-        case CaptureFile::OpenResult::CannotCreate:
-            return false;
+        case CaptureFile::OpenResult::CannotCreate: return false;
         case CaptureFile::OpenResult::WriteFailed:
             warn("Recording not started: writing \"" + path + "\" failed (" + file_.errorText() + ").");
             return false;
-        case CaptureFile::OpenResult::Ok:
-            break;
+        case CaptureFile::OpenResult::Ok: break;
     }
     ring_.discard();
     ring_.takeDropped();
@@ -276,7 +276,8 @@ void AudioStream::finishCapture() {
     if (!recordingState(playState())) return;
     playState_.store(PlayState::kStopped);
     if (file_.isOpen() && !file_.finish())
-        warn("Finishing \"" + captureFileName_ + "\" failed (" + file_.errorText() + "); its sizes may be wrong.");
+        warn("Finishing \"" + captureFileName_ + "\" failed (" + file_.errorText() +
+             "); its sizes may be wrong.");
 }
 
 }  // namespace ww

@@ -9,6 +9,8 @@
 // thread without the lock, so a command takes effect at the next refill.
 #pragma once
 
+#include <semaphore.h>
+
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -18,8 +20,6 @@
 #include <optional>
 #include <string>
 #include <thread>
-
-#include <semaphore.h>
 
 #include "audio/core/AudioDevice.h"
 #include "audio/core/Capture.h"

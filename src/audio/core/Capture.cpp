@@ -64,7 +64,7 @@ CaptureFile::OpenResult CaptureFile::open(const std::string& path) {
     // The header goes out in the pieces of its layout; the two sizes stay "____" until
     // the recording is finished.
     std::uint8_t chunks[24] = {'R', 'I', 'F', 'F', '_', '_', '_', '_', 'W', 'A', 'V', 'E',
-                               'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0, 2, 0};
+                               'f', 'm', 't', ' ', 16,  0,   0,   0,   1,   0,   2,   0};
     std::uint8_t rate[4];
     std::uint8_t byteRate[4];
     putLe32(rate, kSampleRate);

@@ -11,8 +11,10 @@ void ScopeFeed::feed(const std::int16_t* block, int values) noexcept {
     for (int i = 0; i + 1 < values && fill < kScopePoints; i += 2) {
         if (++divider_ > 3) {
             divider_ = 0;
-            std::atomic_ref<std::int16_t>(left_[static_cast<std::size_t>(fill)]).store(block[i], std::memory_order_relaxed);
-            std::atomic_ref<std::int16_t>(right_[static_cast<std::size_t>(fill)]).store(block[i + 1], std::memory_order_relaxed);
+            std::atomic_ref<std::int16_t>(left_[static_cast<std::size_t>(fill)])
+                .store(block[i], std::memory_order_relaxed);
+            std::atomic_ref<std::int16_t>(right_[static_cast<std::size_t>(fill)])
+                .store(block[i + 1], std::memory_order_relaxed);
             ++fill;
         }
     }

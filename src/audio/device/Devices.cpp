@@ -17,9 +17,12 @@ std::optional<DeviceChoice> parseDeviceChoice(std::string_view text) {
 std::unique_ptr<AudioDevice> makeAudioDevice(DeviceChoice choice, const std::string& clientName) {
     switch (choice) {
         case DeviceChoice::kNull: return std::make_unique<NullDevice>();
-        case DeviceChoice::kJack: return std::make_unique<RtAudioDevice>(std::vector{RtAudio::UNIX_JACK}, clientName);
-        case DeviceChoice::kPulse: return std::make_unique<RtAudioDevice>(std::vector{RtAudio::LINUX_PULSE}, clientName);
-        case DeviceChoice::kAlsa: return std::make_unique<RtAudioDevice>(std::vector{RtAudio::LINUX_ALSA}, clientName);
+        case DeviceChoice::kJack:
+            return std::make_unique<RtAudioDevice>(std::vector{RtAudio::UNIX_JACK}, clientName);
+        case DeviceChoice::kPulse:
+            return std::make_unique<RtAudioDevice>(std::vector{RtAudio::LINUX_PULSE}, clientName);
+        case DeviceChoice::kAlsa:
+            return std::make_unique<RtAudioDevice>(std::vector{RtAudio::LINUX_ALSA}, clientName);
         case DeviceChoice::kAuto: break;
     }
     return std::make_unique<RtAudioDevice>(

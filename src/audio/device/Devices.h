@@ -17,6 +17,7 @@ enum class DeviceChoice { kAuto, kJack, kPulse, kAlsa, kNull };
 std::optional<DeviceChoice> parseDeviceChoice(std::string_view text);
 
 // `clientName` names the program to the sound server (JACK's client name).
-std::unique_ptr<AudioDevice> makeAudioDevice(DeviceChoice choice, const std::string& clientName = "wirewright");
+std::unique_ptr<AudioDevice> makeAudioDevice(DeviceChoice choice,
+                                             const std::string& clientName = "wirewright");
 
 }  // namespace ww

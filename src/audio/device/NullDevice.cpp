@@ -5,7 +5,9 @@
 namespace ww {
 
 NullDevice::NullDevice(int periodFrames, Sink sink)
-    : periodFrames_(periodFrames), sink_(std::move(sink)), period_(static_cast<std::size_t>(periodFrames) * 2) {}
+    : periodFrames_(periodFrames),
+      sink_(std::move(sink)),
+      period_(static_cast<std::size_t>(periodFrames) * 2) {}
 
 NullDevice::~NullDevice() { close(); }
 

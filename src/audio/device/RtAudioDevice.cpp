@@ -37,7 +37,8 @@ RtAudioDevice::~RtAudioDevice() { close(); }
 int RtAudioDevice::callback(void* output, void*, unsigned int frames, double, RtAudioStreamStatus status,
                             void* self) {
     auto* device = static_cast<RtAudioDevice*>(self);
-    if ((status & RTAUDIO_OUTPUT_UNDERFLOW) != 0) device->deviceUnderflows_.fetch_add(1, std::memory_order_relaxed);
+    if ((status & RTAUDIO_OUTPUT_UNDERFLOW) != 0)
+        device->deviceUnderflows_.fetch_add(1, std::memory_order_relaxed);
     if (device->floatSamples_)
         device->queue_.pull(static_cast<float*>(output), static_cast<int>(frames));
     else
@@ -71,8 +72,8 @@ bool RtAudioDevice::tryOpen(RtAudio::Api api, std::string& error) {
         // JACK works in floats; we convert ourselves, exactly (value / 32768).
         floatSamples_ = api == RtAudio::UNIX_JACK;
         unsigned int frames = kPeriodFrames;
-        rt->openStream(&params, nullptr, floatSamples_ ? RTAUDIO_FLOAT32 : RTAUDIO_SINT16, kSampleRate, &frames,
-                       &RtAudioDevice::callback, this, &options, &ignoreStreamError);
+        rt->openStream(&params, nullptr, floatSamples_ ? RTAUDIO_FLOAT32 : RTAUDIO_SINT16, kSampleRate,
+                       &frames, &RtAudioDevice::callback, this, &options, &ignoreStreamError);
         rt->startStream();
         rt_ = std::move(rt);
         api_ = api;

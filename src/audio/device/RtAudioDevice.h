@@ -4,11 +4,11 @@
 // underrun.
 #pragma once
 
+#include <RtAudio.h>
+
 #include <atomic>
 #include <memory>
 #include <vector>
-
-#include <RtAudio.h>
 
 #include "audio/core/AudioDevice.h"
 #include "audio/core/BlockQueue.h"
