@@ -2,7 +2,6 @@
 // noise generator and the lookup tables. No globals: a test makes a fresh one.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "engine/tables.h"
@@ -23,20 +22,6 @@ struct NoiseGenerator {
     }
 };
 
-// The order in which renderBlock runs the modules during one block: batches of modules of
-// one kind, each batch in slot order. Built from the table at the start of every block
-// (fixed arrays, no allocation) so that it always matches the table of that block.
-struct WalkPlan {
-    struct Batch {
-        std::int32_t kind;
-        std::int32_t first;  // index into `order`
-        std::int32_t count;
-    };
-    std::array<Module*, kNumSlots> order{};
-    std::array<Batch, kNumSlots> batches{};
-    int numBatches = 0;
-};
-
 class Synth {
 public:
     explicit Synth(const EngineTables& tables = sharedTables()) : tables_(tables) {}
@@ -50,9 +35,6 @@ public:
 
     // Audio thread, engine mutex held: computes n / 2 stereo frames (n even, >= 2).
     void renderBlock(std::int16_t* block, int n);
-    // The reference walk: every frame, every slot in order with one dispatch each. It
-    // computes the same samples as renderBlock; tests compare the two.
-    void renderBlockInSlotOrder(std::int16_t* block, int n);
     // Writes n zero values.
     static void fillSilence(std::int16_t* block, int n);
 
@@ -60,7 +42,6 @@ private:
     const EngineTables& tables_;
     ModuleTable modules_;
     NoiseGenerator noise_;
-    WalkPlan plan_;
 };
 
 }  // namespace ww
