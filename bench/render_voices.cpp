@@ -1,5 +1,6 @@
 // Renders the 64-voice patch for a number of frames, for instruction counts under
-// `valgrind --tool=callgrind`: render_voices [frames] [voices] [--floor]
+// `valgrind --tool=callgrind`: render_voices [frames] [voices] [--floor | --full]
+// (--full: the full table of 254 modules; the voice count is then ignored)
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,7 +11,11 @@
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::atoi(argv[1]) : 44100;
     const int voices = argc > 2 ? std::atoi(argv[2]) : 64;
-    const bool useFloor = argc > 3 && std::strcmp(argv[3], "--floor") == 0;
+    bool useFloor = false, full = false;
+    for (int a = 3; a < argc; ++a) {
+        useFloor = useFloor || std::strcmp(argv[a], "--floor") == 0;
+        full = full || std::strcmp(argv[a], "--full") == 0;
+    }
     std::vector<std::int16_t> block(512);
     long long checksum = 0;
     if (useFloor) {
@@ -21,7 +26,8 @@ int main(int argc, char** argv) {
         }
     } else {
         ww::Synth synth;
-        ww::bench::buildVoices(synth, voices);
+        if (full) ww::bench::buildFullTable(synth);
+        else ww::bench::buildVoices(synth, voices);
         for (int done = 0; done < frames; done += 256) {
             synth.renderBlock(block.data(), 512);
             for (auto v : block) checksum += v;

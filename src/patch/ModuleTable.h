@@ -23,14 +23,17 @@ inline constexpr int kFirstModuleSlot = 1;
 inline constexpr int kLastModuleSlot = 254;  // slot 255 always ends the engine's walk
 inline constexpr int kNumAuxSends = 8;
 
-struct Module {
+// The fields the engine touches every sample come first, so that a module's working set
+// (kind, state, its first outputs and controls, its first inputs) spans four cache lines
+// from the start of the record; what only the editor and the files use follows.
+struct alignas(64) Module {
     std::int32_t type = kTypeEmpty;
     std::int32_t kind = kKindEnd;
-    // Input i reads *inputs[i]: zeroSignal, or outputs[srcOutput[i]] of slot srcModule[i].
-    std::array<const std::int32_t*, kNumInputs> inputs{};
     std::array<std::int32_t, kNumStateWords> state{};
     std::array<std::int32_t, kNumOutputs> outputs{};
     std::array<std::int32_t, kNumControls> controls{};
+    // Input i reads *inputs[i]: zeroSignal, or outputs[srcOutput[i]] of slot srcModule[i].
+    std::array<const std::int32_t*, kNumInputs> inputs{};
     std::vector<std::uint8_t> buffer;  // delay lines, drum patterns; empty = none
     std::int32_t x = 0;
     std::int32_t y = 0;
