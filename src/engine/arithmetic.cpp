@@ -12,7 +12,9 @@ constexpr std::int32_t kTrue = 32767;
 // |x|; the absolute value of INT32_MIN wraps to itself.
 std::int32_t wrapAbs(std::int32_t x) { return x < 0 ? wrapNeg(x) : x; }
 
-std::int32_t clamp(std::int32_t v, std::int32_t lo, std::int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
+std::int32_t clamp(std::int32_t v, std::int32_t lo, std::int32_t hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 
 }  // namespace
 

@@ -120,7 +120,8 @@ void runBin(Module& m, EngineContext& /*c*/) {
         changed = true;
     }
     if (changed) {
-        for (int k = 0; k < 8; ++k) m.outputs[static_cast<std::size_t>(k)] = onIf(lowBits(st[kCount], 1u << k) != 0);
+        for (int k = 0; k < 8; ++k)
+            m.outputs[static_cast<std::size_t>(k)] = onIf(lowBits(st[kCount], 1u << k) != 0);
     }
     st[kPrevClock] = in(m, kClock);
 }

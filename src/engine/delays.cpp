@@ -44,10 +44,14 @@ private:
     std::uint8_t* bytes_;
 };
 
-constexpr std::int32_t clamp(std::int32_t v, std::int32_t lo, std::int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
+constexpr std::int32_t clamp(std::int32_t v, std::int32_t lo, std::int32_t hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 
 // The input scaled by InpLev.
-std::int32_t scaledInput(const Module& m, int input, int level) { return wrapMul(in(m, input), control(m, level)) >> 14; }
+std::int32_t scaledInput(const Module& m, int input, int level) {
+    return wrapMul(in(m, input), control(m, level)) >> 14;
+}
 
 // Feedback amount (input plus control) times the previous sample's delayed output.
 std::int32_t feedback(const Module& m, int input, int amount, std::int32_t delayed) {

@@ -20,9 +20,9 @@ void runEnv(Module& m, EngineContext& c) {
     constexpr int kMod = 0, kAIn = 1, kDIn = 2, kSIn = 3, kRIn = 4, kGate = 7;
     constexpr int kA = 1, kD = 3, kS = 5, kAmount = 6, kR = 7;
     constexpr int kOut = 0;
-    const std::int32_t e = adsrStep(m, c.tables, in(m, kGate), wrapAdd(in(m, kAIn), control(m, kA)),
-                                    wrapAdd(in(m, kDIn), control(m, kD)), wrapAdd(in(m, kSIn), control(m, kS)),
-                                    wrapAdd(in(m, kRIn), control(m, kR)));
+    const std::int32_t e = adsrStep(
+        m, c.tables, in(m, kGate), wrapAdd(in(m, kAIn), control(m, kA)), wrapAdd(in(m, kDIn), control(m, kD)),
+        wrapAdd(in(m, kSIn), control(m, kS)), wrapAdd(in(m, kRIn), control(m, kR)));
     // A negative amount inverts the envelope.
     const std::int32_t v = saturate16(wrapAdd(in(m, kMod), control(m, kAmount)));
     m.outputs[kOut] = wrapMul(e, v) >> 15;

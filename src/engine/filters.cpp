@@ -16,8 +16,8 @@ namespace ww {
 
 namespace {
 
-constexpr std::int32_t kMaxCutoff = 21000;     // also the largest resonance and XYZ feedback
-constexpr std::int32_t kMinMultiCutoff = 20;   // MMF and XYZ add it, so their stages always move
+constexpr std::int32_t kMaxCutoff = 21000;    // also the largest resonance and XYZ feedback
+constexpr std::int32_t kMinMultiCutoff = 20;  // MMF and XYZ add it, so their stages always move
 constexpr std::int32_t kEnvelopeTop = std::numeric_limits<std::int32_t>::max();
 
 std::int32_t sum3(std::int32_t a, std::int32_t b, std::int32_t c) { return wrapAdd(wrapAdd(a, b), c); }
@@ -87,8 +87,8 @@ std::int32_t onePole(std::int32_t stage, std::int32_t x, std::int32_t f) {
 
 }  // namespace
 
-std::int32_t adsrStep(Module& m, const EngineTables& tables, std::int32_t gate, std::int32_t a, std::int32_t d,
-                      std::int32_t s, std::int32_t r) {
+std::int32_t adsrStep(Module& m, const EngineTables& tables, std::int32_t gate, std::int32_t a,
+                      std::int32_t d, std::int32_t s, std::int32_t r) {
     return envelope(m, tables, gate, a, d, s, r);
 }
 
@@ -136,7 +136,8 @@ void runXyz(Module& m, EngineContext& /*c*/) {
     const std::int32_t f1 = std::clamp(cut, 0, kMaxCutoff) + kMinMultiCutoff;
     const std::int32_t f2 = std::clamp(wrapAdd(cut, control(m, kSpread)), 0, kMaxCutoff) + kMinMultiCutoff;
     const std::int32_t q = std::clamp(wrapAdd(in(m, kQ), control(m, kReso)), 0, kMaxCutoff);
-    const std::int32_t x = wrapAdd(sum3(in(m, kIn1), in(m, kIn2), in(m, kIn3)), wrapMul(g, m.outputs[kLh]) >> 13);
+    const std::int32_t x =
+        wrapAdd(sum3(in(m, kIn1), in(m, kIn2), in(m, kIn3)), wrapMul(g, m.outputs[kLh]) >> 13);
     const std::int32_t u = saturate16(wrapAdd(x, wrapMul(m.outputs[kBp], q) >> 13));
     const std::int32_t s0 = onePole(m.state[0], u, f1);
     const std::int32_t s1 = onePole(m.state[1], s0, f1);
@@ -159,20 +160,20 @@ void runVca(Module& m, EngineContext& c) {
     constexpr int kGain = 0;
     constexpr int kOut = 0;
     // A total gain below 0 is silence, never an inverted signal; the output is not limited.
-    const std::int32_t g =
-        std::clamp(wrapAdd(c.tables.gainLookup(wrapAdd(in(m, kExp), control(m, kGain))), in(m, kLin)), 0, 32767);
+    const std::int32_t g = std::clamp(
+        wrapAdd(c.tables.gainLookup(wrapAdd(in(m, kExp), control(m, kGain))), in(m, kLin)), 0, 32767);
     m.outputs[kOut] = wrapMul(in(m, kIn), g) >> 13;
 }
 
 void runEcf(Module& m, EngineContext& c) {
     constexpr int kMod = 3, kFrq1 = 4, kFrq2 = 5, kQ = 6, kGate = 7;  // 0..2: the mixer's inputs
     constexpr int kA = 1, kD = 3, kS = 5, kEnvMod = 6, kR = 7, kCutoff = 8, kReso = 9;
-    const std::int32_t e = envelope(m, c.tables, in(m, kGate), control(m, kA), control(m, kD), control(m, kS),
-                                    control(m, kR));
+    const std::int32_t e =
+        envelope(m, c.tables, in(m, kGate), control(m, kA), control(m, kD), control(m, kS), control(m, kR));
     const std::int32_t x = mix3(m);
     const std::int32_t v = saturate16(wrapAdd(in(m, kMod), control(m, kEnvMod)));
-    const std::int32_t f =
-        std::clamp(wrapAdd(sum3(wrapMul(e, v) >> 15, in(m, kFrq2), in(m, kFrq1)), control(m, kCutoff)), 0, kMaxCutoff);
+    const std::int32_t f = std::clamp(
+        wrapAdd(sum3(wrapMul(e, v) >> 15, in(m, kFrq2), in(m, kFrq1)), control(m, kCutoff)), 0, kMaxCutoff);
     const std::int32_t q = std::clamp(wrapAdd(in(m, kQ), control(m, kReso)), 0, kMaxCutoff);
     obFilter(m, x, f, q);
 }
@@ -182,9 +183,9 @@ void runEca(Module& m, EngineContext& c) {
     constexpr int kA = 1, kD = 3, kS = 5, kVolume = 6, kR = 7;
     constexpr int kOut = 0;
     // The sustain has no input; A, D and R inputs add to their controls.
-    const std::int32_t e = envelope(m, c.tables, in(m, kGate), wrapAdd(in(m, kAIn), control(m, kA)),
-                                    wrapAdd(in(m, kDIn), control(m, kD)), control(m, kS),
-                                    wrapAdd(in(m, kRIn), control(m, kR)));
+    const std::int32_t e =
+        envelope(m, c.tables, in(m, kGate), wrapAdd(in(m, kAIn), control(m, kA)),
+                 wrapAdd(in(m, kDIn), control(m, kD)), control(m, kS), wrapAdd(in(m, kRIn), control(m, kR)));
     const std::int32_t x = mix3(m);
     const std::int32_t v = saturate16(wrapAdd(in(m, kVol), control(m, kVolume)));
     m.outputs[kOut] = saturate16(wrapMul(wrapMul(e, v) >> 15, x) >> 12);

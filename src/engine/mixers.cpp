@@ -50,9 +50,11 @@ void addSends(const Module& m, EngineContext& c, std::int32_t signal) {
 // OUT and OUTS: the left and right pairs plus the four mid inputs, all halved. `surround`
 // goes to the left in phase and to the right in opposite phase.
 void addOut(const Module& m, EngineContext& c, std::int32_t surround) {
-    constexpr int kLeft1 = 0, kLeft2 = 1, kMid1 = 2, kMid2 = 3, kMid3 = 4, kMid4 = 5, kRight1 = 6, kRight2 = 7;
+    constexpr int kLeft1 = 0, kLeft2 = 1, kMid1 = 2, kMid2 = 3, kMid3 = 4, kMid4 = 5, kRight1 = 6,
+                  kRight2 = 7;
 
-    const std::int32_t mid = wrapAdd(wrapAdd(in(m, kMid1), in(m, kMid2)), wrapAdd(in(m, kMid3), in(m, kMid4)));
+    const std::int32_t mid =
+        wrapAdd(wrapAdd(in(m, kMid1), in(m, kMid2)), wrapAdd(in(m, kMid3), in(m, kMid4)));
     const std::int32_t left = wrapAdd(wrapAdd(wrapAdd(in(m, kLeft1), in(m, kLeft2)), surround), mid);
     const std::int32_t right = wrapAdd(wrapSub(wrapAdd(in(m, kRight1), in(m, kRight2)), surround), mid);
 
@@ -76,8 +78,10 @@ void runMxo(Module& m, EngineContext& c) {
     // The mid inputs reach both channels at full weight.
     const std::int32_t mid = wrapAdd(wrapAdd(levelTerm(m, c, kM1, kLevM1), levelTerm(m, c, kM2, kLevM2)),
                                      wrapAdd(levelTerm(m, c, kM3, kLevM3), levelTerm(m, c, kM4, kLevM4)));
-    const std::int32_t left = wrapAdd(wrapAdd(levelTerm(m, c, kL1, kLevL1), mid), levelTerm(m, c, kL2, kLevL2));
-    const std::int32_t right = wrapAdd(wrapAdd(levelTerm(m, c, kR1, kLevR1), mid), levelTerm(m, c, kR2, kLevR2));
+    const std::int32_t left =
+        wrapAdd(wrapAdd(levelTerm(m, c, kL1, kLevL1), mid), levelTerm(m, c, kL2, kLevL2));
+    const std::int32_t right =
+        wrapAdd(wrapAdd(levelTerm(m, c, kR1, kLevR1), mid), levelTerm(m, c, kR2, kLevR2));
 
     c.leftSum = wrapAdd(c.leftSum, left);
     c.rightSum = wrapAdd(c.rightSum, right);
@@ -108,7 +112,8 @@ void runCons(Module& m, EngineContext& c) {
     const std::int32_t r = wrapAdd(in(m, kR1), in(m, kR2));
     const std::int32_t volume = control(m, strip::kVolume);
 
-    addPanned(c, scaleQ15(wrapAdd(l, mid), volume), scaleQ15(wrapAdd(r, mid), volume), control(m, strip::kPan));
+    addPanned(c, scaleQ15(wrapAdd(l, mid), volume), scaleQ15(wrapAdd(r, mid), volume),
+              control(m, strip::kPan));
     // The sends carry a mono sum in which the mid inputs count once.
     addSends(m, c, wrapAdd(wrapAdd(l, mid), r));
 }

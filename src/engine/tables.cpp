@@ -11,7 +11,8 @@ void buildTables(EngineTables& t) {
     for (int i = 0; i < EngineTables::kPitchSize; ++i) {
         const double x = static_cast<double>(i) * r;
         t.gain[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(std::pow(32767.0, x));
-        t.pitch[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>((std::pow(32768.0, x) - 1.0) * 8192.0);
+        t.pitch[static_cast<std::size_t>(i)] =
+            static_cast<std::uint32_t>((std::pow(32768.0, x) - 1.0) * 8192.0);
     }
     for (int v = -32768; v <= 32767; ++v) {
         const double angle = static_cast<double>(v) * std::numbers::pi / 32768.0;

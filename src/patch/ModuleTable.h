@@ -61,7 +61,8 @@ inline void setKind(Module& m, std::int32_t kind) {
     std::atomic_ref<std::int32_t>(m.kind).store(kind, std::memory_order_relaxed);
 }
 inline std::uint8_t loadBufferByte(const Module& m, std::size_t i) {
-    return std::atomic_ref<std::uint8_t>(const_cast<std::uint8_t&>(m.buffer[i])).load(std::memory_order_relaxed);
+    return std::atomic_ref<std::uint8_t>(const_cast<std::uint8_t&>(m.buffer[i]))
+        .load(std::memory_order_relaxed);
 }
 inline void setBufferByte(Module& m, std::size_t i, std::uint8_t value) {
     std::atomic_ref<std::uint8_t>(m.buffer[i]).store(value, std::memory_order_relaxed);
@@ -72,10 +73,10 @@ inline void setBufferByte(Module& m, std::size_t i, std::uint8_t value) {
 class PatchListener {
 public:
     virtual ~PatchListener() = default;
-    virtual void patchModified() {}                // markPatchModified
+    virtual void patchModified() {}                  // markPatchModified
     virtual void redrawRequested(bool /*erase*/) {}  // redrawPending / eraseRedrawPending
-    virtual void consoleChanged() {}               // a console strip came or went
-    virtual void moduleDeleted(int /*slot*/) {}    // e.g. clear cableSourceModule
+    virtual void consoleChanged() {}                 // a console strip came or went
+    virtual void moduleDeleted(int /*slot*/) {}      // e.g. clear cableSourceModule
 };
 
 class ModuleTable {
