@@ -29,10 +29,6 @@ constexpr std::int32_t scaleQ15(std::int32_t s, std::int32_t level) { return wra
 constexpr std::int32_t asInt16(std::int32_t x) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(x) & 0xFFFFu));
 }
-// The high half of a 32-bit phase as a signed 16-bit value: a ramp 0..32767, -32768..-1.
-constexpr std::int32_t phaseHigh(std::uint32_t phase) {
-    return asInt16(static_cast<std::int32_t>(phase >> 16));
-}
 // 32767 or more gives 32767, -32768 or less gives -32768.
 constexpr std::int32_t saturate16(std::int32_t x) { return x >= 32767 ? 32767 : (x <= -32768 ? -32768 : x); }
 // More than 32767 gives 32767, less than 1 gives 0.
