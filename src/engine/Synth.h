@@ -35,6 +35,9 @@ public:
 
     // Audio thread, engine mutex held: computes n / 2 stereo frames (n even, >= 2).
     void renderBlock(std::int16_t* block, int n);
+    // The same frames computed by the plain walk over the slots, one module at a time.
+    // It is the reference every faster path must match sample for sample.
+    void renderBlockPlain(std::int16_t* block, int n);
     // Writes n zero values.
     static void fillSilence(std::int16_t* block, int n);
 

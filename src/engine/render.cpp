@@ -5,7 +5,9 @@
 
 namespace ww {
 
-void Synth::renderBlock(std::int16_t* block, int n) {
+void Synth::renderBlock(std::int16_t* block, int n) { renderBlockPlain(block, n); }
+
+void Synth::renderBlockPlain(std::int16_t* block, int n) {
     EngineContext c{tables_, noise_, modules_.auxSends()};
     for (int i = 0; i < n; i += 2) {
         c.leftSum = 0;
