@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/tables.h"
 #include "patch/ModuleTable.h"
@@ -22,9 +23,12 @@ struct NoiseGenerator {
     }
 };
 
+class WalkPlan;
+
 class Synth {
 public:
-    explicit Synth(const EngineTables& tables = sharedTables()) : tables_(tables) {}
+    explicit Synth(const EngineTables& tables = sharedTables());
+    ~Synth();
     Synth(const Synth&) = delete;
     Synth& operator=(const Synth&) = delete;
 
@@ -33,7 +37,9 @@ public:
     NoiseGenerator& noise() { return noise_; }
     const EngineTables& tables() const { return tables_; }
 
-    // Audio thread, engine mutex held: computes n / 2 stereo frames (n even, >= 2).
+    // Audio thread, engine mutex held: computes n / 2 stereo frames (n even, >= 2). Modules
+    // of one kind are computed side by side where the patch allows it (plan.h), with the
+    // same values as the plain walk; controls and OSC waveforms are read once a block.
     void renderBlock(std::int16_t* block, int n);
     // The same frames computed by the plain walk over the slots, one module at a time.
     // It is the reference every faster path must match sample for sample.
@@ -45,6 +51,7 @@ private:
     const EngineTables& tables_;
     ModuleTable modules_;
     NoiseGenerator noise_;
+    std::unique_ptr<WalkPlan> plan_;
 };
 
 }  // namespace ww

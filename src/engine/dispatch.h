@@ -111,4 +111,12 @@ inline bool visitKind(std::int32_t kind, Visit&& visit) {
     }
 }
 
+// The function visitKind would call for the kind; nullptr for kinds without an algorithm.
+using KindFunction = void (*)(Module&, EngineContext&);
+inline KindFunction kindFunction(std::int32_t kind) {
+    KindFunction f = nullptr;
+    visitKind(kind, [&f](auto run) { f = run; });
+    return f;
+}
+
 }  // namespace ww

@@ -2,10 +2,27 @@
 
 #include "engine/Synth.h"
 #include "engine/dispatch.h"
+#include "engine/plan.h"
 
 namespace ww {
 
-void Synth::renderBlock(std::int16_t* block, int n) { renderBlockPlain(block, n); }
+Synth::Synth(const EngineTables& tables) : tables_(tables), plan_(std::make_unique<WalkPlan>()) {}
+
+Synth::~Synth() = default;
+
+void Synth::renderBlock(std::int16_t* block, int n) {
+    if (plan_->stale(modules_)) plan_->build(modules_);
+    plan_->beginBlock(tables_);
+    EngineContext c{tables_, noise_, modules_.auxSends()};
+    for (int i = 0; i < n; i += 2) {
+        c.leftSum = 0;
+        c.rightSum = 0;
+        plan_->runFrame(c);
+        block[i] = static_cast<std::int16_t>(saturate16(c.leftSum));
+        block[i + 1] = static_cast<std::int16_t>(saturate16(c.rightSum));
+    }
+    plan_->endBlock();
+}
 
 void Synth::renderBlockPlain(std::int16_t* block, int n) {
     EngineContext c{tables_, noise_, modules_.auxSends()};

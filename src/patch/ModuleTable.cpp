@@ -44,6 +44,7 @@ void ModuleTable::clearModuleTable() {
         m.inputs.fill(zeroSignal());
     }
     auxSends_.fill(nullptr);
+    ++structureVersion_;
 }
 
 int ModuleTable::findFreeSlot() const {
@@ -88,6 +89,7 @@ int ModuleTable::allocateModule(int type) {
     if (isConsoleType(type) && listener_ != nullptr) listener_->consoleChanged();
     // The kind goes in last: until then the walk treats the slot as free or as the end.
     setKind(m, type == kTypeOsc ? kKindOscBase + kDefaultOscWaveform : type);
+    ++structureVersion_;
     notifyModified();
     notifyRedraw(false);
     return slot;
@@ -125,6 +127,7 @@ void ModuleTable::deleteModule(int slot) {
         m.inputs[bi] = zeroSignal();
     }
     m.buffer = {};
+    ++structureVersion_;
     if (listener_ != nullptr) listener_->moduleDeleted(slot);
     notifyModified();
     notifyRedraw(true);
@@ -147,6 +150,7 @@ void ModuleTable::toggleConnection(int target, int input, int source, int output
     std::scoped_lock lock(mutex_);
     Module& m = slots_[static_cast<std::size_t>(target)];
     const auto in = static_cast<std::size_t>(input);
+    ++structureVersion_;
     if (m.srcModule[in] != 0) {
         disconnect(m, input);  // srcOutput and cableColor keep their values
         notifyRedraw(true);
@@ -176,6 +180,7 @@ void ModuleTable::changeType(int slot, int newType) {
     Module& m = slots_[static_cast<std::size_t>(slot)];
     m.type = newType;
     setKind(m, newType);
+    ++structureVersion_;
 }
 
 void ModuleTable::notifyModified() {

@@ -115,6 +115,11 @@ public:
     // resize of adders, ORs, ANDs, OUT/OUTS); nothing else in the slot changes.
     void changeType(int slot, int newType);
 
+    // Counts the changes of modules and cables (not of controls, kinds or values). Read it
+    // with the engine mutex held: what the engine derived from the table at one count
+    // stays valid while the count and every slot's kind are unchanged.
+    std::uint64_t structureVersion() const { return structureVersion_; }
+
     // Aux bus words: each entry is empty (nullptr) or state[0] of one AUX module.
     std::array<std::int32_t*, kNumAuxSends>& auxSends() { return auxSends_; }
     const std::array<std::int32_t*, kNumAuxSends>& auxSends() const { return auxSends_; }
@@ -129,6 +134,7 @@ private:
     std::array<std::int32_t*, kNumAuxSends> auxSends_{};
     std::recursive_mutex mutex_;
     PatchListener* listener_ = nullptr;
+    std::uint64_t structureVersion_ = 0;
 };
 
 }  // namespace ww

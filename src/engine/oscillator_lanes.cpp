@@ -1,0 +1,114 @@
+// OSC sine, triangle, saw and pulse in lanes: the formulas of oscillators.cpp, one vector
+// of kLaneWidth oscillators at a time.
+#include "engine/lanes.h"
+
+namespace ww {
+
+namespace {
+
+using namespace lanes;
+
+namespace osc {
+constexpr int kFm1 = 0, kFm2 = 1, kLin = 2, kPw1 = 3, kPw2 = 4, kAm = 5, kSync = 6;
+constexpr int kFreq = 0, kPWidth = 2, kAmpl = 4;
+// Columns: output 0, the phase (state 0), the previous sync value (state 6), controls 0..4,
+// and the increment of the Freq control alone.
+constexpr int kOutCol = 0, kPhaseCol = 1, kPrevSyncCol = 2;
+constexpr int kControlCol = 3, kIncrementCol = 8;
+}  // namespace osc
+
+// One vector of oscillators: advances the phases and hands the old and new phase and the
+// amplitude to `wave`, which returns the output. The waves are classes with an inlined
+// call operator: a lambda taking vectors would be compiled apart from the kernels' clones.
+template <typename Wave>
+WW_LANES_INLINE void runOsc(Batch& b, const EngineTables& t, const Wave& wave) {
+    using namespace osc;
+    const LaneInput& fm1 = b.inputs[kFm1];
+    const LaneInput& fm2 = b.inputs[kFm2];
+    const bool fixedPitch = fm1.isZero() && fm2.isZero();
+    Lanes* out = b.column(kOutCol);
+    Lanes* phases = b.column(kPhaseCol);
+    Lanes* prevSync = b.column(kPrevSyncCol);
+    const Lanes* freq = b.column(kControlCol + kFreq);
+    const Lanes* ampl = b.column(kControlCol + kAmpl);
+    const Lanes* fixedIncrement = b.column(kIncrementCol);
+    for (int c = 0; c < b.chunks; ++c) {
+        const Lanes pitchIncrement =
+            fixedPitch ? fixedIncrement[c] : pitchAt(t, add(add(fm1.fetch(c), fm2.fetch(c)), freq[c]));
+        const Lanes increment = add(pitchIncrement, shl(b.inputs[kLin].fetch(c), 14));
+        const Lanes amplitude = add(b.inputs[kAm].fetch(c), ampl[c]);
+        const Lanes sync = b.inputs[kSync].fetch(c);
+        const Lanes old = phases[c];
+        // A rising sync edge puts the phase at 0 (every waveform ends up there).
+        const Lanes edge = (sync > 0) & (prevSync[c] <= 0);
+        const Lanes phase = edge ? Lanes{} : add(old, increment);
+        phases[c] = phase;
+        prevSync[c] = sync;
+        out[c] = wave(b, c, old, phase, amplitude);
+    }
+}
+
+}  // namespace
+
+void prepareOscLanes(Batch& b, const EngineTables& t) {
+    using namespace osc;
+    const Lanes* freq = b.column(kControlCol + kFreq);
+    Lanes* increment = b.column(kIncrementCol);
+    for (int c = 0; c < b.chunks; ++c) increment[c] = pitchAt(t, freq[c]);
+}
+
+namespace {
+
+struct SineWave {
+    const EngineTables& t;
+    WW_LANES_INLINE Lanes operator()(const Batch&, int, Lanes, Lanes phase, Lanes amplitude) const {
+        return lanes::mul(amplitude, lanes::sineAt(t, phase >> 16)) >> 15;
+    }
+};
+
+struct TriangleWave {
+    WW_LANES_INLINE Lanes operator()(const Batch&, int, Lanes, Lanes phase, Lanes amplitude) const {
+        using namespace lanes;
+        const Lanes high = phase >> 15;
+        const Lanes tri = phase >= 0 ? sub(high, splat(32768)) : sub(splat(32767), high & 65535);
+        return mul(tri, amplitude) >> 15;
+    }
+};
+
+struct SawWave {
+    WW_LANES_INLINE Lanes operator()(const Batch&, int, Lanes old, Lanes phase, Lanes amplitude) const {
+        using namespace lanes;
+        // Both ramps lie in -32768..32767: the sum cannot wrap.
+        return mul(half((old >> 16) + (phase >> 16)), amplitude) >> 15;
+    }
+};
+
+struct PulseWave {
+    WW_LANES_INLINE Lanes operator()(const Batch& b, int c, Lanes old, Lanes phase, Lanes amplitude) const {
+        using namespace lanes;
+        using namespace osc;
+        const Lanes threshold =
+            add(add(b.inputs[kPw1].fetch(c), b.inputs[kPw2].fetch(c)), b.column(kControlCol + kPWidth)[c]);
+        const Lanes low = sub(Lanes{}, amplitude);
+        const Lanes x = (old >> 16) > threshold ? amplitude : low;
+        const Lanes y = (phase >> 16) > threshold ? amplitude : low;
+        return half(add(x, y));
+    }
+};
+
+}  // namespace
+
+[[gnu::target_clones("avx2", "default")]] void runOscSineLanes(Batch& b, const EngineTables& t) {
+    runOsc(b, t, SineWave{t});
+}
+[[gnu::target_clones("avx2", "default")]] void runOscTriangleLanes(Batch& b, const EngineTables& t) {
+    runOsc(b, t, TriangleWave{});
+}
+[[gnu::target_clones("avx2", "default")]] void runOscSawLanes(Batch& b, const EngineTables& t) {
+    runOsc(b, t, SawWave{});
+}
+[[gnu::target_clones("avx2", "default")]] void runOscPulseLanes(Batch& b, const EngineTables& t) {
+    runOsc(b, t, PulseWave{});
+}
+
+}  // namespace ww

@@ -1,0 +1,310 @@
+#include "engine/plan.h"
+
+#include <cstddef>
+
+#include "engine/dispatch.h"
+
+namespace ww {
+
+namespace {
+
+// clang-format off
+const LaneKind kLaneKinds[] = {
+    // kind  run                  prepare               outs  states  n  ctls derived inputs
+    {84, runOscSineLanes,     prepareOscLanes,      1, {0, 6}, 2,  5, 1, 7},
+    {85, runOscTriangleLanes, prepareOscLanes,      1, {0, 6}, 2,  5, 1, 7},
+    {86, runOscSawLanes,      prepareOscLanes,      1, {0, 6}, 2,  5, 1, 7},
+    {88, runOscPulseLanes,    prepareOscLanes,      1, {0, 6}, 2,  5, 1, 7},
+    {78, runEcfLanes,         prepareEnvelopeLanes, 3, {0, 1}, 2, 10, 4, 8},
+    {79, runEcaLanes,         prepareEnvelopeLanes, 1, {0, 1}, 2,  8, 4, 8},
+};
+// clang-format on
+
+// Which slot's output a connected input word is, and which output: every input points at
+// slot 0's first output (unconnected) or at an output of a slot.
+struct Source {
+    int slot;
+    int output;
+};
+Source sourceOf(const ModuleTable& table, const std::int32_t* word) {
+    const auto base = reinterpret_cast<std::uintptr_t>(&table[0]);
+    const auto at = reinterpret_cast<std::uintptr_t>(word);
+    const int slot = static_cast<int>((at - base) / sizeof(Module));
+    const int output = static_cast<int>(word - table[slot].outputs.data());
+    return {slot, output};
+}
+
+Lanes& lane(Lanes* column, int l) { return column[l / kLaneWidth]; }
+
+}  // namespace
+
+const LaneKind* findLaneKind(std::int32_t kind) {
+    for (const LaneKind& k : kLaneKinds)
+        if (k.kind == kind) return &k;
+    return nullptr;
+}
+
+WalkPlan::WalkPlan()
+    : columns_(new Lanes[static_cast<std::size_t>(kMaxColumns * kMaxChunks)]()),
+      gatherWords_(new const std::int32_t*[static_cast<std::size_t>(kMaxLaneInputs * kMaxChunks * kLaneWidth)]) {}
+
+bool WalkPlan::stale(const ModuleTable& table) const {
+    if (version_ != table.structureVersion()) return true;
+    for (int s = kFirstModuleSlot; s < kNumSlots; ++s)
+        if (kinds_[static_cast<std::size_t>(s)] != loadKind(table[s])) return true;
+    return false;
+}
+
+void WalkPlan::build(ModuleTable& table) {
+    numSteps_ = numBatches_ = usedChunks_ = usedLanes_ = usedGather_ = 0;
+    version_ = table.structureVersion();
+    for (int s = 0; s < kNumSlots; ++s) kinds_[static_cast<std::size_t>(s)] = loadKind(table[s]);
+
+    // The modules the walk computes, in slot order.
+    std::array<std::uint8_t, kNumSlots> nodes{};
+    std::array<KindFunction, kNumSlots> run{};
+    std::array<const LaneKind*, kNumSlots> laneKind{};
+    int numNodes = 0;
+    for (int s = kFirstModuleSlot; s < kNumSlots; ++s) {
+        const auto si = static_cast<std::size_t>(s);
+        if (kinds_[si] == kKindEnd) break;
+        run[si] = kindFunction(kinds_[si]);
+        if (run[si] == nullptr) continue;  // free slots and modules without an algorithm
+        laneKind[si] = findLaneKind(kinds_[si]);
+        nodes[static_cast<std::size_t>(numNodes++)] = static_cast<std::uint8_t>(s);
+    }
+
+    // "a before b" constraints. Each goes from a lower slot to a higher one, so slot order
+    // always satisfies them all.
+    constexpr std::size_t kMaxEdges = kNumSlots * (kNumInputs + 1);
+    std::array<std::uint8_t, kMaxEdges> edgeFrom{}, edgeTo{};
+    std::size_t numEdges = 0;
+    const auto addEdge = [&](int a, int b) {
+        edgeFrom[numEdges] = static_cast<std::uint8_t>(a);
+        edgeTo[numEdges] = static_cast<std::uint8_t>(b);
+        ++numEdges;
+    };
+    int previousFixed = 0;
+    for (int i = 0; i < numNodes; ++i) {
+        const int r = nodes[static_cast<std::size_t>(i)];
+        const Module& m = table[r];
+        for (const std::int32_t* word : m.inputs) {
+            if (word == table.zeroSignal()) continue;
+            const int w = sourceOf(table, word).slot;
+            if (w == r || run[static_cast<std::size_t>(w)] == nullptr) continue;  // own or constant outputs
+            if (w < r) addEdge(w, r);  // this frame's value: the source first
+            else addEdge(r, w);        // last frame's value: the reader first
+        }
+        if (laneKind[static_cast<std::size_t>(r)] == nullptr) {
+            if (previousFixed != 0) addEdge(previousFixed, r);
+            previousFixed = r;
+        }
+    }
+    std::array<std::uint16_t, kNumSlots + 1> firstEdge{};
+    std::array<std::uint8_t, kMaxEdges> successors{};
+    std::array<int, kNumSlots> waiting{};  // constraints not yet met
+    for (std::size_t e = 0; e < numEdges; ++e) {
+        ++firstEdge[edgeFrom[e] + 1u];
+        ++waiting[edgeTo[e]];
+    }
+    for (int s = 0; s < kNumSlots; ++s) firstEdge[static_cast<std::size_t>(s) + 1] += firstEdge[static_cast<std::size_t>(s)];
+    {
+        std::array<std::uint16_t, kNumSlots> fill{};
+        for (std::size_t e = 0; e < numEdges; ++e)
+            successors[firstEdge[edgeFrom[e]] + fill[edgeFrom[e]]++] = edgeTo[e];
+    }
+
+    // Emits ready modules: the lowest ready module that keeps its place, else the largest
+    // group of ready modules of one lane kind.
+    std::array<bool, kNumSlots> done{};
+    const auto finish = [&](int s) {
+        done[static_cast<std::size_t>(s)] = true;
+        for (int e = firstEdge[static_cast<std::size_t>(s)]; e < firstEdge[static_cast<std::size_t>(s) + 1]; ++e)
+            --waiting[successors[static_cast<std::size_t>(e)]];
+    };
+    const auto ready = [&](int s) { return !done[static_cast<std::size_t>(s)] && waiting[static_cast<std::size_t>(s)] == 0; };
+    const auto emitAlone = [&](int s) {
+        steps_[static_cast<std::size_t>(numSteps_++)] = {run[static_cast<std::size_t>(s)], &table[s], nullptr};
+        finish(s);
+    };
+    for (int emitted = 0; emitted < numNodes;) {
+        int pick = 0;
+        for (int i = 0; i < numNodes && pick == 0; ++i) {
+            const int s = nodes[static_cast<std::size_t>(i)];
+            if (ready(s) && laneKind[static_cast<std::size_t>(s)] == nullptr) pick = s;
+        }
+        if (pick != 0) {
+            emitAlone(pick);
+            ++emitted;
+            continue;
+        }
+        const LaneKind* best = nullptr;
+        int bestCount = 0;
+        for (int i = 0; i < numNodes; ++i) {
+            const int s = nodes[static_cast<std::size_t>(i)];
+            const LaneKind* k = laneKind[static_cast<std::size_t>(s)];
+            if (!ready(s) || k == best) continue;
+            int count = 0;
+            for (int j = i; j < numNodes; ++j) {
+                const int t = nodes[static_cast<std::size_t>(j)];
+                if (ready(t) && laneKind[static_cast<std::size_t>(t)] == k) ++count;
+            }
+            if (count > bestCount) {
+                best = k;
+                bestCount = count;
+            }
+        }
+        if (best == nullptr) {  // cannot happen: slot order meets every constraint
+            for (int i = 0; i < numNodes; ++i)
+                if (!done[nodes[static_cast<std::size_t>(i)]]) emitAlone(nodes[static_cast<std::size_t>(i)]);
+            break;
+        }
+        std::array<int, kNumSlots> group{};
+        int count = 0;
+        for (int i = 0; i < numNodes; ++i) {
+            const int s = nodes[static_cast<std::size_t>(i)];
+            if (ready(s) && laneKind[static_cast<std::size_t>(s)] == best) group[static_cast<std::size_t>(count++)] = s;
+        }
+        if (count < kMinBatch) {
+            for (int i = 0; i < count; ++i) emitAlone(group[static_cast<std::size_t>(i)]);
+        } else {
+            Batch& b = batches_[static_cast<std::size_t>(numBatches_++)];
+            layOutBatch(b, *best, group.data(), count, table);
+            steps_[static_cast<std::size_t>(numSteps_++)] = {nullptr, nullptr, &b};
+            for (int i = 0; i < count; ++i) finish(group[static_cast<std::size_t>(i)]);
+        }
+        emitted += count;
+    }
+    connectInputs(table);
+}
+
+void WalkPlan::layOutBatch(Batch& b, const LaneKind& kind, const int* slots, int count, ModuleTable& table) {
+    b.kind = &kind;
+    b.count = count;
+    b.chunks = (count + kLaneWidth - 1) / kLaneWidth;
+    b.modules = &laneModules_[static_cast<std::size_t>(usedLanes_)];
+    for (int l = 0; l < count; ++l) b.modules[l] = &table[slots[l]];
+    usedLanes_ += count;
+    b.data = columns_.get() + usedChunks_;
+    usedChunks_ += b.chunks * kind.columns();
+    b.inputs = {};
+    b.writeBack = 0;
+}
+
+void WalkPlan::connectInputs(ModuleTable& table) {
+    std::array<Batch*, kNumSlots> batchOf{};
+    std::array<int, kNumSlots> laneOf{};
+    for (int i = 0; i < numBatches_; ++i) {
+        Batch& b = batches_[static_cast<std::size_t>(i)];
+        for (int l = 0; l < b.count; ++l) {
+            const auto s = static_cast<std::size_t>(b.modules[l] - &table[0]);
+            batchOf[s] = &b;
+            laneOf[s] = l;
+        }
+    }
+    // A reader that takes a batch's output from its record needs it written back each frame.
+    const auto readFromRecord = [&](const std::int32_t* word) {
+        const Source src = sourceOf(table, word);
+        Batch* a = batchOf[static_cast<std::size_t>(src.slot)];
+        if (a != nullptr && src.output < a->kind->outputs) a->writeBack |= 1u << src.output;
+    };
+    for (int i = 0; i < numSteps_; ++i) {
+        const Step& step = steps_[static_cast<std::size_t>(i)];
+        if (step.module != nullptr)
+            for (const std::int32_t* word : step.module->inputs) readFromRecord(word);
+    }
+    for (int i = 0; i < numBatches_; ++i) {
+        Batch& b = batches_[static_cast<std::size_t>(i)];
+        for (int k = 0; k < b.kind->inputs; ++k) {
+            LaneInput& in = b.inputs[static_cast<std::size_t>(k)];
+            const auto word = [&](int l) { return b.modules[l]->inputs[static_cast<std::size_t>(k)]; };
+            const std::int32_t* first = word(0);
+            bool same = true;
+            for (int l = 1; l < b.count && same; ++l) same = word(l) == first;
+            if (same && first == table.zeroSignal()) {
+                in.from = LaneInput::From::zero;
+                continue;
+            }
+            if (same) {
+                in.from = LaneInput::From::broadcast;
+                in.word = first;
+                readFromRecord(first);
+                continue;
+            }
+            // Lane l fed by lane l of one batch's output column.
+            const Source src = sourceOf(table, first);
+            Batch* a = batchOf[static_cast<std::size_t>(src.slot)];
+            bool lined = a != nullptr && laneOf[static_cast<std::size_t>(src.slot)] == 0 &&
+                         src.output < a->kind->outputs && b.count <= a->count;
+            for (int l = 1; l < b.count && lined; ++l)
+                lined = word(l) == &a->modules[l]->outputs[static_cast<std::size_t>(src.output)];
+            if (lined) {
+                in.from = LaneInput::From::column;
+                in.column = a->column(src.output);
+                continue;
+            }
+            in.from = LaneInput::From::gather;
+            const std::int32_t** lanes = gatherWords_.get() + usedGather_;
+            usedGather_ += b.chunks * kLaneWidth;
+            for (int l = 0; l < b.chunks * kLaneWidth; ++l) {
+                lanes[l] = l < b.count ? word(l) : table.zeroSignal();
+                readFromRecord(lanes[l]);
+            }
+            in.lanes = lanes;
+        }
+    }
+}
+
+void WalkPlan::beginBlock(const EngineTables& t) {
+    tables_ = &t;
+    for (int i = 0; i < numBatches_; ++i) {
+        Batch& b = batches_[static_cast<std::size_t>(i)];
+        const LaneKind& k = *b.kind;
+        for (int l = 0; l < b.count; ++l) {
+            const Module& m = *b.modules[l];
+            const int v = l % kLaneWidth;
+            for (int j = 0; j < k.outputs; ++j) lane(b.column(j), l)[v] = m.outputs[static_cast<std::size_t>(j)];
+            for (int s = 0; s < k.numStates; ++s)
+                lane(b.column(k.stateColumn(s)), l)[v] = m.state[static_cast<std::size_t>(k.states[static_cast<std::size_t>(s)])];
+            for (int c = 0; c < k.controls; ++c) lane(b.column(k.controlColumn(c)), l)[v] = control(m, c);
+        }
+        if (k.prepare != nullptr) k.prepare(b, t);
+    }
+}
+
+void WalkPlan::endBlock() {
+    for (int i = 0; i < numBatches_; ++i) {
+        Batch& b = batches_[static_cast<std::size_t>(i)];
+        const LaneKind& k = *b.kind;
+        for (int l = 0; l < b.count; ++l) {
+            Module& m = *b.modules[l];
+            const int v = l % kLaneWidth;
+            for (int j = 0; j < k.outputs; ++j) m.outputs[static_cast<std::size_t>(j)] = lane(b.column(j), l)[v];
+            for (int s = 0; s < k.numStates; ++s)
+                m.state[static_cast<std::size_t>(k.states[static_cast<std::size_t>(s)])] = lane(b.column(k.stateColumn(s)), l)[v];
+        }
+    }
+}
+
+void WalkPlan::writeBackOutputs(const Batch& b) const {
+    for (std::uint32_t bits = b.writeBack; bits != 0; bits &= bits - 1) {
+        const int j = __builtin_ctz(bits);
+        const Lanes* values = b.column(j);
+        for (int l = 0; l < b.count; ++l)
+            b.modules[l]->outputs[static_cast<std::size_t>(j)] = values[l / kLaneWidth][l % kLaneWidth];
+    }
+}
+
+void WalkPlan::runFrame(EngineContext& c) {
+    for (int i = 0; i < numSteps_; ++i) {
+        const Step& step = steps_[static_cast<std::size_t>(i)];
+        if (step.batch == nullptr) {
+            step.run(*step.module, c);
+        } else {
+            step.batch->kind->run(*step.batch, *tables_);
+            if (step.batch->writeBack != 0) writeBackOutputs(*step.batch);
+        }
+    }
+}
+
+}  // namespace ww

@@ -1,0 +1,81 @@
+// The walk plan: the order in which renderBlock computes the modules of one frame, derived
+// from the module table and kept until its structure or a kind changes.
+//
+// The plain walk computes slot after slot; an input from a lower slot sees this frame's
+// value, one from the same or a higher slot the previous frame's. The plan keeps exactly
+// those values while it moves modules of a kind that lanes can compute (lanes.h) next to
+// each other: for every cable it keeps the reader after a lower source and before a
+// higher one, and every other module keeps its place relative to the others (noise draws,
+// aux buses and the frame's sums stay in slot order). Modules that run together have no
+// cable between them, so computing them side by side changes no value.
+//
+// Audio thread only, engine mutex held. Building allocates nothing: every array has room
+// for a full table.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "engine/context.h"
+#include "engine/dispatch.h"
+#include "engine/lanes.h"
+
+namespace ww {
+
+class WalkPlan {
+public:
+    WalkPlan();
+    WalkPlan(const WalkPlan&) = delete;
+    WalkPlan& operator=(const WalkPlan&) = delete;
+
+    // True when the table changed since the plan was built for it.
+    bool stale(const ModuleTable& table) const;
+    void build(ModuleTable& table);
+
+    // Around the frames of a block: the batches take their modules' values from the records
+    // (with the controls of this block), and give them back at the end.
+    void beginBlock(const EngineTables& t);
+    void endBlock();
+    // One frame: every module once, in plan order.
+    void runFrame(EngineContext& c);
+
+    // What was built, for tests and benchmarks.
+    int batchCount() const { return numBatches_; }
+    const Batch& batch(int i) const { return batches_[static_cast<std::size_t>(i)]; }
+    int stepCount() const { return numSteps_; }
+
+private:
+    struct Step {
+        KindFunction run = nullptr;  // a module on its own
+        Module* module = nullptr;
+        Batch* batch = nullptr;  // or a batch
+    };
+
+    static constexpr int kMinBatch = 2;
+    static constexpr int kMaxChunks = (kNumSlots + (kLaneWidth - 1) * kNumSlots / kMinBatch) / kLaneWidth + 1;
+    static constexpr int kMaxColumns = 24;
+
+    void layOutBatch(Batch& b, const LaneKind& kind, const int* slots, int count, ModuleTable& table);
+    void connectInputs(ModuleTable& table);
+    void writeBackOutputs(const Batch& b) const;
+
+    const EngineTables* tables_ = nullptr;
+    std::uint64_t version_ = ~std::uint64_t{0};
+    std::array<std::int32_t, kNumSlots> kinds_{};
+
+    std::array<Step, kNumSlots> steps_{};
+    int numSteps_ = 0;
+    std::array<Batch, kNumSlots / kMinBatch> batches_{};
+    int numBatches_ = 0;
+
+    // Storage the batches point into.
+    std::unique_ptr<Lanes[]> columns_;
+    int usedChunks_ = 0;
+    std::array<Module*, kNumSlots> laneModules_{};
+    int usedLanes_ = 0;
+    std::unique_ptr<const std::int32_t*[]> gatherWords_;
+    int usedGather_ = 0;
+};
+
+}  // namespace ww
