@@ -111,11 +111,19 @@ inline bool visitKind(std::int32_t kind, Visit&& visit) {
     }
 }
 
-// The function visitKind would call for the kind; nullptr for kinds without an algorithm.
-using KindFunction = void (*)(Module&, EngineContext&);
-inline KindFunction kindFunction(std::int32_t kind) {
-    KindFunction f = nullptr;
-    visitKind(kind, [&f](auto run) { f = run; });
+// One step of a walk: a module's algorithm, or anything else run once per frame.
+using StepFunction = void (*)(void* target, EngineContext& c);
+
+template <typename Run>
+void runModuleStep(void* module, EngineContext& c) {
+    Run{}(*static_cast<Module*>(module), c);
+}
+
+// The step that runs what visitKind would call for the kind on the Module given as target;
+// nullptr for kinds without an algorithm.
+inline StepFunction kindFunction(std::int32_t kind) {
+    StepFunction f = nullptr;
+    visitKind(kind, [&f](auto run) { f = &runModuleStep<decltype(run)>; });
     return f;
 }
 

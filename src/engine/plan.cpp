@@ -34,6 +34,20 @@ Source sourceOf(const ModuleTable& table, const std::int32_t* word) {
     return {slot, output};
 }
 
+// Kinds that share state besides their cables: the noise sequence (OSC noise, RND) and the
+// aux buses (the strips add into them, AUX reads and clears its bus).
+constexpr int kNumOrderedGroups = 2;
+int orderedGroup(std::int32_t kind) {
+    switch (kind) {
+        case 89:
+        case 5: return 0;
+        case 74:
+        case 75:
+        case 76: return 1;
+        default: return -1;
+    }
+}
+
 Lanes& lane(Lanes* column, int l) { return column[l / kLaneWidth]; }
 
 }  // namespace
@@ -62,7 +76,7 @@ void WalkPlan::build(ModuleTable& table) {
 
     // The modules the walk computes, in slot order.
     std::array<std::uint8_t, kNumSlots> nodes{};
-    std::array<KindFunction, kNumSlots> run{};
+    std::array<StepFunction, kNumSlots> run{};
     std::array<const LaneKind*, kNumSlots> laneKind{};
     int numNodes = 0;
     for (int s = kFirstModuleSlot; s < kNumSlots; ++s) {
@@ -84,7 +98,10 @@ void WalkPlan::build(ModuleTable& table) {
         edgeTo[numEdges] = static_cast<std::uint8_t>(b);
         ++numEdges;
     };
-    int previousFixed = 0;
+    // Modules that share something besides cables keep their slot order among themselves:
+    // those that draw from the one noise sequence, and the strips with the aux buses they
+    // add into. The frame's sums are wrapping additions, so their order does not matter.
+    std::array<int, kNumOrderedGroups> previousOrdered{};
     for (int i = 0; i < numNodes; ++i) {
         const int r = nodes[static_cast<std::size_t>(i)];
         const Module& m = table[r];
@@ -95,9 +112,11 @@ void WalkPlan::build(ModuleTable& table) {
             if (w < r) addEdge(w, r);  // this frame's value: the source first
             else addEdge(r, w);        // last frame's value: the reader first
         }
-        if (laneKind[static_cast<std::size_t>(r)] == nullptr) {
-            if (previousFixed != 0) addEdge(previousFixed, r);
-            previousFixed = r;
+        const int group = orderedGroup(kinds_[static_cast<std::size_t>(r)]);
+        if (group >= 0) {
+            int& previous = previousOrdered[static_cast<std::size_t>(group)];
+            if (previous != 0) addEdge(previous, r);
+            previous = r;
         }
     }
     std::array<std::uint16_t, kNumSlots + 1> firstEdge{};
@@ -114,8 +133,9 @@ void WalkPlan::build(ModuleTable& table) {
             successors[firstEdge[edgeFrom[e]] + fill[edgeFrom[e]]++] = edgeTo[e];
     }
 
-    // Emits ready modules: the lowest ready module that keeps its place, else the largest
-    // group of ready modules of one lane kind.
+    // Emits the largest group of ready modules of one kind, again and again. Modules of one
+    // kind run one after the other (the processor predicts the calls), and those of a lane
+    // kind run side by side as a batch.
     std::array<bool, kNumSlots> done{};
     const auto finish = [&](int s) {
         done[static_cast<std::size_t>(s)] = true;
@@ -123,56 +143,46 @@ void WalkPlan::build(ModuleTable& table) {
             --waiting[successors[static_cast<std::size_t>(e)]];
     };
     const auto ready = [&](int s) { return !done[static_cast<std::size_t>(s)] && waiting[static_cast<std::size_t>(s)] == 0; };
-    const auto emitAlone = [&](int s) {
-        steps_[static_cast<std::size_t>(numSteps_++)] = {run[static_cast<std::size_t>(s)], &table[s], nullptr};
-        finish(s);
-    };
+    const auto kindOf = [&](int s) { return kinds_[static_cast<std::size_t>(s)]; };
     for (int emitted = 0; emitted < numNodes;) {
-        int pick = 0;
-        for (int i = 0; i < numNodes && pick == 0; ++i) {
-            const int s = nodes[static_cast<std::size_t>(i)];
-            if (ready(s) && laneKind[static_cast<std::size_t>(s)] == nullptr) pick = s;
-        }
-        if (pick != 0) {
-            emitAlone(pick);
-            ++emitted;
-            continue;
-        }
-        const LaneKind* best = nullptr;
+        std::int32_t best = kKindEnd;
         int bestCount = 0;
         for (int i = 0; i < numNodes; ++i) {
             const int s = nodes[static_cast<std::size_t>(i)];
-            const LaneKind* k = laneKind[static_cast<std::size_t>(s)];
-            if (!ready(s) || k == best) continue;
+            if (!ready(s) || kindOf(s) == best) continue;
             int count = 0;
             for (int j = i; j < numNodes; ++j) {
                 const int t = nodes[static_cast<std::size_t>(j)];
-                if (ready(t) && laneKind[static_cast<std::size_t>(t)] == k) ++count;
+                if (ready(t) && kindOf(t) == kindOf(s)) ++count;
             }
             if (count > bestCount) {
-                best = k;
+                best = kindOf(s);
                 bestCount = count;
             }
         }
-        if (best == nullptr) {  // cannot happen: slot order meets every constraint
-            for (int i = 0; i < numNodes; ++i)
-                if (!done[nodes[static_cast<std::size_t>(i)]]) emitAlone(nodes[static_cast<std::size_t>(i)]);
-            break;
-        }
         std::array<int, kNumSlots> group{};
         int count = 0;
-        for (int i = 0; i < numNodes; ++i) {
-            const int s = nodes[static_cast<std::size_t>(i)];
-            if (ready(s) && laneKind[static_cast<std::size_t>(s)] == best) group[static_cast<std::size_t>(count++)] = s;
-        }
-        if (count < kMinBatch) {
-            for (int i = 0; i < count; ++i) emitAlone(group[static_cast<std::size_t>(i)]);
+        if (bestCount == 0) {  // cannot happen: slot order meets every constraint
+            for (int i = 0; i < numNodes; ++i)
+                if (!done[nodes[static_cast<std::size_t>(i)]]) group[static_cast<std::size_t>(count++)] = nodes[static_cast<std::size_t>(i)];
         } else {
-            Batch& b = batches_[static_cast<std::size_t>(numBatches_++)];
-            layOutBatch(b, *best, group.data(), count, table);
-            steps_[static_cast<std::size_t>(numSteps_++)] = {nullptr, nullptr, &b};
-            for (int i = 0; i < count; ++i) finish(group[static_cast<std::size_t>(i)]);
+            for (int i = 0; i < numNodes; ++i) {
+                const int s = nodes[static_cast<std::size_t>(i)];
+                if (ready(s) && kindOf(s) == best) group[static_cast<std::size_t>(count++)] = s;
+            }
         }
+        const LaneKind* lanes = bestCount == 0 ? nullptr : laneKind[static_cast<std::size_t>(group[0])];
+        if (lanes != nullptr && count >= kMinBatch) {
+            Batch& b = batches_[static_cast<std::size_t>(numBatches_++)];
+            layOutBatch(b, *lanes, group.data(), count, table);
+            steps_[static_cast<std::size_t>(numSteps_++)] = {&runBatch, &b};
+        } else {
+            for (int i = 0; i < count; ++i) {
+                const auto s = static_cast<std::size_t>(group[static_cast<std::size_t>(i)]);
+                steps_[static_cast<std::size_t>(numSteps_++)] = {run[s], &table[static_cast<int>(s)]};
+            }
+        }
+        for (int i = 0; i < count; ++i) finish(group[static_cast<std::size_t>(i)]);
         emitted += count;
     }
     connectInputs(table);
@@ -210,8 +220,8 @@ void WalkPlan::connectInputs(ModuleTable& table) {
     };
     for (int i = 0; i < numSteps_; ++i) {
         const Step& step = steps_[static_cast<std::size_t>(i)];
-        if (step.module != nullptr)
-            for (const std::int32_t* word : step.module->inputs) readFromRecord(word);
+        if (step.run != &runBatch)
+            for (const std::int32_t* word : static_cast<const Module*>(step.target)->inputs) readFromRecord(word);
     }
     for (int i = 0; i < numBatches_; ++i) {
         Batch& b = batches_[static_cast<std::size_t>(i)];
@@ -256,7 +266,6 @@ void WalkPlan::connectInputs(ModuleTable& table) {
 }
 
 void WalkPlan::beginBlock(const EngineTables& t) {
-    tables_ = &t;
     for (int i = 0; i < numBatches_; ++i) {
         Batch& b = batches_[static_cast<std::size_t>(i)];
         const LaneKind& k = *b.kind;
@@ -286,7 +295,7 @@ void WalkPlan::endBlock() {
     }
 }
 
-void WalkPlan::writeBackOutputs(const Batch& b) const {
+void WalkPlan::writeBackOutputs(const Batch& b) {
     for (std::uint32_t bits = b.writeBack; bits != 0; bits &= bits - 1) {
         const int j = __builtin_ctz(bits);
         const Lanes* values = b.column(j);
@@ -295,16 +304,14 @@ void WalkPlan::writeBackOutputs(const Batch& b) const {
     }
 }
 
+void WalkPlan::runBatch(void* batch, EngineContext& c) {
+    Batch& b = *static_cast<Batch*>(batch);
+    b.kind->run(b, c.tables);
+    if (b.writeBack != 0) writeBackOutputs(b);
+}
+
 void WalkPlan::runFrame(EngineContext& c) {
-    for (int i = 0; i < numSteps_; ++i) {
-        const Step& step = steps_[static_cast<std::size_t>(i)];
-        if (step.batch == nullptr) {
-            step.run(*step.module, c);
-        } else {
-            step.batch->kind->run(*step.batch, *tables_);
-            if (step.batch->writeBack != 0) writeBackOutputs(*step.batch);
-        }
-    }
+    for (const Step *step = steps_.data(), *end = step + numSteps_; step != end; ++step) step->run(step->target, c);
 }
 
 }  // namespace ww

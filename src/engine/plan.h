@@ -3,11 +3,11 @@
 //
 // The plain walk computes slot after slot; an input from a lower slot sees this frame's
 // value, one from the same or a higher slot the previous frame's. The plan keeps exactly
-// those values while it moves modules of a kind that lanes can compute (lanes.h) next to
-// each other: for every cable it keeps the reader after a lower source and before a
-// higher one, and every other module keeps its place relative to the others (noise draws,
-// aux buses and the frame's sums stay in slot order). Modules that run together have no
-// cable between them, so computing them side by side changes no value.
+// those values while it moves modules of one kind next to each other: for every cable it
+// keeps the reader after a lower source and before a higher one, and the modules that
+// share a noise sequence or an aux bus keep their slot order among themselves. Modules of
+// a kind that lanes can compute (lanes.h) run side by side as a batch; modules that run
+// together have no cable between them, so that changes no value.
 //
 // Audio thread only, engine mutex held. Building allocates nothing: every array has room
 // for a full table.
@@ -46,21 +46,21 @@ public:
     int stepCount() const { return numSteps_; }
 
 private:
+    // A module on its own (target: its Module) or a batch (runBatch, target: its Batch).
     struct Step {
-        KindFunction run = nullptr;  // a module on its own
-        Module* module = nullptr;
-        Batch* batch = nullptr;  // or a batch
+        StepFunction run = nullptr;
+        void* target = nullptr;
     };
+    static void runBatch(void* batch, EngineContext& c);
 
-    static constexpr int kMinBatch = 2;
+    static constexpr int kMinBatch = 4;
     static constexpr int kMaxChunks = (kNumSlots + (kLaneWidth - 1) * kNumSlots / kMinBatch) / kLaneWidth + 1;
     static constexpr int kMaxColumns = 24;
 
     void layOutBatch(Batch& b, const LaneKind& kind, const int* slots, int count, ModuleTable& table);
     void connectInputs(ModuleTable& table);
-    void writeBackOutputs(const Batch& b) const;
+    static void writeBackOutputs(const Batch& b);
 
-    const EngineTables* tables_ = nullptr;
     std::uint64_t version_ = ~std::uint64_t{0};
     std::array<std::int32_t, kNumSlots> kinds_{};
 
