@@ -18,7 +18,9 @@ std::int32_t clamp(std::int32_t v, std::int32_t lo, std::int32_t hi) {
 
 }  // namespace
 
-void runAdder(Module& m, EngineContext& /*c*/, int inputs) {
+template <int Inputs>
+void runAdder(Module& m, EngineContext& /*c*/) {
+    constexpr int inputs = Inputs;
     constexpr int kOut = 0;
     std::int32_t sum = 0;
     for (int k = 0; k < inputs; ++k) sum = wrapAdd(sum, in(m, k));
@@ -44,7 +46,9 @@ void runSplit(Module& m, EngineContext& /*c*/) {
 }
 
 // LOR, OR4, OR6 and OR8 give 0 for false; the odd sizes OR3, OR5 and OR7 give -32768.
-void runOr(Module& m, EngineContext& /*c*/, int inputs) {
+template <int Inputs>
+void runOr(Module& m, EngineContext& /*c*/) {
+    constexpr int inputs = Inputs;
     constexpr int kOut = 0;
     bool any = false;
     for (int k = 0; k < inputs; ++k) any = any || isHigh(in(m, k));
@@ -52,7 +56,9 @@ void runOr(Module& m, EngineContext& /*c*/, int inputs) {
     m.outputs[kOut] = any ? kTrue : kFalse;
 }
 
-void runAnd(Module& m, EngineContext& /*c*/, int inputs) {
+template <int Inputs>
+void runAnd(Module& m, EngineContext& /*c*/) {
+    constexpr int inputs = Inputs;
     constexpr int kOut = 0;
     bool all = true;
     for (int k = 0; k < inputs; ++k) all = all && isHigh(in(m, k));
@@ -116,5 +122,29 @@ void runSin(Module& m, EngineContext& c) {
     const auto low = static_cast<std::int32_t>(static_cast<std::uint32_t>(in(m, kIn)) & 0xFFFFu);
     m.outputs[kOut] = c.tables.sineAt(low - 32768);
 }
+
+template void runAdder<2>(Module&, EngineContext&);
+template void runAdder<3>(Module&, EngineContext&);
+template void runAdder<4>(Module&, EngineContext&);
+template void runAdder<5>(Module&, EngineContext&);
+template void runAdder<6>(Module&, EngineContext&);
+template void runAdder<7>(Module&, EngineContext&);
+template void runAdder<8>(Module&, EngineContext&);
+
+template void runOr<2>(Module&, EngineContext&);
+template void runOr<3>(Module&, EngineContext&);
+template void runOr<4>(Module&, EngineContext&);
+template void runOr<5>(Module&, EngineContext&);
+template void runOr<6>(Module&, EngineContext&);
+template void runOr<7>(Module&, EngineContext&);
+template void runOr<8>(Module&, EngineContext&);
+
+template void runAnd<2>(Module&, EngineContext&);
+template void runAnd<3>(Module&, EngineContext&);
+template void runAnd<4>(Module&, EngineContext&);
+template void runAnd<5>(Module&, EngineContext&);
+template void runAnd<6>(Module&, EngineContext&);
+template void runAnd<7>(Module&, EngineContext&);
+template void runAnd<8>(Module&, EngineContext&);
 
 }  // namespace ww

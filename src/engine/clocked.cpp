@@ -126,7 +126,9 @@ void runBin(Module& m, EngineContext& /*c*/) {
     st[kPrevClock] = in(m, kClock);
 }
 
-void runDemux(Module& m, EngineContext& /*c*/, int bits) {
+template <int Bits>
+void runDemux(Module& m, EngineContext& /*c*/) {
+    constexpr int bits = Bits;
     const int selected = selectIndex(m, bits);
     for (int k = 0; k < 1 << bits; ++k) m.outputs[static_cast<std::size_t>(k)] = onIf(k == selected);
 }
@@ -190,7 +192,9 @@ void runBinSeq(Module& m, EngineContext& /*c*/) {
 // SEL8 and SEL16: each rising clock edge moves to the next input, gate output and all.
 // Unlike every other input of this family, "Rst" acts on any value but 0, a negative one
 // too.
-void runSwiMux(Module& m, EngineContext& /*c*/, int steps) {
+template <int Steps>
+void runSwiMux(Module& m, EngineContext& /*c*/) {
+    constexpr int steps = Steps;
     constexpr int kClock = 0, kFirstIn = 1;
     const int kReset = steps + 1;
     constexpr int kSel = 0, kFirstGate = 1;
@@ -214,9 +218,24 @@ void runSwiMux(Module& m, EngineContext& /*c*/, int steps) {
 }
 
 // SW1..SW4: "Inp0" is the input right after the `bits` select inputs.
-void runSwitch(Module& m, EngineContext& /*c*/, int bits) {
+template <int Bits>
+void runSwitch(Module& m, EngineContext& /*c*/) {
+    constexpr int bits = Bits;
     constexpr int kOut = 0;
     m.outputs[kOut] = in(m, bits + selectIndex(m, bits));
 }
+
+template void runDemux<1>(Module&, EngineContext&);
+template void runDemux<2>(Module&, EngineContext&);
+template void runDemux<3>(Module&, EngineContext&);
+template void runDemux<4>(Module&, EngineContext&);
+
+template void runSwiMux<8>(Module&, EngineContext&);
+template void runSwiMux<16>(Module&, EngineContext&);
+
+template void runSwitch<1>(Module&, EngineContext&);
+template void runSwitch<2>(Module&, EngineContext&);
+template void runSwitch<3>(Module&, EngineContext&);
+template void runSwitch<4>(Module&, EngineContext&);
 
 }  // namespace ww

@@ -8,7 +8,9 @@
 namespace ww {
 
 // Gate k sits on output 2k; the odd outputs have no connector and are never written.
-void runDrum(Module& m, EngineContext& /*c*/, int tracks) {
+template <int Tracks>
+void runDrum(Module& m, EngineContext& /*c*/) {
+    constexpr int tracks = Tracks;
     constexpr int kSelect0 = 0, kSelectBits = 4, kOutputEnableLow = 4;
     constexpr std::int32_t kOn = 32767;
 
@@ -24,5 +26,8 @@ void runDrum(Module& m, EngineContext& /*c*/, int tracks) {
     for (int t = 0; t < tracks; ++t)
         m.outputs[static_cast<std::size_t>(2 * t)] = patternCell(m, t, step) != 0 ? level : 0;
 }
+
+template void runDrum<4>(Module&, EngineContext&);
+template void runDrum<8>(Module&, EngineContext&);
 
 }  // namespace ww

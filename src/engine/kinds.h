@@ -45,13 +45,17 @@ void runSampleHold(Module& m, EngineContext& c);
 void runGlide(Module& m, EngineContext& c);
 void runTrig(Module& m, EngineContext& c);
 
-// Arithmetic, logic and shapers (arithmetic.cpp). `inputs` is the size of the family member.
-void runAdder(Module& m, EngineContext& c, int inputs);  // AD2..AD8
+// Arithmetic, logic and shapers (arithmetic.cpp). The sized families take their size as a
+// template argument; each source instantiates the sizes the catalogue has.
+template <int Inputs>
+void runAdder(Module& m, EngineContext& c);  // AD2..AD8
 void runMul(Module& m, EngineContext& c);
 void runSub(Module& m, EngineContext& c);
 void runSplit(Module& m, EngineContext& c);
-void runOr(Module& m, EngineContext& c, int inputs);   // LOR, OR3..OR8
-void runAnd(Module& m, EngineContext& c, int inputs);  // AND, AND3..AND8
+template <int Inputs>
+void runOr(Module& m, EngineContext& c);  // LOR, OR3..OR8
+template <int Inputs>
+void runAnd(Module& m, EngineContext& c);  // AND, AND3..AND8
 void runNot(Module& m, EngineContext& c);
 void runXor(Module& m, EngineContext& c);
 void runCtr(Module& m, EngineContext& c);
@@ -62,14 +66,17 @@ void runSin(Module& m, EngineContext& c);
 // Clocked modules (clocked.cpp).
 void runCnt(Module& m, EngineContext& c);
 void runBin(Module& m, EngineContext& c);
-void runDemux(Module& m, EngineContext& c, int bits);  // SEL1..SEL4
+template <int Bits>
+void runDemux(Module& m, EngineContext& c);  // SEL1..SEL4
 void runFf1(Module& m, EngineContext& c);
 void runFf2(Module& m, EngineContext& c);
 void runSeq(Module& m, EngineContext& c);
 void runSq8(Module& m, EngineContext& c);
 void runBinSeq(Module& m, EngineContext& c);
-void runSwiMux(Module& m, EngineContext& c, int steps);  // SEL8, SEL16
-void runSwitch(Module& m, EngineContext& c, int bits);   // SW1..SW4
+template <int Steps>
+void runSwiMux(Module& m, EngineContext& c);  // SEL8, SEL16
+template <int Bits>
+void runSwitch(Module& m, EngineContext& c);  // SW1..SW4
 
 // Delays and stereo effects (delays.cpp).
 void runFla(Module& m, EngineContext& c);
@@ -77,7 +84,8 @@ void runDly(Module& m, EngineContext& c);
 void runSdy(Module& m, EngineContext& c);
 void runPan(Module& m, EngineContext& c);
 
-// Drum pattern generators (drums.cpp). `outputs` is 4 or 8.
-void runDrum(Module& m, EngineContext& c, int outputs);
+// Drum pattern generators (drums.cpp): 4 or 8 tracks.
+template <int Tracks>
+void runDrum(Module& m, EngineContext& c);
 
 }  // namespace ww

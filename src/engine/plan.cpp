@@ -1,5 +1,6 @@
 #include "engine/plan.h"
 
+#include <bit>
 #include <cstddef>
 
 #include "engine/dispatch.h"
@@ -76,7 +77,7 @@ void WalkPlan::build(ModuleTable& table) {
 
     // The modules the walk computes, in slot order.
     std::array<std::uint8_t, kNumSlots> nodes{};
-    std::array<StepFunction, kNumSlots> run{};
+    std::array<KindFunction, kNumSlots> run{};
     std::array<const LaneKind*, kNumSlots> laneKind{};
     int numNodes = 0;
     for (int s = kFirstModuleSlot; s < kNumSlots; ++s) {
@@ -175,11 +176,11 @@ void WalkPlan::build(ModuleTable& table) {
         if (lanes != nullptr && count >= kMinBatch) {
             Batch& b = batches_[static_cast<std::size_t>(numBatches_++)];
             layOutBatch(b, *lanes, group.data(), count, table);
-            steps_[static_cast<std::size_t>(numSteps_++)] = {&runBatch, &b};
+            steps_[static_cast<std::size_t>(numSteps_++)] = {nullptr, nullptr, &b};
         } else {
             for (int i = 0; i < count; ++i) {
                 const auto s = static_cast<std::size_t>(group[static_cast<std::size_t>(i)]);
-                steps_[static_cast<std::size_t>(numSteps_++)] = {run[s], &table[static_cast<int>(s)]};
+                steps_[static_cast<std::size_t>(numSteps_++)] = {run[s], &table[static_cast<int>(s)], nullptr};
             }
         }
         for (int i = 0; i < count; ++i) finish(group[static_cast<std::size_t>(i)]);
@@ -220,8 +221,8 @@ void WalkPlan::connectInputs(ModuleTable& table) {
     };
     for (int i = 0; i < numSteps_; ++i) {
         const Step& step = steps_[static_cast<std::size_t>(i)];
-        if (step.run != &runBatch)
-            for (const std::int32_t* word : static_cast<const Module*>(step.target)->inputs) readFromRecord(word);
+        if (step.module != nullptr)
+            for (const std::int32_t* word : step.module->inputs) readFromRecord(word);
     }
     for (int i = 0; i < numBatches_; ++i) {
         Batch& b = batches_[static_cast<std::size_t>(i)];
@@ -297,21 +298,23 @@ void WalkPlan::endBlock() {
 
 void WalkPlan::writeBackOutputs(const Batch& b) {
     for (std::uint32_t bits = b.writeBack; bits != 0; bits &= bits - 1) {
-        const int j = __builtin_ctz(bits);
+        const int j = std::countr_zero(bits);
         const Lanes* values = b.column(j);
         for (int l = 0; l < b.count; ++l)
             b.modules[l]->outputs[static_cast<std::size_t>(j)] = values[l / kLaneWidth][l % kLaneWidth];
     }
 }
 
-void WalkPlan::runBatch(void* batch, EngineContext& c) {
-    Batch& b = *static_cast<Batch*>(batch);
-    b.kind->run(b, c.tables);
+void WalkPlan::runBatch(Batch& b, const EngineTables& t) {
+    b.kind->run(b, t);
     if (b.writeBack != 0) writeBackOutputs(b);
 }
 
 void WalkPlan::runFrame(EngineContext& c) {
-    for (const Step *step = steps_.data(), *end = step + numSteps_; step != end; ++step) step->run(step->target, c);
+    for (const Step *step = steps_.data(), *end = step + numSteps_; step != end; ++step) {
+        if (step->batch == nullptr) step->run(*step->module, c);
+        else runBatch(*step->batch, c.tables);
+    }
 }
 
 }  // namespace ww
