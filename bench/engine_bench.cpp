@@ -1,6 +1,7 @@
 // Engine speed: frames per second, real-time factor and nanoseconds per module per
 // frame for (a) one OSC into OUT, (b) V voices of OSC -> ECF -> ECA, and the plain
-// hand-written loop of (b) as the floor, (c) a full table of 254 modules.
+// hand-written loop of (b) as the floor, (c) a full table of 254 modules; (b) and (c)
+// also through the plain walk over the slots that renderBlock's plan replaces.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -29,10 +30,12 @@ void report(benchmark::State& state, int modules) {
     state.counters["modules"] = modules;
 }
 
-void renderLoop(benchmark::State& state, Synth& synth) {
+// renderBlock (the walk plan), or with `plain` the plain walk over the slots.
+void renderLoop(benchmark::State& state, Synth& synth, bool plain = false) {
     std::vector<std::int16_t> block(kBlockValues);
     for (auto _ : state) {
-        synth.renderBlock(block.data(), kBlockValues);
+        if (plain) synth.renderBlockPlain(block.data(), kBlockValues);
+        else synth.renderBlock(block.data(), kBlockValues);
         benchmark::DoNotOptimize(block.data());
     }
     report(state, countModules(synth));
@@ -55,6 +58,13 @@ void BM_Voices(benchmark::State& state) {
 }
 BENCHMARK(BM_Voices)->Arg(16)->Arg(64);
 
+void BM_VoicesPlainWalk(benchmark::State& state) {
+    Synth synth;
+    buildVoices(synth, static_cast<int>(state.range(0)));
+    renderLoop(state, synth, true);
+}
+BENCHMARK(BM_VoicesPlainWalk)->Arg(64);
+
 void BM_VoicesFloor(benchmark::State& state) {
     const int voices = static_cast<int>(state.range(0));
     VoiceFloor floor(sharedTables(), voices);
@@ -75,6 +85,13 @@ void BM_FullTable(benchmark::State& state) {
     renderLoop(state, synth);
 }
 BENCHMARK(BM_FullTable);
+
+void BM_FullTablePlainWalk(benchmark::State& state) {
+    Synth synth;
+    buildFullTable(synth);
+    renderLoop(state, synth, true);
+}
+BENCHMARK(BM_FullTablePlainWalk);
 
 }  // namespace
 }  // namespace ww::bench

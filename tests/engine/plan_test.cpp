@@ -1,0 +1,91 @@
+// What the walk plan builds: batches where the patch allows them, the order it keeps, and
+// a rebuild after the table changes. (That its frames equal the plain walk's is checked in
+// plan_exactness_test.cpp.)
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "../../bench/voices.h"
+#include "engine/plan.h"
+#include "rig.h"
+
+namespace ww {
+namespace {
+
+using test::Rig;
+
+constexpr int kTypeOsc = 3, kTypeEcf = 78, kTypeEca = 79, kTypeRnd = 5, kTypeOut = 72;
+
+TEST(WalkPlan, VoicesRunAsThreeBatchesFedColumnByColumn) {
+    Synth synth;
+    bench::buildVoices(synth, 64);
+    WalkPlan plan;
+    plan.build(synth.modules());
+    ASSERT_EQ(plan.batchCount(), 3);
+    const std::vector<std::int32_t> kinds = {plan.batch(0).kind->kind, plan.batch(1).kind->kind,
+                                             plan.batch(2).kind->kind};
+    EXPECT_EQ(kinds, (std::vector<std::int32_t>{86, kTypeEcf, kTypeEca}));  // saw OSCs, then ECF, ECA
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(plan.batch(i).count, 64);
+    using From = LaneInput::From;
+    // Each ECF reads its own voice's OSC and the one clock; each ECA its own ECF.
+    EXPECT_EQ(plan.batch(1).inputs[0].from, From::column);
+    EXPECT_EQ(plan.batch(1).inputs[7].from, From::broadcast);
+    EXPECT_EQ(plan.batch(2).inputs[0].from, From::column);
+    // Only the ECAs' outputs are read by modules outside the batches (the mixers).
+    EXPECT_EQ(plan.batch(0).writeBack, 0u);
+    EXPECT_EQ(plan.batch(1).writeBack, 0u);
+    EXPECT_EQ(plan.batch(2).writeBack, 1u);
+}
+
+TEST(WalkPlan, ACableBetweenTwoModulesOfAKindKeepsThemApart) {
+    Rig r;
+    std::vector<int> ecfs;
+    for (int i = 0; i < 6; ++i) ecfs.push_back(r.add(kTypeEcf));
+    r.connect(ecfs[3], 0, ecfs[1]);  // the fourth ECF hears the second one in the same frame
+    WalkPlan plan;
+    plan.build(r.table());
+    ASSERT_EQ(plan.batchCount(), 1);
+    EXPECT_EQ(plan.batch(0).count, 5);
+    EXPECT_EQ(plan.stepCount(), 2);
+}
+
+TEST(WalkPlan, IsRebuiltAfterACableOrAWaveformChanges) {
+    Rig r;
+    std::vector<int> oscs;
+    for (int i = 0; i < 6; ++i) oscs.push_back(r.add(kTypeOsc));
+    const int out = r.add(kTypeOut);
+    WalkPlan plan;
+    plan.build(r.table());
+    EXPECT_FALSE(plan.stale(r.table()));
+    r.connect(out, 0, oscs[0]);
+    EXPECT_TRUE(plan.stale(r.table()));
+    plan.build(r.table());
+    EXPECT_FALSE(plan.stale(r.table()));
+    setKind(r[oscs[2]], 84);  // saw to sine, without the table's operations
+    EXPECT_TRUE(plan.stale(r.table()));
+    plan.build(r.table());
+    EXPECT_EQ(plan.batchCount(), 1);  // five saws; the sine runs on its own
+    EXPECT_EQ(plan.batch(0).count, 5);
+}
+
+TEST(WalkPlan, NoiseDrawsKeepTheirSlotOrder) {
+    // Two RND modules and an OSC noise between them draw from the one sequence; no cable
+    // ties them, yet the plan must not let the later slot draw first.
+    Rig a, b;
+    for (Rig* r : {&a, &b}) {
+        const int first = r->add(kTypeRnd);
+        const int osc = r->add(kTypeOsc);
+        const int second = r->add(kTypeRnd);
+        setKind((*r)[osc], 89);
+        for (int s : {first, second}) r->set(s, 2, 32767);
+        r->set(osc, 0, 32767);
+    }
+    std::vector<std::int16_t> block(400);
+    a.synth.renderBlock(block.data(), 400);
+    b.synth.renderBlockPlain(block.data(), 400);
+    for (int s = 1; s <= 3; ++s) EXPECT_EQ(a[s].outputs[0], b[s].outputs[0]) << "slot " << s;
+    EXPECT_EQ(a.synth.noise().counter, b.synth.noise().counter);
+}
+
+}  // namespace
+}  // namespace ww
