@@ -2,13 +2,11 @@
 // of filters.cpp, one vector of kLaneWidth modules at a time.
 #include <limits>
 
-#include "engine/lanes.h"
+#include "engine/lane_ops.h"
 
-namespace ww {
+namespace ww::WW_LANES_VARIANT {
 
 namespace {
-
-using namespace lanes;
 
 constexpr std::int32_t kMaxCutoff = 21000;
 constexpr std::int32_t kEnvelopeTop = std::numeric_limits<std::int32_t>::max();
@@ -61,15 +59,15 @@ WW_LANES_INLINE Lanes envelope(Lanes& level, Lanes& attackDone, Lanes gate, Lane
 
 // The mixer of inputs 0..2 at the levels of controls 0, 2 and 4 (8192 is unity).
 WW_LANES_INLINE Lanes mix3(const Batch& b, const EnvelopeColumns& cols, int c) {
-    const Lanes sum = add(add(mul(b.inputs[kIn1].fetch(c), controlAt(b, cols, kLev1, c)),
-                              mul(b.inputs[kIn2].fetch(c), controlAt(b, cols, kLev2, c))),
-                          mul(b.inputs[kIn3].fetch(c), controlAt(b, cols, kLev3, c)));
+    const Lanes sum = add(add(mul(fetch(b.inputs[kIn1], c), controlAt(b, cols, kLev1, c)),
+                              mul(fetch(b.inputs[kIn2], c), controlAt(b, cols, kLev2, c))),
+                          mul(fetch(b.inputs[kIn3], c), controlAt(b, cols, kLev3, c)));
     return saturate16(sum >> 13);
 }
 
 }  // namespace
 
-void prepareEnvelopeLanes(Batch& b, const EngineTables& t) {
+void prepareEnvelope(Batch& b, const EngineTables& t) {
     const EnvelopeColumns cols(*b.kind);
     const Lanes full = splat(32767);
     for (int c = 0; c < b.chunks; ++c) {
@@ -80,7 +78,7 @@ void prepareEnvelopeLanes(Batch& b, const EngineTables& t) {
     }
 }
 
-[[gnu::target_clones("avx2", "default")]] void runEcfLanes(Batch& b, const EngineTables& /*t*/) {
+void runEcf(Batch& b, const EngineTables& /*t*/) {
     constexpr int kMod = 3, kFrq1 = 4, kFrq2 = 5, kQ = 6;
     constexpr int kEnvMod = 6, kCutoff = 8, kReso = 9;
     constexpr int kLp = 0, kBp = 1, kHp = 2;
@@ -91,14 +89,14 @@ void prepareEnvelopeLanes(Batch& b, const EngineTables& t) {
     Lanes* level = b.column(cols.level);
     Lanes* attackDone = b.column(cols.attackDone);
     for (int c = 0; c < b.chunks; ++c) {
-        const Lanes e = envelope(level[c], attackDone[c], b.inputs[kGate].fetch(c), b.column(cols.release)[c],
+        const Lanes e = envelope(level[c], attackDone[c], fetch(b.inputs[kGate], c), b.column(cols.release)[c],
                                  b.column(cols.attack)[c], b.column(cols.decay)[c], b.column(cols.sustain)[c]);
         const Lanes x = mix3(b, cols, c);
-        const Lanes v = saturate16(add(b.inputs[kMod].fetch(c), controlAt(b, cols, kEnvMod, c)));
-        const Lanes cutoff = add(add(add(mul(e, v) >> 15, b.inputs[kFrq2].fetch(c)), b.inputs[kFrq1].fetch(c)),
+        const Lanes v = saturate16(add(fetch(b.inputs[kMod], c), controlAt(b, cols, kEnvMod, c)));
+        const Lanes cutoff = add(add(add(mul(e, v) >> 15, fetch(b.inputs[kFrq2], c)), fetch(b.inputs[kFrq1], c)),
                                  controlAt(b, cols, kCutoff, c));
         const Lanes f = clamp(cutoff, 0, kMaxCutoff);
-        const Lanes q = clamp(add(b.inputs[kQ].fetch(c), controlAt(b, cols, kReso, c)), 0, kMaxCutoff);
+        const Lanes q = clamp(add(fetch(b.inputs[kQ], c), controlAt(b, cols, kReso, c)), 0, kMaxCutoff);
         // The two-stage loop: band pass fed back positively, low pass negatively.
         const Lanes lp = lpOut[c];
         const Lanes bp = bpOut[c];
@@ -110,7 +108,7 @@ void prepareEnvelopeLanes(Batch& b, const EngineTables& t) {
     }
 }
 
-[[gnu::target_clones("avx2", "default")]] void runEcaLanes(Batch& b, const EngineTables& t) {
+void runEca(Batch& b, const EngineTables& t) {
     constexpr int kVol = 3, kAIn = 4, kDIn = 5, kRIn = 6;
     constexpr int kVolume = 6;
     const EnvelopeColumns cols(*b.kind);
@@ -124,17 +122,19 @@ void prepareEnvelopeLanes(Batch& b, const EngineTables& t) {
     for (int c = 0; c < b.chunks; ++c) {
         // A, D and R inputs add to their controls; unconnected, the block's steps hold.
         const Lanes attack =
-            aIn.isZero() ? b.column(cols.attack)[c] : pitchAt(t, sub(full, add(aIn.fetch(c), controlAt(b, cols, kA, c))));
+            aIn.isZero() ? b.column(cols.attack)[c] : pitchAt(t, sub(full, add(fetch(aIn, c), controlAt(b, cols, kA, c))));
         const Lanes decay =
-            dIn.isZero() ? b.column(cols.decay)[c] : gainAt(t, sub(full, add(dIn.fetch(c), controlAt(b, cols, kD, c))));
+            dIn.isZero() ? b.column(cols.decay)[c] : gainAt(t, sub(full, add(fetch(dIn, c), controlAt(b, cols, kD, c))));
         const Lanes release =
-            rIn.isZero() ? b.column(cols.release)[c] : gainAt(t, sub(full, add(rIn.fetch(c), controlAt(b, cols, kR, c))));
-        const Lanes e = envelope(level[c], attackDone[c], b.inputs[kGate].fetch(c), release, attack, decay,
+            rIn.isZero() ? b.column(cols.release)[c] : gainAt(t, sub(full, add(fetch(rIn, c), controlAt(b, cols, kR, c))));
+        const Lanes e = envelope(level[c], attackDone[c], fetch(b.inputs[kGate], c), release, attack, decay,
                                  b.column(cols.sustain)[c]);
         const Lanes x = mix3(b, cols, c);
-        const Lanes v = saturate16(add(b.inputs[kVol].fetch(c), controlAt(b, cols, kVolume, c)));
+        const Lanes v = saturate16(add(fetch(b.inputs[kVol], c), controlAt(b, cols, kVolume, c)));
         out[c] = saturate16(mul(mul(e, v) >> 15, x) >> 12);
     }
 }
 
-}  // namespace ww
+}  // namespace ww::WW_LANES_VARIANT
+
+WW_LANES_TARGET_END

@@ -4,9 +4,7 @@
 // controls in columns (one vector per kLaneWidth lanes) and writes back to the records
 // what other modules read, every frame, and everything at the end of the block.
 //
-// The arithmetic is that of fixed.h lane by lane: sums and products wrap (computed on
-// unsigned lanes), `>>` is arithmetic, comparisons give all-ones (true) or 0 per lane.
-// Audio thread only.
+// The arithmetic on lanes is in lane_ops.h, for the kernels only. Audio thread only.
 #pragma once
 
 #include <array>
@@ -21,41 +19,6 @@ inline constexpr int kLaneWidth = 8;
 using Lanes = std::int32_t __attribute__((vector_size(kLaneWidth * 4)));
 using ULanes = std::uint32_t __attribute__((vector_size(kLaneWidth * 4)));
 
-#define WW_LANES_INLINE [[gnu::always_inline]] inline
-
-namespace lanes {
-
-WW_LANES_INLINE Lanes splat(std::int32_t v) { return Lanes{} + v; }
-WW_LANES_INLINE Lanes add(Lanes a, Lanes b) { return reinterpret_cast<Lanes>(ULanes(a) + ULanes(b)); }
-WW_LANES_INLINE Lanes sub(Lanes a, Lanes b) { return reinterpret_cast<Lanes>(ULanes(a) - ULanes(b)); }
-WW_LANES_INLINE Lanes mul(Lanes a, Lanes b) { return reinterpret_cast<Lanes>(ULanes(a) * ULanes(b)); }
-WW_LANES_INLINE Lanes shl(Lanes a, int k) { return reinterpret_cast<Lanes>(ULanes(a) << k); }
-WW_LANES_INLINE Lanes min(Lanes a, Lanes b) { return a < b ? a : b; }
-WW_LANES_INLINE Lanes max(Lanes a, Lanes b) { return a > b ? a : b; }
-WW_LANES_INLINE Lanes clamp(Lanes a, std::int32_t lo, std::int32_t hi) { return min(max(a, splat(lo)), splat(hi)); }
-WW_LANES_INLINE Lanes saturate16(Lanes a) { return clamp(a, -32768, 32767); }
-// Division by 2 rounding toward zero (fixed.h's truncDiv(a, 2)).
-WW_LANES_INLINE Lanes half(Lanes a) { return sub(a, a >> 31) >> 1; }
-
-// The guarded table lookups of EngineTables, lane by lane.
-WW_LANES_INLINE Lanes pitchAt(const EngineTables& t, Lanes v) {
-    Lanes r;
-    for (int l = 0; l < kLaneWidth; ++l) r[l] = static_cast<std::int32_t>(t.pitchLookup(v[l]));
-    return r;
-}
-WW_LANES_INLINE Lanes gainAt(const EngineTables& t, Lanes v) {
-    Lanes r;
-    for (int l = 0; l < kLaneWidth; ++l) r[l] = t.gainLookup(v[l]);
-    return r;
-}
-WW_LANES_INLINE Lanes sineAt(const EngineTables& t, Lanes v) {
-    Lanes r;
-    for (int l = 0; l < kLaneWidth; ++l) r[l] = t.sineAt(v[l]);
-    return r;
-}
-
-}  // namespace lanes
-
 // Where one input of a batch reads from, the same for all its lanes.
 struct LaneInput {
     enum class From : std::uint8_t {
@@ -69,27 +32,18 @@ struct LaneInput {
     const Lanes* column = nullptr;
     const std::int32_t* const* lanes = nullptr;  // chunks * kLaneWidth pointers
 
-    WW_LANES_INLINE Lanes fetch(int chunk) const {
-        switch (from) {
-            case From::zero: return Lanes{};
-            case From::broadcast: return lanes::splat(*word);
-            case From::column: return column[chunk];
-            case From::gather: break;
-        }
-        const std::int32_t* const* p = lanes + chunk * kLaneWidth;
-        Lanes r;
-        for (int l = 0; l < kLaneWidth; ++l) r[l] = *p[l];
-        return r;
-    }
     bool isZero() const { return from == From::zero; }
 };
 
 inline constexpr int kMaxLaneInputs = 8;
 
+struct Batch;
 struct LaneKind;
+using LaneKernel = void (*)(Batch& b, const EngineTables& t);
 
 struct Batch {
     const LaneKind* kind = nullptr;
+    LaneKernel run = nullptr;   // the kind's kernel for this processor
     int count = 0;              // modules (lanes in use)
     int chunks = 0;             // vectors per column
     Module** modules = nullptr;  // the lanes' records, `count` of them
@@ -106,8 +60,9 @@ struct Batch {
 // columns that `prepare` computes from the controls once a block.
 struct LaneKind {
     std::int32_t kind;
-    void (*run)(Batch& b, const EngineTables& t);      // one frame
-    void (*prepare)(Batch& b, const EngineTables& t);  // after the columns are loaded
+    LaneKernel run;      // one frame
+    LaneKernel runAvx2;  // the same, compiled for processors with AVX2
+    LaneKernel prepare;  // after the columns are loaded
     int outputs;
     std::array<std::int8_t, 2> states;
     int numStates;
@@ -124,14 +79,28 @@ struct LaneKind {
 // The kinds computed in lanes; nullptr for the others.
 const LaneKind* findLaneKind(std::int32_t kind);
 
-// The kernels (oscillator_lanes.cpp, filter_lanes.cpp).
-void runOscSineLanes(Batch& b, const EngineTables& t);
-void runOscTriangleLanes(Batch& b, const EngineTables& t);
-void runOscSawLanes(Batch& b, const EngineTables& t);
-void runOscPulseLanes(Batch& b, const EngineTables& t);
-void prepareOscLanes(Batch& b, const EngineTables& t);
-void runEcfLanes(Batch& b, const EngineTables& t);
-void runEcaLanes(Batch& b, const EngineTables& t);
-void prepareEnvelopeLanes(Batch& b, const EngineTables& t);
+// The kernels (oscillator_lanes.cpp, filter_lanes.cpp), compiled twice: for any x86-64 or
+// other processor, and for processors with AVX2 (the *_avx2.cpp files).
+namespace lanes_base {
+void runOscSine(Batch& b, const EngineTables& t);
+void runOscTriangle(Batch& b, const EngineTables& t);
+void runOscSaw(Batch& b, const EngineTables& t);
+void runOscPulse(Batch& b, const EngineTables& t);
+void prepareOsc(Batch& b, const EngineTables& t);
+void runEcf(Batch& b, const EngineTables& t);
+void runEca(Batch& b, const EngineTables& t);
+void prepareEnvelope(Batch& b, const EngineTables& t);
+}  // namespace lanes_base
+
+#if defined(__x86_64__)
+namespace lanes_avx2 {
+void runOscSine(Batch& b, const EngineTables& t);
+void runOscTriangle(Batch& b, const EngineTables& t);
+void runOscSaw(Batch& b, const EngineTables& t);
+void runOscPulse(Batch& b, const EngineTables& t);
+void runEcf(Batch& b, const EngineTables& t);
+void runEca(Batch& b, const EngineTables& t);
+}  // namespace lanes_avx2
+#endif
 
 }  // namespace ww

@@ -1,12 +1,10 @@
 // OSC sine, triangle, saw and pulse in lanes: the formulas of oscillators.cpp, one vector
 // of kLaneWidth oscillators at a time.
-#include "engine/lanes.h"
+#include "engine/lane_ops.h"
 
-namespace ww {
+namespace ww::WW_LANES_VARIANT {
 
 namespace {
-
-using namespace lanes;
 
 namespace osc {
 constexpr int kFm1 = 0, kFm2 = 1, kLin = 2, kPw1 = 3, kPw2 = 4, kAm = 5, kSync = 6;
@@ -34,10 +32,10 @@ WW_LANES_INLINE void runOsc(Batch& b, const EngineTables& t, const Wave& wave) {
     const Lanes* fixedIncrement = b.column(kIncrementCol);
     for (int c = 0; c < b.chunks; ++c) {
         const Lanes pitchIncrement =
-            fixedPitch ? fixedIncrement[c] : pitchAt(t, add(add(fm1.fetch(c), fm2.fetch(c)), freq[c]));
-        const Lanes increment = add(pitchIncrement, shl(b.inputs[kLin].fetch(c), 14));
-        const Lanes amplitude = add(b.inputs[kAm].fetch(c), ampl[c]);
-        const Lanes sync = b.inputs[kSync].fetch(c);
+            fixedPitch ? fixedIncrement[c] : pitchAt(t, add(add(fetch(fm1, c), fetch(fm2, c)), freq[c]));
+        const Lanes increment = add(pitchIncrement, shl(fetch(b.inputs[kLin], c), 14));
+        const Lanes amplitude = add(fetch(b.inputs[kAm], c), ampl[c]);
+        const Lanes sync = fetch(b.inputs[kSync], c);
         const Lanes old = phases[c];
         // A rising sync edge puts the phase at 0 (every waveform ends up there).
         const Lanes edge = (sync > 0) & (prevSync[c] <= 0);
@@ -50,7 +48,7 @@ WW_LANES_INLINE void runOsc(Batch& b, const EngineTables& t, const Wave& wave) {
 
 }  // namespace
 
-void prepareOscLanes(Batch& b, const EngineTables& t) {
+void prepareOsc(Batch& b, const EngineTables& t) {
     using namespace osc;
     const Lanes* freq = b.column(kControlCol + kFreq);
     Lanes* increment = b.column(kIncrementCol);
@@ -62,13 +60,12 @@ namespace {
 struct SineWave {
     const EngineTables& t;
     WW_LANES_INLINE Lanes operator()(const Batch&, int, Lanes, Lanes phase, Lanes amplitude) const {
-        return lanes::mul(amplitude, lanes::sineAt(t, phase >> 16)) >> 15;
+        return mul(amplitude, sineAt(t, phase >> 16)) >> 15;
     }
 };
 
 struct TriangleWave {
     WW_LANES_INLINE Lanes operator()(const Batch&, int, Lanes, Lanes phase, Lanes amplitude) const {
-        using namespace lanes;
         const Lanes high = phase >> 15;
         const Lanes tri = phase >= 0 ? sub(high, splat(32768)) : sub(splat(32767), high & 65535);
         return mul(tri, amplitude) >> 15;
@@ -77,7 +74,6 @@ struct TriangleWave {
 
 struct SawWave {
     WW_LANES_INLINE Lanes operator()(const Batch&, int, Lanes old, Lanes phase, Lanes amplitude) const {
-        using namespace lanes;
         // Both ramps lie in -32768..32767: the sum cannot wrap.
         return mul(half((old >> 16) + (phase >> 16)), amplitude) >> 15;
     }
@@ -85,10 +81,9 @@ struct SawWave {
 
 struct PulseWave {
     WW_LANES_INLINE Lanes operator()(const Batch& b, int c, Lanes old, Lanes phase, Lanes amplitude) const {
-        using namespace lanes;
         using namespace osc;
         const Lanes threshold =
-            add(add(b.inputs[kPw1].fetch(c), b.inputs[kPw2].fetch(c)), b.column(kControlCol + kPWidth)[c]);
+            add(add(fetch(b.inputs[kPw1], c), fetch(b.inputs[kPw2], c)), b.column(kControlCol + kPWidth)[c]);
         const Lanes low = sub(Lanes{}, amplitude);
         const Lanes x = (old >> 16) > threshold ? amplitude : low;
         const Lanes y = (phase >> 16) > threshold ? amplitude : low;
@@ -98,17 +93,19 @@ struct PulseWave {
 
 }  // namespace
 
-[[gnu::target_clones("avx2", "default")]] void runOscSineLanes(Batch& b, const EngineTables& t) {
+void runOscSine(Batch& b, const EngineTables& t) {
     runOsc(b, t, SineWave{t});
 }
-[[gnu::target_clones("avx2", "default")]] void runOscTriangleLanes(Batch& b, const EngineTables& t) {
+void runOscTriangle(Batch& b, const EngineTables& t) {
     runOsc(b, t, TriangleWave{});
 }
-[[gnu::target_clones("avx2", "default")]] void runOscSawLanes(Batch& b, const EngineTables& t) {
+void runOscSaw(Batch& b, const EngineTables& t) {
     runOsc(b, t, SawWave{});
 }
-[[gnu::target_clones("avx2", "default")]] void runOscPulseLanes(Batch& b, const EngineTables& t) {
+void runOscPulse(Batch& b, const EngineTables& t) {
     runOsc(b, t, PulseWave{});
 }
 
-}  // namespace ww
+}  // namespace ww::WW_LANES_VARIANT
+
+WW_LANES_TARGET_END

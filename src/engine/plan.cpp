@@ -10,15 +10,22 @@ namespace ww {
 namespace {
 
 // clang-format off
+#if defined(__x86_64__)
+#define WW_AVX2(name) lanes_avx2::name
+#else
+#define WW_AVX2(name) lanes_base::name
+#endif
+namespace base = lanes_base;
 const LaneKind kLaneKinds[] = {
-    // kind  run                  prepare               outs  states  n  ctls derived inputs
-    {84, runOscSineLanes,     prepareOscLanes,      1, {0, 6}, 2,  5, 1, 7},
-    {85, runOscTriangleLanes, prepareOscLanes,      1, {0, 6}, 2,  5, 1, 7},
-    {86, runOscSawLanes,      prepareOscLanes,      1, {0, 6}, 2,  5, 1, 7},
-    {88, runOscPulseLanes,    prepareOscLanes,      1, {0, 6}, 2,  5, 1, 7},
-    {78, runEcfLanes,         prepareEnvelopeLanes, 3, {0, 1}, 2, 10, 4, 8},
-    {79, runEcaLanes,         prepareEnvelopeLanes, 1, {0, 1}, 2,  8, 4, 8},
+    // kind  run                   with AVX2                      prepare               outs  states  n  ctls derived inputs
+    {84, base::runOscSine,     WW_AVX2(runOscSine),     base::prepareOsc,      1, {0, 6}, 2,  5, 1, 7},
+    {85, base::runOscTriangle, WW_AVX2(runOscTriangle), base::prepareOsc,      1, {0, 6}, 2,  5, 1, 7},
+    {86, base::runOscSaw,      WW_AVX2(runOscSaw),      base::prepareOsc,      1, {0, 6}, 2,  5, 1, 7},
+    {88, base::runOscPulse,    WW_AVX2(runOscPulse),    base::prepareOsc,      1, {0, 6}, 2,  5, 1, 7},
+    {78, base::runEcf,         WW_AVX2(runEcf),         base::prepareEnvelope, 3, {0, 1}, 2, 10, 4, 8},
+    {79, base::runEca,         WW_AVX2(runEca),         base::prepareEnvelope, 1, {0, 1}, 2,  8, 4, 8},
 };
+#undef WW_AVX2
 // clang-format on
 
 // Which slot's output a connected input word is, and which output: every input points at
@@ -49,6 +56,14 @@ int orderedGroup(std::int32_t kind) {
     }
 }
 
+bool processorHasAvx2() {
+#if defined(__x86_64__)
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
 Lanes& lane(Lanes* column, int l) { return column[l / kLaneWidth]; }
 
 }  // namespace
@@ -59,8 +74,9 @@ const LaneKind* findLaneKind(std::int32_t kind) {
     return nullptr;
 }
 
-WalkPlan::WalkPlan()
-    : columns_(new Lanes[static_cast<std::size_t>(kMaxColumns * kMaxChunks)]()),
+WalkPlan::WalkPlan(bool useAvx2)
+    : avx2_(useAvx2 && processorHasAvx2()),
+      columns_(new Lanes[static_cast<std::size_t>(kMaxColumns * kMaxChunks)]()),
       gatherWords_(new const std::int32_t*[static_cast<std::size_t>(kMaxLaneInputs * kMaxChunks * kLaneWidth)]) {}
 
 bool WalkPlan::stale(const ModuleTable& table) const {
@@ -191,6 +207,7 @@ void WalkPlan::build(ModuleTable& table) {
 
 void WalkPlan::layOutBatch(Batch& b, const LaneKind& kind, const int* slots, int count, ModuleTable& table) {
     b.kind = &kind;
+    b.run = avx2_ ? kind.runAvx2 : kind.run;
     b.count = count;
     b.chunks = (count + kLaneWidth - 1) / kLaneWidth;
     b.modules = &laneModules_[static_cast<std::size_t>(usedLanes_)];
@@ -306,7 +323,7 @@ void WalkPlan::writeBackOutputs(const Batch& b) {
 }
 
 void WalkPlan::runBatch(Batch& b, const EngineTables& t) {
-    b.kind->run(b, t);
+    b.run(b, t);
     if (b.writeBack != 0) writeBackOutputs(b);
 }
 

@@ -25,7 +25,8 @@ namespace ww {
 
 class WalkPlan {
 public:
-    WalkPlan();
+    // useAvx2 false keeps to the kernels any processor runs (tests use it to check them).
+    explicit WalkPlan(bool useAvx2 = true);
     WalkPlan(const WalkPlan&) = delete;
     WalkPlan& operator=(const WalkPlan&) = delete;
 
@@ -69,6 +70,7 @@ private:
     void connectInputs(ModuleTable& table);
     static void writeBackOutputs(const Batch& b);
 
+    bool avx2_ = false;  // run the kernels compiled for AVX2
     std::uint64_t version_ = ~std::uint64_t{0};
     std::array<std::int32_t, kNumSlots> kinds_{};
 

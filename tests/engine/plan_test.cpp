@@ -87,5 +87,52 @@ TEST(WalkPlan, NoiseDrawsKeepTheirSlotOrder) {
     EXPECT_EQ(a.synth.noise().counter, b.synth.noise().counter);
 }
 
+// Every waveform, modulated pitch, sync and ECA times from outside: the kernels built for
+// any processor (those the plan picks here when it may not use AVX2) against the plain walk.
+TEST(WalkPlan, BaselineKernelsMatchThePlainWalk) {
+    Rig plain, planned;
+    for (Rig* r : {&plain, &planned}) {
+        const int clock = r->add(kTypeOsc);
+        setKind((*r)[clock], 88);
+        r->set(clock, 0, 9000);
+        for (std::int32_t wave : {84, 85, 86, 88}) {
+            for (int v = 0; v < 9; ++v) {
+                const int osc = r->add(kTypeOsc);
+                const int ecf = r->add(kTypeEcf);
+                const int eca = r->add(kTypeEca);
+                setKind((*r)[osc], wave);
+                r->set(osc, 0, 12000 + 1500 * v);
+                r->set(osc, 2, -9000 + 2000 * v);
+                if (v % 3 == 0) r->connect(osc, 0, clock);  // pitch from the clock
+                if (v % 4 == 1) r->connect(osc, 6, clock);  // sync
+                r->connect(ecf, 0, osc);
+                r->connect(ecf, 7, clock);
+                r->connect(eca, 0, ecf);
+                r->connect(eca, 7, clock);
+                if (v % 2 == 0) r->connect(eca, 4, osc);  // attack time moved by the oscillator
+                for (int k = 0; k < 10; ++k) r->set(ecf, k, 3000 * k - 5000 + 700 * v);
+                for (int k = 0; k < 8; ++k) r->set(eca, k, 4000 * k - 2000 + 500 * v);
+            }
+        }
+        const int out = r->add(kTypeOut);
+        r->connect(out, 0, r->table().findFreeSlot() - 1);
+    }
+    WalkPlan plan(false);
+    plan.build(planned.table());
+    ASSERT_GE(plan.batchCount(), 6);
+    EngineContext c{planned.synth.tables(), planned.synth.noise(), planned.table().auxSends()};
+    std::vector<std::int16_t> block(2);
+    for (int b = 0; b < 40; ++b) {
+        plan.beginBlock(planned.synth.tables());
+        for (int f = 0; f < 100; ++f) plan.runFrame(c);
+        plan.endBlock();
+        for (int f = 0; f < 100; ++f) plain.synth.renderBlockPlain(block.data(), 2);
+        for (int s = 1; s < kNumSlots && loadKind(plain[s]) != kKindEnd; ++s) {
+            ASSERT_EQ(planned[s].outputs, plain[s].outputs) << "block " << b << " slot " << s;
+            ASSERT_EQ(planned[s].state, plain[s].state) << "block " << b << " slot " << s;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace ww
