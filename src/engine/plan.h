@@ -45,13 +45,6 @@ public:
     int batchCount() const { return numBatches_; }
     const Batch& batch(int i) const { return batches_[static_cast<std::size_t>(i)]; }
     int stepCount() const { return numSteps_; }
-    // Steps that run something else than the step before them.
-    int runChanges() const {
-        int n = 0;
-        for (int i = 0; i < numSteps_; ++i)
-            n += i == 0 || steps_[static_cast<std::size_t>(i)].run != steps_[static_cast<std::size_t>(i) - 1].run;
-        return n;
-    }
 
 private:
     // A module on its own or a batch.
