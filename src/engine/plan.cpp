@@ -81,7 +81,8 @@ WalkPlan::WalkPlan(bool useAvx2)
 
 bool WalkPlan::stale(const ModuleTable& table) const {
     if (version_ != table.structureVersion()) return true;
-    for (int s = kFirstModuleSlot; s < kNumSlots; ++s)
+    // Beyond the end slot only the table's operations put modules, and they count.
+    for (int s = kFirstModuleSlot; s <= lastSlot_; ++s)
         if (kinds_[static_cast<std::size_t>(s)] != loadKind(table[s])) return true;
     return false;
 }
@@ -96,9 +97,13 @@ void WalkPlan::build(ModuleTable& table) {
     std::array<KindFunction, kNumSlots> run{};
     std::array<const LaneKind*, kNumSlots> laneKind{};
     int numNodes = 0;
+    lastSlot_ = kNumSlots - 1;
     for (int s = kFirstModuleSlot; s < kNumSlots; ++s) {
         const auto si = static_cast<std::size_t>(s);
-        if (kinds_[si] == kKindEnd) break;
+        if (kinds_[si] == kKindEnd) {
+            lastSlot_ = s;
+            break;
+        }
         run[si] = kindFunction(kinds_[si]);
         if (run[si] == nullptr) continue;  // free slots and modules without an algorithm
         laneKind[si] = findLaneKind(kinds_[si]);
@@ -331,6 +336,16 @@ void WalkPlan::runFrame(EngineContext& c) {
     for (const Step *step = steps_.data(), *end = step + numSteps_; step != end; ++step) {
         if (step->batch == nullptr) step->run(*step->module, c);
         else runBatch(*step->batch, c.tables);
+    }
+}
+
+void WalkPlan::renderFrames(std::int16_t* block, int n, EngineContext& c) {
+    for (int i = 0; i < n; i += 2) {
+        c.leftSum = 0;
+        c.rightSum = 0;
+        runFrame(c);
+        block[i] = static_cast<std::int16_t>(saturate16(c.leftSum));
+        block[i + 1] = static_cast<std::int16_t>(saturate16(c.rightSum));
     }
 }
 

@@ -40,6 +40,8 @@ public:
     void endBlock();
     // One frame: every module once, in plan order.
     void runFrame(EngineContext& c);
+    // n / 2 frames into block, each channel's sum limited to 16 bits (renderBlock's loop).
+    void renderFrames(std::int16_t* block, int n, EngineContext& c);
 
     // What was built, for tests and benchmarks.
     int batchCount() const { return numBatches_; }
@@ -66,6 +68,7 @@ private:
     bool avx2_ = false;  // run the kernels compiled for AVX2
     std::uint64_t version_ = ~std::uint64_t{0};
     std::array<std::int32_t, kNumSlots> kinds_{};
+    int lastSlot_ = 0;  // the end slot of the walk the plan was built for
 
     std::array<Step, kNumSlots> steps_{};
     int numSteps_ = 0;

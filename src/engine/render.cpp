@@ -14,13 +14,7 @@ void Synth::renderBlock(std::int16_t* block, int n) {
     if (plan_->stale(modules_)) plan_->build(modules_);
     plan_->beginBlock(tables_);
     EngineContext c{tables_, noise_, modules_.auxSends()};
-    for (int i = 0; i < n; i += 2) {
-        c.leftSum = 0;
-        c.rightSum = 0;
-        plan_->runFrame(c);
-        block[i] = static_cast<std::int16_t>(saturate16(c.leftSum));
-        block[i + 1] = static_cast<std::int16_t>(saturate16(c.rightSum));
-    }
+    plan_->renderFrames(block, n, c);
     plan_->endBlock();
 }
 
