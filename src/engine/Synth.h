@@ -39,7 +39,8 @@ public:
 
     // Audio thread, engine mutex held: computes n / 2 stereo frames (n even, >= 2). Modules
     // of one kind are computed side by side where the patch allows it (plan.h), with the
-    // same values as the plain walk; controls and OSC waveforms are read once a block.
+    // same values as the plain walk. A change of an OSC's waveform, and of a control of a
+    // module computed side by side, takes effect at the next block.
     void renderBlock(std::int16_t* block, int n);
     // The same frames computed by the plain walk over the slots, one module at a time.
     // It is the reference every faster path must match sample for sample.

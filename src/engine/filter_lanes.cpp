@@ -89,12 +89,14 @@ void runEcf(Batch& b, const EngineTables& /*t*/) {
     Lanes* level = b.column(cols.level);
     Lanes* attackDone = b.column(cols.attackDone);
     for (int c = 0; c < b.chunks; ++c) {
-        const Lanes e = envelope(level[c], attackDone[c], fetch(b.inputs[kGate], c), b.column(cols.release)[c],
-                                 b.column(cols.attack)[c], b.column(cols.decay)[c], b.column(cols.sustain)[c]);
+        const Lanes e =
+            envelope(level[c], attackDone[c], fetch(b.inputs[kGate], c), b.column(cols.release)[c],
+                     b.column(cols.attack)[c], b.column(cols.decay)[c], b.column(cols.sustain)[c]);
         const Lanes x = mix3(b, cols, c);
         const Lanes v = saturate16(add(fetch(b.inputs[kMod], c), controlAt(b, cols, kEnvMod, c)));
-        const Lanes cutoff = add(add(add(mul(e, v) >> 15, fetch(b.inputs[kFrq2], c)), fetch(b.inputs[kFrq1], c)),
-                                 controlAt(b, cols, kCutoff, c));
+        const Lanes cutoff =
+            add(add(add(mul(e, v) >> 15, fetch(b.inputs[kFrq2], c)), fetch(b.inputs[kFrq1], c)),
+                controlAt(b, cols, kCutoff, c));
         const Lanes f = clamp(cutoff, 0, kMaxCutoff);
         const Lanes q = clamp(add(fetch(b.inputs[kQ], c), controlAt(b, cols, kReso, c)), 0, kMaxCutoff);
         // The two-stage loop: band pass fed back positively, low pass negatively.
@@ -121,12 +123,15 @@ void runEca(Batch& b, const EngineTables& t) {
     const Lanes full = splat(32767);
     for (int c = 0; c < b.chunks; ++c) {
         // A, D and R inputs add to their controls; unconnected, the block's steps hold.
-        const Lanes attack =
-            aIn.isZero() ? b.column(cols.attack)[c] : pitchAt(t, sub(full, add(fetch(aIn, c), controlAt(b, cols, kA, c))));
-        const Lanes decay =
-            dIn.isZero() ? b.column(cols.decay)[c] : gainAt(t, sub(full, add(fetch(dIn, c), controlAt(b, cols, kD, c))));
-        const Lanes release =
-            rIn.isZero() ? b.column(cols.release)[c] : gainAt(t, sub(full, add(fetch(rIn, c), controlAt(b, cols, kR, c))));
+        const Lanes attack = aIn.isZero()
+                                 ? b.column(cols.attack)[c]
+                                 : pitchAt(t, sub(full, add(fetch(aIn, c), controlAt(b, cols, kA, c))));
+        const Lanes decay = dIn.isZero()
+                                ? b.column(cols.decay)[c]
+                                : gainAt(t, sub(full, add(fetch(dIn, c), controlAt(b, cols, kD, c))));
+        const Lanes release = rIn.isZero()
+                                  ? b.column(cols.release)[c]
+                                  : gainAt(t, sub(full, add(fetch(rIn, c), controlAt(b, cols, kR, c))));
         const Lanes e = envelope(level[c], attackDone[c], fetch(b.inputs[kGate], c), release, attack, decay,
                                  b.column(cols.sustain)[c]);
         const Lanes x = mix3(b, cols, c);

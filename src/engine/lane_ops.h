@@ -15,7 +15,8 @@
 
 #if defined(WW_LANES_AVX2)
 #if defined(__clang__)
-#define WW_LANES_TARGET_BEGIN _Pragma("clang attribute push(__attribute__((target(\"avx2\"))), apply_to = function)")
+#define WW_LANES_TARGET_BEGIN \
+    _Pragma("clang attribute push(__attribute__((target(\"avx2\"))), apply_to = function)")
 #define WW_LANES_TARGET_END _Pragma("clang attribute pop")
 #else
 #define WW_LANES_TARGET_BEGIN _Pragma("GCC push_options") _Pragma("GCC target(\"avx2\")")
@@ -44,7 +45,9 @@ WW_LANES_INLINE Lanes mul(Lanes a, Lanes b) { return reinterpret_cast<Lanes>(ULa
 WW_LANES_INLINE Lanes shl(Lanes a, int k) { return reinterpret_cast<Lanes>(ULanes(a) << k); }
 WW_LANES_INLINE Lanes min(Lanes a, Lanes b) { return a < b ? a : b; }
 WW_LANES_INLINE Lanes max(Lanes a, Lanes b) { return a > b ? a : b; }
-WW_LANES_INLINE Lanes clamp(Lanes a, std::int32_t lo, std::int32_t hi) { return min(max(a, splat(lo)), splat(hi)); }
+WW_LANES_INLINE Lanes clamp(Lanes a, std::int32_t lo, std::int32_t hi) {
+    return min(max(a, splat(lo)), splat(hi));
+}
 WW_LANES_INLINE Lanes saturate16(Lanes a) { return clamp(a, -32768, 32767); }
 // Division by 2 rounding toward zero (fixed.h's truncDiv(a, 2)).
 WW_LANES_INLINE Lanes half(Lanes a) { return sub(a, a >> 31) >> 1; }

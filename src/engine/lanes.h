@@ -43,9 +43,9 @@ using LaneKernel = void (*)(Batch& b, const EngineTables& t);
 
 struct Batch {
     const LaneKind* kind = nullptr;
-    LaneKernel run = nullptr;   // the kind's kernel for this processor
-    int count = 0;              // modules (lanes in use)
-    int chunks = 0;             // vectors per column
+    LaneKernel run = nullptr;    // the kind's kernel for this processor
+    int count = 0;               // modules (lanes in use)
+    int chunks = 0;              // vectors per column
     Module** modules = nullptr;  // the lanes' records, `count` of them
     Lanes* data = nullptr;       // the columns, `chunks` vectors each
     std::array<LaneInput, kMaxLaneInputs> inputs{};

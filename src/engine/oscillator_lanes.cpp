@@ -93,18 +93,10 @@ struct PulseWave {
 
 }  // namespace
 
-void runOscSine(Batch& b, const EngineTables& t) {
-    runOsc(b, t, SineWave{t});
-}
-void runOscTriangle(Batch& b, const EngineTables& t) {
-    runOsc(b, t, TriangleWave{});
-}
-void runOscSaw(Batch& b, const EngineTables& t) {
-    runOsc(b, t, SawWave{});
-}
-void runOscPulse(Batch& b, const EngineTables& t) {
-    runOsc(b, t, PulseWave{});
-}
+void runOscSine(Batch& b, const EngineTables& t) { runOsc(b, t, SineWave{t}); }
+void runOscTriangle(Batch& b, const EngineTables& t) { runOsc(b, t, TriangleWave{}); }
+void runOscSaw(Batch& b, const EngineTables& t) { runOsc(b, t, SawWave{}); }
+void runOscPulse(Batch& b, const EngineTables& t) { runOsc(b, t, PulseWave{}); }
 
 }  // namespace ww::WW_LANES_VARIANT
 

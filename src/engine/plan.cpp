@@ -77,7 +77,8 @@ const LaneKind* findLaneKind(std::int32_t kind) {
 WalkPlan::WalkPlan(bool useAvx2)
     : avx2_(useAvx2 && processorHasAvx2()),
       columns_(new Lanes[static_cast<std::size_t>(kMaxColumns * kMaxChunks)]()),
-      gatherWords_(new const std::int32_t*[static_cast<std::size_t>(kMaxLaneInputs * kMaxChunks * kLaneWidth)]) {}
+      gatherWords_(
+          new const std::int32_t*[static_cast<std::size_t>(kMaxLaneInputs * kMaxChunks * kLaneWidth)]) {}
 
 bool WalkPlan::stale(const ModuleTable& table) const {
     if (version_ != table.structureVersion()) return true;
@@ -131,8 +132,10 @@ void WalkPlan::build(ModuleTable& table) {
             if (word == table.zeroSignal()) continue;
             const int w = sourceOf(table, word).slot;
             if (w == r || run[static_cast<std::size_t>(w)] == nullptr) continue;  // own or constant outputs
-            if (w < r) addEdge(w, r);  // this frame's value: the source first
-            else addEdge(r, w);        // last frame's value: the reader first
+            if (w < r)
+                addEdge(w, r);  // this frame's value: the source first
+            else
+                addEdge(r, w);  // last frame's value: the reader first
         }
         const int group = orderedGroup(kinds_[static_cast<std::size_t>(r)]);
         if (group >= 0) {
@@ -148,7 +151,8 @@ void WalkPlan::build(ModuleTable& table) {
         ++firstEdge[edgeFrom[e] + 1u];
         ++waiting[edgeTo[e]];
     }
-    for (int s = 0; s < kNumSlots; ++s) firstEdge[static_cast<std::size_t>(s) + 1] += firstEdge[static_cast<std::size_t>(s)];
+    for (int s = 0; s < kNumSlots; ++s)
+        firstEdge[static_cast<std::size_t>(s) + 1] += firstEdge[static_cast<std::size_t>(s)];
     {
         std::array<std::uint16_t, kNumSlots> fill{};
         for (std::size_t e = 0; e < numEdges; ++e)
@@ -161,10 +165,13 @@ void WalkPlan::build(ModuleTable& table) {
     std::array<bool, kNumSlots> done{};
     const auto finish = [&](int s) {
         done[static_cast<std::size_t>(s)] = true;
-        for (int e = firstEdge[static_cast<std::size_t>(s)]; e < firstEdge[static_cast<std::size_t>(s) + 1]; ++e)
+        for (int e = firstEdge[static_cast<std::size_t>(s)]; e < firstEdge[static_cast<std::size_t>(s) + 1];
+             ++e)
             --waiting[successors[static_cast<std::size_t>(e)]];
     };
-    const auto ready = [&](int s) { return !done[static_cast<std::size_t>(s)] && waiting[static_cast<std::size_t>(s)] == 0; };
+    const auto ready = [&](int s) {
+        return !done[static_cast<std::size_t>(s)] && waiting[static_cast<std::size_t>(s)] == 0;
+    };
     const auto kindOf = [&](int s) { return kinds_[static_cast<std::size_t>(s)]; };
     for (int emitted = 0; emitted < numNodes;) {
         std::int32_t best = kKindEnd;
@@ -186,7 +193,8 @@ void WalkPlan::build(ModuleTable& table) {
         int count = 0;
         if (bestCount == 0) {  // cannot happen: slot order meets every constraint
             for (int i = 0; i < numNodes; ++i)
-                if (!done[nodes[static_cast<std::size_t>(i)]]) group[static_cast<std::size_t>(count++)] = nodes[static_cast<std::size_t>(i)];
+                if (!done[nodes[static_cast<std::size_t>(i)]])
+                    group[static_cast<std::size_t>(count++)] = nodes[static_cast<std::size_t>(i)];
         } else {
             for (int i = 0; i < numNodes; ++i) {
                 const int s = nodes[static_cast<std::size_t>(i)];
@@ -201,7 +209,8 @@ void WalkPlan::build(ModuleTable& table) {
         } else {
             for (int i = 0; i < count; ++i) {
                 const auto s = static_cast<std::size_t>(group[static_cast<std::size_t>(i)]);
-                steps_[static_cast<std::size_t>(numSteps_++)] = {run[s], &table[static_cast<int>(s)], nullptr};
+                steps_[static_cast<std::size_t>(numSteps_++)] = {run[s], &table[static_cast<int>(s)],
+                                                                 nullptr};
             }
         }
         for (int i = 0; i < count; ++i) finish(group[static_cast<std::size_t>(i)]);
@@ -295,9 +304,11 @@ void WalkPlan::beginBlock(const EngineTables& t) {
         for (int l = 0; l < b.count; ++l) {
             const Module& m = *b.modules[l];
             const int v = l % kLaneWidth;
-            for (int j = 0; j < k.outputs; ++j) lane(b.column(j), l)[v] = m.outputs[static_cast<std::size_t>(j)];
+            for (int j = 0; j < k.outputs; ++j)
+                lane(b.column(j), l)[v] = m.outputs[static_cast<std::size_t>(j)];
             for (int s = 0; s < k.numStates; ++s)
-                lane(b.column(k.stateColumn(s)), l)[v] = m.state[static_cast<std::size_t>(k.states[static_cast<std::size_t>(s)])];
+                lane(b.column(k.stateColumn(s)), l)[v] =
+                    m.state[static_cast<std::size_t>(k.states[static_cast<std::size_t>(s)])];
             for (int c = 0; c < k.controls; ++c) lane(b.column(k.controlColumn(c)), l)[v] = control(m, c);
         }
         if (k.prepare != nullptr) k.prepare(b, t);
@@ -311,9 +322,11 @@ void WalkPlan::endBlock() {
         for (int l = 0; l < b.count; ++l) {
             Module& m = *b.modules[l];
             const int v = l % kLaneWidth;
-            for (int j = 0; j < k.outputs; ++j) m.outputs[static_cast<std::size_t>(j)] = lane(b.column(j), l)[v];
+            for (int j = 0; j < k.outputs; ++j)
+                m.outputs[static_cast<std::size_t>(j)] = lane(b.column(j), l)[v];
             for (int s = 0; s < k.numStates; ++s)
-                m.state[static_cast<std::size_t>(k.states[static_cast<std::size_t>(s)])] = lane(b.column(k.stateColumn(s)), l)[v];
+                m.state[static_cast<std::size_t>(k.states[static_cast<std::size_t>(s)])] =
+                    lane(b.column(k.stateColumn(s)), l)[v];
         }
     }
 }
@@ -334,8 +347,10 @@ void WalkPlan::runBatch(Batch& b, const EngineTables& t) {
 
 void WalkPlan::runFrame(EngineContext& c) {
     for (const Step *step = steps_.data(), *end = step + numSteps_; step != end; ++step) {
-        if (step->batch == nullptr) step->run(*step->module, c);
-        else runBatch(*step->batch, c.tables);
+        if (step->batch == nullptr)
+            step->run(*step->module, c);
+        else
+            runBatch(*step->batch, c.tables);
     }
 }
 

@@ -1,12 +1,13 @@
 // What the walk plan builds: batches where the patch allows them, the order it keeps, and
 // a rebuild after the table changes. (That its frames equal the plain walk's is checked in
 // plan_exactness_test.cpp.)
+#include "engine/plan.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "../../bench/voices.h"
-#include "engine/plan.h"
 #include "rig.h"
 
 namespace ww {
