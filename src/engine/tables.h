@@ -11,9 +11,10 @@ struct EngineTables {
     static constexpr int kPitchSize = 32768;
     static constexpr int kSineSize = 65536;
 
+    // gain and sine fit 16 bits; kept that small, they take half the cache.
     std::array<std::uint32_t, kPitchSize> pitch{};  // phase increment per sample
-    std::array<std::int32_t, kPitchSize> gain{};    // exponential gain, 1..32767
-    std::array<std::int32_t, kSineSize> sine{};     // indexed by v + 32768, v = -32768..32767
+    std::array<std::int16_t, kPitchSize> gain{};    // exponential gain, 1..32767
+    std::array<std::int16_t, kSineSize> sine{};     // indexed by v + 32768, v = -32768..32767
 
     // v <= 0 gives 0; v > 32767 gives pitch[32767].
     std::uint32_t pitchLookup(std::int32_t v) const {
