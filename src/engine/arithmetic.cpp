@@ -1,6 +1,8 @@
 // Arithmetic, logic and shapers. None of these keeps state: every output is a function of
 // the present inputs and controls. Nothing is limited unless written out below, so an
 // adder of eight full-scale inputs really gives eight times full scale (wrapping at 32 bits).
+#include <algorithm>
+
 #include "engine/kinds.h"
 
 namespace ww {
@@ -50,19 +52,22 @@ template <int Inputs>
 void runOr(Module& m, EngineContext& /*c*/) {
     constexpr int inputs = Inputs;
     constexpr int kOut = 0;
-    bool any = false;
-    for (int k = 0; k < inputs; ++k) any = any || isHigh(in(m, k));
+    // Some input is high when the largest is. Written without branches: gates fed with
+    // audio change at random, and a processor cannot predict a branch on them.
+    std::int32_t highest = in(m, 0);
+    for (int k = 1; k < inputs; ++k) highest = std::max(highest, in(m, k));
     const std::int32_t kFalse = inputs % 2 == 1 ? -32768 : 0;
-    m.outputs[kOut] = any ? kTrue : kFalse;
+    m.outputs[kOut] = kFalse + ((kTrue - kFalse) & -static_cast<std::int32_t>(isHigh(highest)));
 }
 
 template <int Inputs>
 void runAnd(Module& m, EngineContext& /*c*/) {
     constexpr int inputs = Inputs;
     constexpr int kOut = 0;
-    bool all = true;
-    for (int k = 0; k < inputs; ++k) all = all && isHigh(in(m, k));
-    m.outputs[kOut] = all ? kTrue : 0;
+    // Every input is high when the smallest is (without branches, as in runOr).
+    std::int32_t lowest = in(m, 0);
+    for (int k = 1; k < inputs; ++k) lowest = std::min(lowest, in(m, k));
+    m.outputs[kOut] = kTrue & -static_cast<std::int32_t>(isHigh(lowest));
 }
 
 void runNot(Module& m, EngineContext& /*c*/) {
