@@ -5,6 +5,8 @@
 // are read at the step that uses them, after the outputs written before it: a module wired
 // to its own output sees what this sample already wrote there (a SEQ whose "Rst" output
 // feeds its own "Rst" input reads the 0 of step one, not last sample's pulse).
+#include <algorithm>
+
 #include "engine/kinds.h"
 #include "engine/sequencer.h"
 
@@ -19,6 +21,12 @@ constexpr int kPrevClock = 7;  // state word of every clocked module
 constexpr bool fallingEdge(std::int32_t now, std::int32_t prev) { return !isHigh(now) && isHigh(prev); }
 
 constexpr std::int32_t onIf(bool b) { return b ? kOn : 0; }
+
+// a when c (0 or 1), else b; computed with a mask, so that the compiler keeps it free of
+// branches. The clocks, gates and resets of these modules are often audio, which changes
+// at random, and a processor cannot predict a branch on it.
+constexpr std::int32_t choose(int c, std::int32_t a, std::int32_t b) { return b ^ ((a ^ b) & -c); }
+constexpr int high(std::int32_t v) { return static_cast<int>(v > 0); }
 
 // The low bits of a count; the count itself runs on through all 32 bits and wraps.
 constexpr std::uint32_t lowBits(std::int32_t count, std::uint32_t mask) {
@@ -36,7 +44,7 @@ bool countWraps(std::int32_t& counter, std::int32_t last) {
 // The number whose bit b is set when select input b (inputs 0..bits-1) is high.
 int selectIndex(const Module& m, int bits) {
     int index = 0;
-    for (int b = 0; b < bits; ++b) index |= isHigh(in(m, b)) ? 1 << b : 0;
+    for (int b = 0; b < bits; ++b) index |= static_cast<int>(isHigh(in(m, b))) << b;
     return index;
 }
 
@@ -53,18 +61,18 @@ void runSequencer(Module& m, int steps, int reset) {
     auto& st = m.state;
     auto& out = m.outputs;
 
+    // Every way is computed and one chosen (see choose).
     out[static_cast<std::size_t>(reset)] = 0;
-    if (isHigh(in(m, reset))) {
-        st[kStep] = 0;
-        out[static_cast<std::size_t>(reset)] = kOn;
-    } else if (risingEdge(in(m, kClock), st[kPrevClock])) {
-        // st[kStep] stays within 0..steps-1, so stepControl is never read out of range.
-        st[kStep] += 1;
-        if (st[kStep] >= steps || control(m, stepControl[static_cast<std::size_t>(st[kStep])]) < 0) {
-            st[kStep] = 0;
-            out[static_cast<std::size_t>(reset)] = kOn;
-        }
-    }
+    const int resetHigh = high(in(m, reset));
+    const int edge = high(in(m, kClock)) & (1 - high(st[kPrevClock]));
+    // st[kStep] stays within 0..steps-1; the next step's control is read only below `steps`.
+    const std::int32_t next = st[kStep] + 1;
+    const std::int32_t nextValue =
+        control(m, stepControl[static_cast<std::size_t>(std::min(next, steps - 1))]);
+    const int wrap = static_cast<int>(next >= steps) | static_cast<int>(nextValue < 0);
+    const int restart = resetHigh | (edge & wrap);
+    st[kStep] = choose(restart, 0, choose(edge, next, st[kStep]));
+    out[static_cast<std::size_t>(reset)] = kOn & -restart;
     st[kPrevClock] = in(m, kClock);
     out[kOut] = control(m, stepControl[static_cast<std::size_t>(st[kStep])]);
 }
@@ -139,13 +147,13 @@ void runFf1(Module& m, EngineContext& /*c*/) {
     constexpr int kQ = 0, kNotQ = 1;
     auto& out = m.outputs;
 
-    if (isHigh(in(m, kReset))) {
-        out[kQ] = 0;
-    } else if (isHigh(in(m, kSet))) {
-        out[kQ] = kOn;
-    } else if (fallingEdge(in(m, kToggle), m.state[kPrevClock])) {
-        out[kQ] = out[kNotQ];  // still the previous sample's -Q
-    }
+    // Chosen without branches (see choose); nothing is written before the inputs are read,
+    // so reading them all first changes no value.
+    const int reset = high(in(m, kReset));
+    const int set = high(in(m, kSet));
+    const int toggle = (1 - high(in(m, kToggle))) & high(m.state[kPrevClock]);
+    const std::int32_t q = choose(toggle, out[kNotQ], out[kQ]);  // still the previous sample's -Q
+    out[kQ] = choose(reset, 0, choose(set, kOn, q));
     m.state[kPrevClock] = in(m, kToggle);
     out[kNotQ] = kOn - out[kQ];
 }
@@ -157,21 +165,16 @@ void runFf2(Module& m, EngineContext& /*c*/) {
     constexpr int kQ = 0, kNotQ = 1;
     auto& out = m.outputs;
 
-    if (isHigh(in(m, kReset))) {
-        out[kQ] = 0;
-    } else if (isHigh(in(m, kSet))) {
-        out[kQ] = kOn;
-    } else if (fallingEdge(in(m, kClock), m.state[kPrevClock])) {
-        const bool j = isHigh(in(m, kJ));
-        const bool k = isHigh(in(m, kK));
-        if (j && k) {
-            out[kQ] = out[kNotQ];  // still the previous sample's -Q
-        } else if (j) {
-            out[kQ] = kOn;
-        } else if (k) {
-            out[kQ] = 0;
-        }
-    }
+    // Chosen without branches, as in runFf1.
+    const int reset = high(in(m, kReset));
+    const int set = high(in(m, kSet));
+    const int edge = (1 - high(in(m, kClock))) & high(m.state[kPrevClock]);
+    const int j = high(in(m, kJ));
+    const int k = high(in(m, kK));
+    const std::int32_t held = out[kQ];
+    // J and K together: the previous sample's -Q.
+    const std::int32_t clocked = choose(j, choose(k, out[kNotQ], kOn), choose(k, 0, held));
+    out[kQ] = choose(reset, 0, choose(set, kOn, choose(edge, clocked, held)));
     m.state[kPrevClock] = in(m, kClock);
     out[kNotQ] = kOn - out[kQ];
 }
