@@ -185,11 +185,8 @@ void runSq8(Module& m, EngineContext& /*c*/) { runSequencer(m, 8, 3); }
 void runBinSeq(Module& m, EngineContext& /*c*/) {
     constexpr int kSelectBits = 3, kOutputDisable = 3;
     constexpr int kOut = 0;
-    if (isHigh(in(m, kOutputDisable))) {
-        m.outputs[kOut] = 0;
-        return;
-    }
-    m.outputs[kOut] = control(m, stepControl[static_cast<std::size_t>(selectIndex(m, kSelectBits))]);
+    const std::int32_t step = control(m, stepControl[static_cast<std::size_t>(selectIndex(m, kSelectBits))]);
+    m.outputs[kOut] = choose(high(in(m, kOutputDisable)), 0, step);
 }
 
 // SEL8 and SEL16: each rising clock edge moves to the next input, gate output and all.
@@ -207,13 +204,12 @@ void runSwiMux(Module& m, EngineContext& /*c*/) {
     auto& out = m.outputs;
 
     auto gate = [&](std::uint32_t j) -> std::int32_t& { return out[kFirstGate + j]; };
-    if (in(m, kReset) != 0) {
-        gate(lowBits(st[kCounter], mask)) = 0;
-        st[kCounter] = 0;
-    } else if (risingEdge(in(m, kClock), st[kPrevClock])) {
-        gate(lowBits(st[kCounter], mask)) = 0;
-        st[kCounter] = wrapAdd(st[kCounter], 1);
-    }
+    // Chosen without branches (see choose).
+    const int reset = static_cast<int>(in(m, kReset) != 0);
+    const int edge = high(in(m, kClock)) & (1 - high(st[kPrevClock]));
+    std::int32_t& left = gate(lowBits(st[kCounter], mask));
+    left = choose(reset | edge, 0, left);
+    st[kCounter] = choose(reset, 0, wrapAdd(st[kCounter], edge));
     const std::uint32_t j = lowBits(st[kCounter], mask);
     gate(j) = kOn;
     out[kSel] = in(m, kFirstIn + static_cast<int>(j));
