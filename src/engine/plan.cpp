@@ -346,7 +346,12 @@ void WalkPlan::runBatch(Batch& b, const EngineTables& t) {
 }
 
 void WalkPlan::runFrame(EngineContext& c) {
-    for (const Step *step = steps_.data(), *end = step + numSteps_; step != end; ++step) {
+    const Step* const end = steps_.data() + numSteps_;
+    if (numBatches_ == 0) {  // a patch without batches: one call per step, nothing else
+        for (const Step* step = steps_.data(); step != end; ++step) step->run(*step->module, c);
+        return;
+    }
+    for (const Step* step = steps_.data(); step != end; ++step) {
         if (step->batch == nullptr)
             step->run(*step->module, c);
         else
