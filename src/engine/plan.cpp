@@ -17,41 +17,27 @@ namespace {
 #endif
 namespace base = lanes_base;
 const LaneKind kLaneKinds[] = {
-    // kind  run                   with AVX2                      prepare               outs  states  n  ctls derived inputs
-    {84, base::runOscSine,     WW_AVX2(runOscSine),     base::prepareOsc,      1, {0, 6}, 2,  5, 1, 7},
-    {85, base::runOscTriangle, WW_AVX2(runOscTriangle), base::prepareOsc,      1, {0, 6}, 2,  5, 1, 7},
-    {86, base::runOscSaw,      WW_AVX2(runOscSaw),      base::prepareOsc,      1, {0, 6}, 2,  5, 1, 7},
-    {88, base::runOscPulse,    WW_AVX2(runOscPulse),    base::prepareOsc,      1, {0, 6}, 2,  5, 1, 7},
-    {78, base::runEcf,         WW_AVX2(runEcf),         base::prepareEnvelope, 3, {0, 1}, 2, 10, 4, 8},
-    {79, base::runEca,         WW_AVX2(runEca),         base::prepareEnvelope, 1, {0, 1}, 2,  8, 4, 8},
+    // kind           run                   with AVX2                prepare         outs states n ctls derived inputs
+    {kKindOscBase + 0, base::runOscSine,     WW_AVX2(runOscSine),     base::prepareOsc,      1, {0, 6}, 2,  5, 1, 7},
+    {kKindOscBase + 1, base::runOscTriangle, WW_AVX2(runOscTriangle), base::prepareOsc,      1, {0, 6}, 2,  5, 1, 7},
+    {kKindOscBase + 2, base::runOscSaw,      WW_AVX2(runOscSaw),      base::prepareOsc,      1, {0, 6}, 2,  5, 1, 7},
+    {kKindOscBase + 4, base::runOscPulse,    WW_AVX2(runOscPulse),    base::prepareOsc,      1, {0, 6}, 2,  5, 1, 7},
+    {kTypeEcf,         base::runEcf,         WW_AVX2(runEcf),         base::prepareEnvelope, 3, {0, 1}, 2, 10, 4, 8},
+    {kTypeEca,         base::runEca,         WW_AVX2(runEca),         base::prepareEnvelope, 1, {0, 1}, 2,  8, 4, 8},
 };
 #undef WW_AVX2
 // clang-format on
-
-// Which slot's output a connected input word is, and which output: every input points at
-// slot 0's first output (unconnected) or at an output of a slot.
-struct Source {
-    int slot;
-    int output;
-};
-Source sourceOf(const ModuleTable& table, const std::int32_t* word) {
-    const auto base = reinterpret_cast<std::uintptr_t>(&table[0]);
-    const auto at = reinterpret_cast<std::uintptr_t>(word);
-    const int slot = static_cast<int>((at - base) / sizeof(Module));
-    const int output = static_cast<int>(word - table[slot].outputs.data());
-    return {slot, output};
-}
 
 // Kinds that share state besides their cables: the noise sequence (OSC noise, RND) and the
 // aux buses (the strips add into them, AUX reads and clears its bus).
 constexpr int kNumOrderedGroups = 2;
 int orderedGroup(std::int32_t kind) {
     switch (kind) {
-        case 89:
-        case 5: return 0;
-        case 74:
-        case 75:
-        case 76: return 1;
+        case kKindOscNoise:
+        case kTypeRnd: return 0;
+        case kTypeConM2:
+        case kTypeCons:
+        case kTypeAux: return 1;
         default: return -1;
     }
 }
@@ -128,10 +114,9 @@ void WalkPlan::build(ModuleTable& table) {
     for (int i = 0; i < numNodes; ++i) {
         const int r = nodes[static_cast<std::size_t>(i)];
         const Module& m = table[r];
-        for (const std::int32_t* word : m.inputs) {
-            if (word == table.zeroSignal()) continue;
-            const int w = sourceOf(table, word).slot;
-            if (w == r || run[static_cast<std::size_t>(w)] == nullptr) continue;  // own or constant outputs
+        for (const std::int32_t w : m.srcModule) {
+            // Unconnected, own or constant outputs.
+            if (w == 0 || w == r || run[static_cast<std::size_t>(w)] == nullptr) continue;
             if (w < r)
                 addEdge(w, r);  // this frame's value: the source first
             else
@@ -245,15 +230,16 @@ void WalkPlan::connectInputs(ModuleTable& table) {
         }
     }
     // A reader that takes a batch's output from its record needs it written back each frame.
-    const auto readFromRecord = [&](const std::int32_t* word) {
-        const Source src = sourceOf(table, word);
-        Batch* a = batchOf[static_cast<std::size_t>(src.slot)];
-        if (a != nullptr && src.output < a->kind->outputs) a->writeBack |= 1u << src.output;
+    // Input k of m reads output srcOutput[k] of slot srcModule[k] (slot 0: unconnected).
+    const auto readFromRecord = [&](const Module& m, int k) {
+        const auto ki = static_cast<std::size_t>(k);
+        Batch* a = batchOf[static_cast<std::size_t>(m.srcModule[ki])];
+        if (a != nullptr && m.srcOutput[ki] < a->kind->outputs) a->writeBack |= 1u << m.srcOutput[ki];
     };
     for (int i = 0; i < numSteps_; ++i) {
         const Step& step = steps_[static_cast<std::size_t>(i)];
         if (step.module != nullptr)
-            for (const std::int32_t* word : step.module->inputs) readFromRecord(word);
+            for (int k = 0; k < kNumInputs; ++k) readFromRecord(*step.module, k);
     }
     for (int i = 0; i < numBatches_; ++i) {
         Batch& b = batches_[static_cast<std::size_t>(i)];
@@ -270,19 +256,19 @@ void WalkPlan::connectInputs(ModuleTable& table) {
             if (same) {
                 in.from = LaneInput::From::broadcast;
                 in.word = first;
-                readFromRecord(first);
+                readFromRecord(*b.modules[0], k);
                 continue;
             }
             // Lane l fed by lane l of one batch's output column.
-            const Source src = sourceOf(table, first);
-            Batch* a = batchOf[static_cast<std::size_t>(src.slot)];
-            bool lined = a != nullptr && laneOf[static_cast<std::size_t>(src.slot)] == 0 &&
-                         src.output < a->kind->outputs && b.count <= a->count;
+            const auto src = static_cast<std::size_t>(b.modules[0]->srcModule[static_cast<std::size_t>(k)]);
+            const int output = b.modules[0]->srcOutput[static_cast<std::size_t>(k)];
+            Batch* a = batchOf[src];
+            bool lined = a != nullptr && laneOf[src] == 0 && output < a->kind->outputs && b.count <= a->count;
             for (int l = 1; l < b.count && lined; ++l)
-                lined = word(l) == &a->modules[l]->outputs[static_cast<std::size_t>(src.output)];
+                lined = word(l) == &a->modules[l]->outputs[static_cast<std::size_t>(output)];
             if (lined) {
                 in.from = LaneInput::From::column;
-                in.column = a->column(src.output);
+                in.column = a->column(output);
                 continue;
             }
             in.from = LaneInput::From::gather;
@@ -290,7 +276,7 @@ void WalkPlan::connectInputs(ModuleTable& table) {
             usedGather_ += b.chunks * kLaneWidth;
             for (int l = 0; l < b.chunks * kLaneWidth; ++l) {
                 lanes[l] = l < b.count ? word(l) : table.zeroSignal();
-                readFromRecord(lanes[l]);
+                if (l < b.count) readFromRecord(*b.modules[l], k);
             }
             in.lanes = lanes;
         }

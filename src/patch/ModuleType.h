@@ -36,6 +36,7 @@ enum TypeId : std::int32_t {
     kTypeDel = 1,
     kTypeUnknown = 2,
     kTypeOsc = 3,
+    kTypeRnd = 5,
     kTypeSinBank = 7,
     kTypeFla = 60,
     kTypeDly = 61,
@@ -44,6 +45,8 @@ enum TypeId : std::int32_t {
     kTypeCons = 75,
     kTypeAux = 76,
     kTypeRet = 77,
+    kTypeEcf = 78,
+    kTypeEca = 79,
     kTypeDrm4 = 80,
     kTypeDrm8 = 81,
 };
@@ -54,6 +57,7 @@ inline constexpr std::int32_t kKindEnd = 0;
 inline constexpr std::int32_t kKindFree = 1;
 inline constexpr std::int32_t kKindOscBase = 84;
 inline constexpr std::int32_t kDefaultOscWaveform = 2;
+inline constexpr std::int32_t kKindOscNoise = kKindOscBase + 5;
 
 // The catalogue, indexed by type number 0..82. Constant for the whole run.
 extern const std::array<ModuleType, kNumModuleTypes> moduleTypes;

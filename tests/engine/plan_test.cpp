@@ -15,7 +15,7 @@ namespace {
 
 using test::Rig;
 
-constexpr int kTypeOsc = 3, kTypeEcf = 78, kTypeEca = 79, kTypeRnd = 5, kTypeOut = 72;
+constexpr int kTypeOut = 72;
 
 TEST(WalkPlan, VoicesRunAsThreeBatchesFedColumnByColumn) {
     Synth synth;
