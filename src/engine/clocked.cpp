@@ -22,11 +22,6 @@ constexpr bool fallingEdge(std::int32_t now, std::int32_t prev) { return !isHigh
 
 constexpr std::int32_t onIf(bool b) { return b ? kOn : 0; }
 
-// a when c (0 or 1), else b; computed with a mask, so that the compiler keeps it free of
-// branches. The clocks, gates and resets of these modules are often audio, which changes
-// at random, and a processor cannot predict a branch on it.
-constexpr std::int32_t choose(int c, std::int32_t a, std::int32_t b) { return b ^ ((a ^ b) & -c); }
-constexpr int high(std::int32_t v) { return static_cast<int>(v > 0); }
 
 // The low bits of a count; the count itself runs on through all 32 bits and wraps.
 constexpr std::uint32_t lowBits(std::int32_t count, std::uint32_t mask) {

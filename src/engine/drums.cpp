@@ -19,10 +19,12 @@ void runDrum(Module& m, EngineContext& /*c*/) {
     if (drumTracks(m) < tracks) return;
 
     const std::int32_t level = isHigh(in(m, kOutputEnableLow)) ? 0 : kOn;
+    // The select inputs are often audio: the step is put together without branches.
     int step = 0;
-    for (int b = 0; b < kSelectBits; ++b)
-        if (isHigh(in(m, kSelect0 + b))) step |= 1 << b;
+#pragma GCC unroll 4
+    for (int b = 0; b < kSelectBits; ++b) step |= high(in(m, kSelect0 + b)) << b;
 
+#pragma GCC unroll 8
     for (int t = 0; t < tracks; ++t)
         m.outputs[static_cast<std::size_t>(2 * t)] = patternCell(m, t, step) != 0 ? level : 0;
 }

@@ -39,8 +39,14 @@ constexpr std::int32_t truncDiv(std::int32_t a, std::int32_t b) {
     return a / b;
 }
 
+// a when c (0 or 1), else b; computed with a mask, so that the compiler keeps it free of
+// branches. Clocks, gates, resets and signs are often audio, which changes at random, and
+// a processor cannot predict a branch on it.
+constexpr std::int32_t choose(int c, std::int32_t a, std::int32_t b) { return b ^ ((a ^ b) & -c); }
+
 // A gate, clock or trigger input is high when it is greater than 0.
 constexpr bool isHigh(std::int32_t v) { return v > 0; }
+constexpr int high(std::int32_t v) { return static_cast<int>(v > 0); }
 // High now, while the value remembered from the previous sample was 0 or less.
 constexpr bool risingEdge(std::int32_t now, std::int32_t prev) { return now > 0 && prev <= 0; }
 

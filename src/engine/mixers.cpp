@@ -20,6 +20,8 @@ template <std::size_t N>
 void runMixer(Module& m, const EngineContext& c, const std::array<int, N>& levels) {
     constexpr int kOut = 0;
     std::int32_t sum = 0;
+    // Unrolled, the level controls become constant offsets.
+#pragma GCC unroll 8
     for (std::size_t k = 0; k < N; ++k) sum = wrapAdd(sum, levelTerm(m, c, static_cast<int>(k), levels[k]));
     m.outputs[kOut] = sum;
 }
@@ -41,6 +43,7 @@ void addPanned(EngineContext& c, std::int32_t left, std::int32_t right, std::int
 // The sends take the strip's signal before volume and pan. An empty entry (no AUX module
 // holds it) receives nothing, though its send control keeps its value.
 void addSends(const Module& m, EngineContext& c, std::int32_t signal) {
+#pragma GCC unroll 8
     for (int k = 0; k < kNumAuxSends; ++k) {
         std::int32_t* bus = c.auxSends[static_cast<std::size_t>(k)];
         if (bus != nullptr) *bus = wrapAdd(*bus, scaleQ15(control(m, strip::kFirstSend + k), signal));

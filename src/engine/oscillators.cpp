@@ -10,8 +10,9 @@ namespace {
 // Triangle of a phase read as signed: -32768 at 0, rising to 32767 where the phase turns
 // negative, then falling back. The AND keeps the negative half's shifted phase in 0..65535.
 std::int32_t tri(std::int32_t p) {
-    if (p >= 0) return (p >> 15) - 32768;
-    return 32767 - ((p >> 15) & 65535);
+    const std::int32_t rising = (p >> 15) - 32768;
+    const std::int32_t falling = 32767 - ((p >> 15) & 65535);
+    return choose(p >= 0, rising, falling);
 }
 
 // Rising ramp of a phase: 0..32767, then -32768..-1.
@@ -192,6 +193,7 @@ void runSinBank(Module& m, EngineContext& c) {
     const std::int32_t pitch = wrapAdd(wrapAdd(in(m, kFm1), in(m, kFm2)), control(m, kFreq));
     const std::int32_t phase = wrapAdd(m.state[kPhase], increment(c, pitch, wrapShl(in(m, kLin), 14)));
     std::int32_t sum = 0;
+#pragma GCC unroll 9
     for (int h = 1; h <= kHarmonics; ++h) {
         // The fundamental's level is control 0 ("Base"), not control 1 (the frequency).
         const std::int32_t level = wrapAdd(in(m, kAmBase + h - 1), control(m, h == 1 ? kBase : h));
