@@ -165,21 +165,17 @@ void runFrm(Module& m, EngineContext& c) {
     const std::int32_t formant = wrapAdd(in(m, kFormant), control(m, kFormantCtl));
     const std::int32_t amplitude = wrapAdd(in(m, kAm), control(m, kAmpl));
 
-    std::int32_t phase = wrapAdd(m.state[kPhase], step);
-    std::int32_t wave = m.state[kWave];
-    std::int32_t accum = m.state[kAccum];
+    const std::int32_t phase = wrapAdd(m.state[kPhase], step);
+    const std::int32_t accum = m.state[kAccum];
     // The period ends when the phase reaches 2^28 (or has gone negative): sixteen times
-    // the rate of OSC at the same pitch value.
-    if (asInt16(phase >> 13) < 0) {
-        phase = wave = accum = 0;
-    } else {
-        wave ^= accum;
-        accum = wrapAdd(accum, formant);
-    }
+    // the rate of OSC at the same pitch value. With a modulated pitch the ends come
+    // irregularly, so both ways are computed and one kept.
+    const int ends = asInt16(phase >> 13) < 0;
+    const std::int32_t wave = choose(ends, 0, m.state[kWave] ^ accum);
 
-    m.state[kPhase] = phase;
+    m.state[kPhase] = choose(ends, 0, phase);
     m.state[kWave] = wave;
-    m.state[kAccum] = accum;
+    m.state[kAccum] = choose(ends, 0, wrapAdd(accum, formant));
     m.outputs[kOut] = scaleQ15(amplitude, asInt16(wave));
 }
 

@@ -2,6 +2,7 @@
 // lookups. Built once, then shared read-only by every thread.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -16,10 +17,10 @@ struct EngineTables {
     std::array<std::int16_t, kPitchSize> gain{};    // exponential gain, 1..32767
     std::array<std::int16_t, kSineSize> sine{};     // indexed by v + 32768, v = -32768..32767
 
-    // v <= 0 gives 0; v > 32767 gives pitch[32767].
+    // v <= 0 gives 0 (pitch[0] is 0); v > 32767 gives pitch[32767]. The index is clamped
+    // rather than tested: pitches are often audio, whose sign a processor cannot predict.
     std::uint32_t pitchLookup(std::int32_t v) const {
-        if (v <= 0) return 0;
-        return pitch[static_cast<std::size_t>(v > 32767 ? 32767 : v)];
+        return pitch[static_cast<std::size_t>(std::clamp(v, 0, kPitchSize - 1))];
     }
     // v <= 0 gives 0; v > 32767 gives 32767.
     std::int32_t gainLookup(std::int32_t v) const {
