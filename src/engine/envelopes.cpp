@@ -33,7 +33,8 @@ void runSampleHold(Module& m, EngineContext& /*c*/) {
     constexpr int kPrevTrig = 7;
     constexpr int kOut = 0;
     const std::int32_t trig = in(m, kTrig);
-    if (risingEdge(trig, m.state[kPrevTrig])) m.outputs[kOut] = in(m, kIn);
+    // The trigger is often audio: the held value is chosen without a branch.
+    m.outputs[kOut] = choose(risingEdge(trig, m.state[kPrevTrig]), in(m, kIn), m.outputs[kOut]);
     m.state[kPrevTrig] = trig;
 }
 
