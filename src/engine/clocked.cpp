@@ -22,7 +22,6 @@ constexpr bool fallingEdge(std::int32_t now, std::int32_t prev) { return !isHigh
 
 constexpr std::int32_t onIf(bool b) { return b ? kOn : 0; }
 
-
 // The low bits of a count; the count itself runs on through all 32 bits and wraps.
 constexpr std::uint32_t lowBits(std::int32_t count, std::uint32_t mask) {
     return static_cast<std::uint32_t>(count) & mask;
