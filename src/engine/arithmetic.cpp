@@ -57,7 +57,7 @@ void runOr(Module& m, EngineContext& /*c*/) {
     std::int32_t highest = in(m, 0);
     for (int k = 1; k < inputs; ++k) highest = std::max(highest, in(m, k));
     const std::int32_t kFalse = inputs % 2 == 1 ? -32768 : 0;
-    m.outputs[kOut] = kFalse + ((kTrue - kFalse) & -static_cast<std::int32_t>(isHigh(highest)));
+    m.outputs[kOut] = choose(high(highest), kTrue, kFalse);
 }
 
 template <int Inputs>
@@ -67,7 +67,7 @@ void runAnd(Module& m, EngineContext& /*c*/) {
     // Every input is high when the smallest is (without branches, as in runOr).
     std::int32_t lowest = in(m, 0);
     for (int k = 1; k < inputs; ++k) lowest = std::min(lowest, in(m, k));
-    m.outputs[kOut] = kTrue & -static_cast<std::int32_t>(isHigh(lowest));
+    m.outputs[kOut] = choose(high(lowest), kTrue, 0);
 }
 
 void runNot(Module& m, EngineContext& /*c*/) {

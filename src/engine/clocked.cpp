@@ -18,7 +18,7 @@ constexpr std::int32_t kOn = 32767;
 constexpr int kPrevClock = 7;  // state word of every clocked module
 
 // Low now, high on the previous sample.
-constexpr bool fallingEdge(std::int32_t now, std::int32_t prev) { return !isHigh(now) && isHigh(prev); }
+constexpr bool fallingEdge(std::int32_t now, std::int32_t prev) { return ((1 - high(now)) & high(prev)) != 0; }
 
 constexpr std::int32_t onIf(bool b) { return b ? kOn : 0; }
 
@@ -58,7 +58,7 @@ void runSequencer(Module& m, int steps, int reset) {
     // Every way is computed and one chosen (see choose).
     out[static_cast<std::size_t>(reset)] = 0;
     const int resetHigh = high(in(m, reset));
-    const int edge = high(in(m, kClock)) & (1 - high(st[kPrevClock]));
+    const int edge = risingEdge(in(m, kClock), st[kPrevClock]);
     // st[kStep] stays within 0..steps-1; the next step's control is read only below `steps`.
     const std::int32_t next = st[kStep] + 1;
     const std::int32_t nextValue =
@@ -66,7 +66,7 @@ void runSequencer(Module& m, int steps, int reset) {
     const int wrap = static_cast<int>(next >= steps) | static_cast<int>(nextValue < 0);
     const int restart = resetHigh | (edge & wrap);
     st[kStep] = choose(restart, 0, choose(edge, next, st[kStep]));
-    out[static_cast<std::size_t>(reset)] = kOn & -restart;
+    out[static_cast<std::size_t>(reset)] = choose(restart, kOn, 0);
     st[kPrevClock] = in(m, kClock);
     out[kOut] = control(m, stepControl[static_cast<std::size_t>(st[kStep])]);
 }
@@ -145,7 +145,7 @@ void runFf1(Module& m, EngineContext& /*c*/) {
     // so reading them all first changes no value.
     const int reset = high(in(m, kReset));
     const int set = high(in(m, kSet));
-    const int toggle = (1 - high(in(m, kToggle))) & high(m.state[kPrevClock]);
+    const int toggle = fallingEdge(in(m, kToggle), m.state[kPrevClock]);
     const std::int32_t q = choose(toggle, out[kNotQ], out[kQ]);  // still the previous sample's -Q
     out[kQ] = choose(reset, 0, choose(set, kOn, q));
     m.state[kPrevClock] = in(m, kToggle);
@@ -162,7 +162,7 @@ void runFf2(Module& m, EngineContext& /*c*/) {
     // Chosen without branches, as in runFf1.
     const int reset = high(in(m, kReset));
     const int set = high(in(m, kSet));
-    const int edge = (1 - high(in(m, kClock))) & high(m.state[kPrevClock]);
+    const int edge = fallingEdge(in(m, kClock), m.state[kPrevClock]);
     const int j = high(in(m, kJ));
     const int k = high(in(m, kK));
     const std::int32_t held = out[kQ];
@@ -200,7 +200,7 @@ void runSwiMux(Module& m, EngineContext& /*c*/) {
     auto gate = [&](std::uint32_t j) -> std::int32_t& { return out[kFirstGate + j]; };
     // Chosen without branches (see choose).
     const int reset = static_cast<int>(in(m, kReset) != 0);
-    const int edge = high(in(m, kClock)) & (1 - high(st[kPrevClock]));
+    const int edge = risingEdge(in(m, kClock), st[kPrevClock]);
     std::int32_t& left = gate(lowBits(st[kCounter], mask));
     left = choose(reset | edge, 0, left);
     st[kCounter] = choose(reset, 0, wrapAdd(st[kCounter], edge));

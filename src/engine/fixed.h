@@ -46,8 +46,10 @@ constexpr std::int32_t choose(int c, std::int32_t a, std::int32_t b) { return b 
 
 // A gate, clock or trigger input is high when it is greater than 0.
 constexpr bool isHigh(std::int32_t v) { return v > 0; }
-constexpr int high(std::int32_t v) { return static_cast<int>(v > 0); }
-// High now, while the value remembered from the previous sample was 0 or less.
-constexpr bool risingEdge(std::int32_t now, std::int32_t prev) { return now > 0 && prev <= 0; }
+// isHigh as 0 or 1, for choose.
+constexpr int high(std::int32_t v) { return static_cast<int>(isHigh(v)); }
+// High now, while the value remembered from the previous sample was 0 or less. Both
+// comparisons are made (& rather than &&), so that no branch depends on the values.
+constexpr bool risingEdge(std::int32_t now, std::int32_t prev) { return (high(now) & (1 - high(prev))) != 0; }
 
 }  // namespace ww
