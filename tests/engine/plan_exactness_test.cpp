@@ -146,6 +146,17 @@ struct Twin {
 
 // Connects input `in` of `target` (disconnected) to a labelled output of a random used
 // slot, lower or higher; one time in eight to one of the target's own outputs.
+// Two pulse OSCs as gate clocks, each at lowestHz plus a random 0..spread-1 Hz.
+std::array<int, 2> addPulseClocks(Twin& t, Random& rnd, double lowestHz, int spread) {
+    std::array<int, 2> clocks{};
+    for (int& clock : clocks) {
+        clock = t.add(kOsc);
+        t.kind(clock, kPulse);
+        t.set(clock, 0, bench::pitchForHz(t.plain.tables(), lowestHz + rnd.below(spread)));
+    }
+    return clocks;
+}
+
 void wireInput(Twin& t, Random& rnd, int target, int in) {
     const std::vector<int> used = t.slots();
     const int source = rnd.oneIn(8) ? target : rnd.pick(used);
@@ -185,12 +196,7 @@ void buildRandomPatch(Twin& t, Random& rnd) {
     // Gates: a hand-driven source or one of two pulse clocks, which the engine may compute
     // side by side and then has to hand to every voice each frame.
     const int gateSource = t.add(kTypeUnknown);
-    std::array<int, 2> clocks{};
-    for (int& clock : clocks) {
-        clock = t.add(kOsc);
-        t.kind(clock, kPulse);
-        t.set(clock, 0, bench::pitchForHz(t.plain.tables(), 2.0 + rnd.below(40)));
-    }
+    const std::array<int, 2> clocks = addPulseClocks(t, rnd, 2.0, 40);
     const int gate = rnd.oneIn(3) ? gateSource : clocks[0];
     const int ecaGate = rnd.oneIn(2) ? gate : clocks[1];
 
@@ -406,12 +412,7 @@ TEST(PlanExactness, VoiceLayoutsWithEditsBetweenBlocks) {
         Twin t;
         Random rnd(static_cast<std::uint32_t>(vc.voices * 100 + vc.modulator));
         const int source = t.add(kTypeUnknown);
-        std::array<int, 2> clocks{};
-        for (int& clock : clocks) {
-            clock = t.add(kOsc);
-            t.kind(clock, kPulse);
-            t.set(clock, 0, bench::pitchForHz(t.plain.tables(), 5.0 + rnd.below(20)));
-        }
+        const std::array<int, 2> clocks = addPulseClocks(t, rnd, 5.0, 20);
         const auto n = static_cast<std::size_t>(vc.voices);
         std::vector<int> osc(n), ecf(n), eca(n);
         if (vc.grouped) {
