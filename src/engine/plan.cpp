@@ -1,6 +1,7 @@
 #include "engine/plan.h"
 
 #include <bit>
+#include <cassert>
 #include <cstddef>
 
 #include "engine/dispatch.h"
@@ -27,6 +28,9 @@ const LaneKind kLaneKinds[] = {
 };
 #undef WW_AVX2
 // clang-format on
+
+// Every kind with an algorithm is below this (dispatch.h).
+constexpr std::size_t kMaxKinds = 128;
 
 // Kinds that share state besides their cables: the noise sequence (OSC noise, RND) and the
 // aux buses (the strips add into them, AUX reads and clears its bus).
@@ -93,6 +97,7 @@ void WalkPlan::build(ModuleTable& table) {
         }
         run[si] = kindFunction(kinds_[si]);
         if (run[si] == nullptr) continue;  // free slots and modules without an algorithm
+        assert(static_cast<std::size_t>(kinds_[si]) < kMaxKinds);
         laneKind[si] = findLaneKind(kinds_[si]);
         nodes[static_cast<std::size_t>(numNodes++)] = static_cast<std::uint8_t>(s);
     }
@@ -159,19 +164,24 @@ void WalkPlan::build(ModuleTable& table) {
     };
     const auto kindOf = [&](int s) { return kinds_[static_cast<std::size_t>(s)]; };
     for (int emitted = 0; emitted < numNodes;) {
-        std::int32_t best = kKindEnd;
-        int bestCount = 0;
+        // The kind with the most ready modules; of equal counts, the one that is ready
+        // in the lowest slot. One pass, so that a rebuild stays short on the audio thread.
+        std::array<int, kMaxKinds> readyOfKind{};
+        std::array<std::int32_t, kMaxKinds> kindsInOrder{};
+        int numKinds = 0;
         for (int i = 0; i < numNodes; ++i) {
             const int s = nodes[static_cast<std::size_t>(i)];
-            if (!ready(s) || kindOf(s) == best) continue;
-            int count = 0;
-            for (int j = i; j < numNodes; ++j) {
-                const int t = nodes[static_cast<std::size_t>(j)];
-                if (ready(t) && kindOf(t) == kindOf(s)) ++count;
-            }
-            if (count > bestCount) {
-                best = kindOf(s);
-                bestCount = count;
+            if (!ready(s)) continue;
+            const auto k = static_cast<std::size_t>(kindOf(s));
+            if (readyOfKind[k]++ == 0) kindsInOrder[static_cast<std::size_t>(numKinds++)] = kindOf(s);
+        }
+        std::int32_t best = kKindEnd;
+        int bestCount = 0;
+        for (int i = 0; i < numKinds; ++i) {
+            const std::int32_t k = kindsInOrder[static_cast<std::size_t>(i)];
+            if (readyOfKind[static_cast<std::size_t>(k)] > bestCount) {
+                best = k;
+                bestCount = readyOfKind[static_cast<std::size_t>(k)];
             }
         }
         std::array<int, kNumSlots> group{};
