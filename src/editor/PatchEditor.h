@@ -1,0 +1,88 @@
+// The patch editor: the page that shows the modules, knobs and cables of the module
+// table and turns mouse and keyboard input into edits of the patch. UI thread only;
+// structural edits go through the table's operations, which take the engine mutex.
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QKeyEvent;
+
+namespace ww {
+
+class AudioStream;
+class Log;
+class PatchSession;
+class Synth;
+struct DrawingKit;
+
+// What the editor asks of the main window.
+class EditorHost {
+public:
+    virtual ~EditorHost() = default;
+    // Menus (and the toolbar's colour buttons) follow cableMode and cableColorIndex.
+    virtual void updateCableChecks() = 0;
+    // Menus follow the buffer size.
+    virtual void updateBufferSizeChecks() = 0;
+    // The online help window shows the text; an empty title means its own title.
+    virtual void showHelp(const std::string& title, const std::string& text) = 0;
+    // Opens the module popup menu at a global screen point; the chosen item comes back
+    // through the main window's command dispatch.
+    virtual void popupModuleMenu(const QPoint& globalPos) = 0;
+    // Puts text on the clipboard / reads it (plain text); empty when there is none.
+    virtual void setClipboardText(const std::string& text) = 0;
+    virtual std::string clipboardText() = 0;
+};
+
+struct EditorServices {
+    Synth& synth;
+    PatchSession& session;  // viewOffset, clipboard text, markPatchModified
+    AudioStream& audio;     // bufferSize
+    Log& log;
+    const DrawingKit& kit;
+    EditorHost& host;
+};
+
+class PatchEditor : public QWidget {
+    Q_OBJECT
+public:
+    // Writes "Activated: patchEditorWindow" to the log and starts the 100 ms timer.
+    PatchEditor(EditorServices services, QWidget* parent);
+    // Writes "Deactivated: patchEditorWindow".
+    ~PatchEditor() override;
+
+    // Every command the main window passes on: 7 to 12, 14 to 18, 27 to 29, 33 to 39, 40,
+    // the undo commands and the module items; anything else does nothing.
+    void command(int id);
+
+    // Keys the main window forwards (it keeps the focus).
+    void forwardKeyPress(QKeyEvent* event);
+    void forwardKeyRelease(QKeyEvent* event);
+
+    // Cable display mode (0, 1, 2; other values from files draw as 0) and the colour of new
+    // cables (0..4).
+    int cableMode() const;
+    void setCableMode(int mode);  // settings from a patch file; repaints with erasing
+    int cableColorIndex() const;
+    void setCableColorIndex(int index);  // the menus hold it at 0 in mode 0
+
+    // Repaint requests from the table (PatchListener), served at the end of the current
+    // event or by the timer.
+    void requestRedraw(bool erase);
+    // A module was deleted: a cable pick from it is dropped.
+    void moduleDeleted(int slot);
+
+    // Undo history. Cleared by New and Open; an external edit (merging a file) runs
+    // through runUndoable so it can be undone as one step.
+    void clearHistory();
+    void runUndoable(const std::function<void()>& edit);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace ww

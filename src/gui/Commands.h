@@ -1,0 +1,44 @@
+// The command identifiers every menu item sends to the main window. The main window
+// carries out the file, transport, window and interface commands and passes every other
+// identifier unchanged to the patch editor.
+#pragma once
+
+namespace ww::cmd {
+
+inline constexpr int kNew = 1;
+inline constexpr int kOpen = 2;
+inline constexpr int kInsertFile = 3;
+inline constexpr int kSave = 4;
+inline constexpr int kSaveAs = 5;
+inline constexpr int kExit = 6;
+inline constexpr int kCut = 7;
+inline constexpr int kCopy = 8;
+inline constexpr int kPaste = 9;
+inline constexpr int kClone = 10;
+inline constexpr int kDelete = 11;
+inline constexpr int kSelectAll = 12;
+inline constexpr int kCableColor0 = 14;  // 14..18: cable colours 0..4
+inline constexpr int kCableColor4 = 18;
+inline constexpr int kStop = 19;
+inline constexpr int kPause = 20;
+inline constexpr int kRecord = 21;
+inline constexpr int kPlay = 22;
+inline constexpr int kShowScope = 23;
+inline constexpr int kShowTransport = 24;
+inline constexpr int kShowMixer = 25;
+inline constexpr int kCableMode0 = 27;  // 27..29: cable display modes 0..2
+inline constexpr int kCableMode2 = 29;
+inline constexpr int kToggleToolbar = 31;
+inline constexpr int kToggleMenuBar = 32;
+inline constexpr int kBufferSize256 = 33;  // 33..39: buffer sizes 256..16384
+inline constexpr int kBufferSize16384 = 39;
+inline constexpr int kContextHelp = 40;
+inline constexpr int kHelpContents = 41;  // always greyed
+inline constexpr int kAbout = 42;
+// Undo and redo: the editor's, added after the other Edit items.
+inline constexpr int kUndo = 50;
+inline constexpr int kRedo = 51;
+// Module items: kModuleBase + type number (1027 = OSC, ..., 1106 = the last type).
+inline constexpr int kModuleBase = 1024;
+
+}  // namespace ww::cmd
