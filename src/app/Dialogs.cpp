@@ -1,0 +1,47 @@
+#include "app/Dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace ww {
+namespace {
+
+std::optional<std::string> runFileDialog(QWidget* owner, bool save, const QString& title,
+                                         const QString& filter, const QString& suffix,
+                                         const std::string& proposed) {
+    // The toolkit's own dialog (not the desktop's portal): it behaves the same on every
+    // desktop and leaves the current folder alone.
+    QFileDialog dialog(owner, title);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setNameFilter(filter);
+    dialog.setDefaultSuffix(suffix);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !save);
+    if (!proposed.empty()) dialog.selectFile(QString::fromStdString(proposed));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().first().toStdString();
+}
+
+}  // namespace
+
+std::optional<std::string> QtFileDialogs::openPatch(QWidget* owner, const std::string& proposed) {
+    return runFileDialog(owner, false, QString(), "Wirewright Files (*.WRP *.wrp)", "wrp", proposed);
+}
+
+std::optional<std::string> QtFileDialogs::savePatch(QWidget* owner, const std::string& proposed) {
+    return runFileDialog(owner, true, QString(), "Wirewright Files (*.WRP *.wrp)", "wrp", proposed);
+}
+
+std::optional<std::string> QtFileDialogs::captureFile(QWidget* owner, const std::string& proposed) {
+    return runFileDialog(owner, true, "Capture to wave file", "Wavefile (*.WAV *.wav)", "wav", proposed);
+}
+
+void QtMessages::showMessage(MessageIcon icon, std::string_view caption, std::string_view text) {
+    QMessageBox box(icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::Warning,
+                    QString::fromUtf8(caption.empty() ? kDefaultCaption : caption),
+                    QString::fromUtf8(text), QMessageBox::Ok, owner_);
+    box.exec();
+}
+
+}  // namespace ww

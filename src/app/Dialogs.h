@@ -1,0 +1,49 @@
+// The questions the shell asks the user: the patch and capture file dialogs and the
+// message boxes. The Qt forms are used by the program; tests put answers of their own in.
+// UI thread only.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "file/Messages.h"
+
+class QWidget;
+
+namespace ww {
+
+class FileDialogs {
+public:
+    virtual ~FileDialogs() = default;
+    // Each proposes `proposed` and returns the chosen full path, or nothing when cancelled.
+    virtual std::optional<std::string> openPatch(QWidget* owner, const std::string& proposed) = 0;
+    virtual std::optional<std::string> savePatch(QWidget* owner, const std::string& proposed) = 0;
+    virtual std::optional<std::string> captureFile(QWidget* owner, const std::string& proposed) = 0;
+};
+
+// The toolkit's own dialogs: one filter each ("Wirewright Files (*.WRP)", "Wavefile
+// (*.WAV)"), a default extension, a question before overwriting in the save dialogs.
+// They never change the process's current folder, so the relative names of the autoload
+// file and the log stay in the folder the program was started in.
+class QtFileDialogs final : public FileDialogs {
+public:
+    std::optional<std::string> openPatch(QWidget* owner, const std::string& proposed) override;
+    std::optional<std::string> savePatch(QWidget* owner, const std::string& proposed) override;
+    std::optional<std::string> captureFile(QWidget* owner, const std::string& proposed) override;
+};
+
+// Modal message boxes over the owner window, with an OK button.
+class QtMessages final : public MessageSink {
+public:
+    explicit QtMessages(QWidget* owner = nullptr) : owner_(owner) {}
+    void setOwner(QWidget* owner) { owner_ = owner; }
+    void showMessage(MessageIcon icon, std::string_view caption, std::string_view text) override;
+
+private:
+    QWidget* owner_;
+};
+
+// The caption of message boxes that have none of their own.
+inline constexpr std::string_view kDefaultCaption = "Wirewright";
+
+}  // namespace ww

@@ -1,0 +1,356 @@
+#include "app/MainWindow.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+#include <QTimerEvent>
+#include <filesystem>
+
+#include "app/Dialogs.h"
+#include "app/Menus.h"
+#include "app/Placement.h"
+#include "app/Toolbar.h"
+#include "engine/Synth.h"
+#include "file/Log.h"
+#include "file/PatchSession.h"
+#include "gui/Commands.h"
+#include "gui/DrawingKit.h"
+#include "help/HelpTexts.h"
+#include "windows/HelpWindow.h"
+#include "windows/MasterPatchWindow.h"
+#include "windows/MixerConsole.h"
+#include "windows/ScopeWindow.h"
+
+namespace ww {
+namespace {
+
+constexpr int kClientWidth = 700;
+constexpr int kClientHeight = 500;
+
+// The smallest size a placed tool window keeps, so a file cannot make one unusable.
+constexpr QSize kMinimumToolSize(120, 60);
+
+// The file name part of a path.
+std::string fileTitle(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+std::vector<QRect> availableScreens() {
+    std::vector<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens()) screens.push_back(screen->availableGeometry());
+    return screens;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(ShellServices services) : s_(services) {
+    menus_ = std::make_unique<Menus>([this](int id) { command(id); });
+    setWindowTitle(QString::fromLatin1(kVersionText.data(), static_cast<int>(kVersionText.size())));
+    setMenuBar(menus_->menuBar());
+    client_ = new ClientArea(*this);
+    setCentralWidget(client_);
+
+    // The other windows, in this order, each writing its "Activated" line.
+    help_ = new HelpWindow(s_.log, this);
+    master_ = new MasterPatchWindow(s_.log, client_);
+    editor_ = new PatchEditor(EditorServices{s_.synth, s_.session, s_.audio, s_.log, s_.kit, *this}, client_);
+    transport_ = new TransportWindow(s_.kit, s_.audio, *this, s_.log, this);
+    scope_ = new ScopeWindow(s_.kit, s_.audio, s_.log, this);
+    mixer_ = new MixerConsole(s_.kit, s_.synth, s_.session, s_.log, this);
+    master_->hide();
+    editor_->show();
+    client_->resize(kClientWidth, kClientHeight);
+    layoutPages();
+}
+
+MainWindow::~MainWindow() { destroyWindows(); }
+
+void MainWindow::showAndStart() {
+    resize(kClientWidth, kClientHeight + (menuBarAttached() ? menuBar()->sizeHint().height() : 0));
+    show();
+    client_->setFocus();
+    timer_.start(100, this);
+    s_.log.write("Activated: mainWindow\n");
+}
+
+void MainWindow::destroyWindows() {
+    // Shutdown order: mixer console, scope, playback control, patch editor, master patch
+    // page, online help.
+    timer_.stop();
+    delete mixer_;
+    mixer_ = nullptr;
+    delete scope_;
+    scope_ = nullptr;
+    delete transport_;
+    transport_ = nullptr;
+    delete editor_;
+    editor_ = nullptr;
+    delete master_;
+    master_ = nullptr;
+    delete help_;
+    help_ = nullptr;
+}
+
+void MainWindow::command(int id) {
+    switch (id) {
+        case cmd::kNew: newPatch(); return;
+        case cmd::kOpen: openPatch(true); return;
+        case cmd::kInsertFile: openPatch(false); return;
+        case cmd::kSave: savePatch(); return;
+        case cmd::kSaveAs: savePatchAs(); return;
+        case cmd::kExit:
+            if (quit_) quit_();
+            return;
+        case cmd::kStop: transportStop(); return;
+        case cmd::kPause: transportPause(); return;
+        case cmd::kRecord: transportRecord(this); return;
+        case cmd::kPlay: transportPlay(); return;
+        case cmd::kShowScope: scope_->show(); return;
+        case cmd::kShowTransport: transport_->show(); return;
+        case cmd::kShowMixer: mixer_->show(); return;
+        case cmd::kToggleToolbar: setToolbarVisible(!toolbarVisible_); return;
+        case cmd::kToggleMenuBar: setMenuBarAttached(!menuBarAttached()); return;
+        case cmd::kAbout: showHelp("About", std::string(help::aboutText())); return;
+        default:
+            if (editor_) editor_->command(id);
+            return;
+    }
+}
+
+void MainWindow::layoutPages() {
+    const int top = toolbarVisible_ ? kToolbarHeight : 0;
+    const QRect client = client_->rect();
+    const QRect page(0, top, client.width(), std::max(0, client.height() - top));
+    if (master_) master_->setGeometry(page);
+    if (editor_) editor_->setGeometry(page);
+    client_->update();
+}
+
+void MainWindow::showPage(QWidget* page) {
+    for (QWidget* p : {static_cast<QWidget*>(editor_), static_cast<QWidget*>(master_)})
+        if (p) p->setVisible(p == page);
+    if (toolbarVisible_) client_->update();
+}
+
+void MainWindow::setToolbarVisible(bool visible) {
+    toolbarVisible_ = visible;
+    layoutPages();
+}
+
+bool MainWindow::menuBarAttached() const { return menuWidget() == menus_->menuBar(); }
+
+void MainWindow::setMenuBarAttached(bool attached) {
+    if (attached == menuBarAttached()) return;
+    // The bar is kept, not destroyed, while it is off.
+    const QSize client = client_->size();
+    if (attached) {
+        setMenuBar(menus_->menuBar());
+    } else {
+        QWidget* bar = menuWidget();
+        bar->setParent(nullptr);
+        setMenuWidget(nullptr);
+    }
+    // The client area keeps its size; the frame grows or shrinks by the bar.
+    if (isVisible()) resize(client.width(), client.height() + (attached ? menuBar()->sizeHint().height() : 0));
+}
+
+QWidget* MainWindow::toolWindow(ToolWindow which) const {
+    switch (which) {
+        case ToolWindow::Scope: return scope_;
+        case ToolWindow::Transport: return transport_;
+        case ToolWindow::Mixer: return mixer_;
+    }
+    return nullptr;
+}
+
+void MainWindow::placeToolWindow(ToolWindow which, const WindowPlacement& place) {
+    QWidget* window = toolWindow(which);
+    if (!window) return;
+    const bool sized = which == ToolWindow::Mixer;
+    const QRect frame = window->frameGeometry();
+    const int width = sized ? place.width : frame.width();
+    const int height = sized ? place.height : frame.height();
+    const QRect fitted = fitOnScreens(place.x, place.y, width, height, kMinimumToolSize, availableScreens());
+    // The file gives the frame's outer rectangle; Qt sizes the client area.
+    const QSize extra = frame.size() - window->size();
+    window->move(fitted.topLeft());
+    if (sized) window->resize((fitted.size() - extra).expandedTo(QSize(1, 1)));
+    window->setVisible(place.visible);
+}
+
+WindowPlacement MainWindow::toolWindowPlacement(ToolWindow which) const {
+    const QWidget* window = toolWindow(which);
+    WindowPlacement place;
+    if (!window) return place;
+    const QRect frame = window->normalGeometry().isValid() && window->isMaximized()
+                            ? window->normalGeometry()
+                            : window->frameGeometry();
+    place.visible = window->isVisible();
+    place.x = frame.x();
+    place.y = frame.y();
+    place.width = frame.width();
+    place.height = frame.height();
+    return place;
+}
+
+void MainWindow::updateCableChecks() {
+    if (!editor_) return;
+    if (editor_->cableMode() == 0) editor_->setCableColorIndex(0);
+    menus_->updateCableChecks(editor_->cableMode(), editor_->cableColorIndex());
+    if (toolbarVisible_) client_->update();
+}
+
+void MainWindow::updateBufferSizeChecks() { menus_->updateBufferSizeChecks(s_.audio.bufferSize()); }
+
+void MainWindow::updateTransportChecks(PlayState state) {
+    menus_->updateTransportChecks(state);
+    if (toolbarVisible_) client_->update(QRect(kTransportButtonsLeft, 0, 128, kToolbarHeight));
+    if (transport_) transport_->transportChanged();
+}
+
+void MainWindow::newPatch() {
+    s_.session.newPatch();
+    if (editor_) editor_->clearHistory();
+}
+
+void MainWindow::openPatch(bool replace) {
+    const std::optional<std::string> path = s_.dialogs.openPatch(this, s_.session.currentFilePath());
+    if (!path) return;
+    // The dialog's choice becomes the current file before the file is read.
+    s_.session.setCurrentFile(*path, fileTitle(*path));
+    if (replace) {
+        s_.session.loadPatchFile(*path, true, true);
+        if (editor_) editor_->clearHistory();
+    } else if (editor_) {
+        editor_->runUndoable([&] { s_.session.loadPatchFile(*path, true, false); });
+    } else {
+        s_.session.loadPatchFile(*path, true, false);
+    }
+    s_.session.updateWindowTitle();
+}
+
+void MainWindow::savePatch() {
+    if (s_.session.currentFileTitle().empty()) {
+        savePatchAs();
+        return;
+    }
+    saveTo(s_.session.currentFilePath());
+}
+
+void MainWindow::savePatchAs() {
+    const std::optional<std::string> path = s_.dialogs.savePatch(this, s_.session.currentFilePath());
+    if (!path) return;
+    s_.session.setCurrentFile(*path, fileTitle(*path));
+    saveTo(*path);
+    s_.session.updateWindowTitle();
+}
+
+void MainWindow::saveTo(const std::string& path) {
+    // A save that fails leaves the old file as it was; the user is told, so no edit is
+    // lost unnoticed.
+    if (const std::error_code ec = s_.session.savePatchFile(path, false, false))
+        s_.messages.showMessage(MessageIcon::Error, kSaveErrorCaption, saveErrorText(path, ec));
+}
+
+void MainWindow::showHelp(const std::string& title, const std::string& text) {
+    if (help_) help_->showHelp(title, text);
+}
+
+void MainWindow::popupModuleMenu(const QPoint& globalPos) { menus_->popup()->popup(globalPos); }
+
+void MainWindow::setClipboardText(const std::string& text) {
+    QGuiApplication::clipboard()->setText(QString::fromLatin1(text.data(), static_cast<int>(text.size())));
+}
+
+std::string MainWindow::clipboardText() {
+    const QString text = QGuiApplication::clipboard()->text();
+    return text.toLatin1().toStdString();
+}
+
+void MainWindow::transportStop() { s_.audio.transportStop(); }
+void MainWindow::transportPause() { s_.audio.transportPause(); }
+void MainWindow::transportPlay() { s_.audio.transportPlay(); }
+
+void MainWindow::transportRecord(QWidget* dialogOwner) {
+    s_.audio.transportRecord([&]() -> std::optional<std::string> {
+        return s_.dialogs.captureFile(dialogOwner, s_.audio.captureFileName());
+    });
+}
+
+void MainWindow::handleKeyPress(QKeyEvent* event) {
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    const bool noShift = !(event->modifiers() & (Qt::ShiftModifier | Qt::AltModifier));
+    if (event->key() == Qt::Key_F4) {
+        showPage(editor_);
+    } else if (ctrl && noShift && event->key() == Qt::Key_O) {
+        openPatch(true);
+    } else if (ctrl && noShift && event->key() == Qt::Key_S) {
+        savePatch();
+    } else if (editor_ && editor_->isVisible()) {
+        editor_->forwardKeyPress(event);
+    }
+}
+
+void MainWindow::handleKeyRelease(QKeyEvent* event) {
+    if (editor_ && editor_->isVisible()) editor_->forwardKeyRelease(event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // The window stays; the message loop ends and the shutdown sequence follows.
+    event->ignore();
+    if (quit_) quit_();
+}
+
+void MainWindow::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != timer_.timerId()) return QMainWindow::timerEvent(event);
+    s_.audio.flushCapture();
+}
+
+ClientArea::ClientArea(MainWindow& window) : QWidget(&window), window_(window) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, kStockGrey);
+    setPalette(p);
+}
+
+void ClientArea::paintEvent(QPaintEvent*) {
+    if (!window_.toolbarVisible()) return;
+    QPainter painter(this);
+    const PatchEditor* editor = window_.editor();
+    const bool editorVisible = editor && editor->isVisible();
+    paintToolbar(painter, window_.services().kit, width(), window_.services().audio.playState(),
+                 editorVisible, editorVisible ? editor->cableColorIndex() : 0);
+}
+
+void ClientArea::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !window_.toolbarVisible()) return;
+    const PatchEditor* editor = window_.editor();
+    const QPoint p = event->position().toPoint();
+    if (const std::optional<int> id = toolbarCommandAt(p.x(), p.y(), editor && editor->isVisible())) {
+        if (*id == cmd::kRecord)
+            window_.transportRecord(&window_);
+        else
+            window_.command(*id);
+    }
+}
+
+void ClientArea::keyPressEvent(QKeyEvent* event) { window_.handleKeyPress(event); }
+void ClientArea::keyReleaseEvent(QKeyEvent* event) { window_.handleKeyRelease(event); }
+void ClientArea::resizeEvent(QResizeEvent*) { window_.layoutPages(); }
+
+}  // namespace ww
+
+namespace ww {
+
+std::string saveErrorText(const std::string& path, std::error_code reason) {
+    return "The patch could not be saved to\n" + path + "\n(" + reason.message() +
+           ").\nThe file on disk is unchanged.";
+}
+
+}  // namespace ww

@@ -1,0 +1,157 @@
+// The main window: the menu bar, the 32-pixel toolbar, the page windows below it (the
+// patch editor, and the master patch page that no command shows) and the tool windows it
+// owns. It keeps the keyboard focus, dispatches every command and drains the capture
+// ring from its 100 ms timer. UI thread only.
+#pragma once
+
+#include <QBasicTimer>
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "audio/core/AudioStream.h"
+#include "editor/PatchEditor.h"
+#include "file/Settings.h"
+#include "windows/TransportWindow.h"
+
+namespace ww {
+
+class FileDialogs;
+class HelpWindow;
+class Log;
+class MasterPatchWindow;
+class Menus;
+class MessageSink;
+class MixerConsole;
+class PatchSession;
+class ScopeWindow;
+class Synth;
+struct DrawingKit;
+
+struct ShellServices {
+    Synth& synth;
+    PatchSession& session;
+    AudioStream& audio;
+    Log& log;
+    const DrawingKit& kit;
+    FileDialogs& dialogs;
+    MessageSink& messages;
+};
+
+class ClientArea;
+
+// The message box of a save that failed.
+inline constexpr std::string_view kSaveErrorCaption = "Wirewright Save error";
+std::string saveErrorText(const std::string& path, std::error_code reason);
+
+class MainWindow final : public QMainWindow, public EditorHost, public TransportCommands {
+public:
+    // Creates the menus, then the help window, the master patch page, the patch editor,
+    // the playback control window, the scope and the mixer console, each writing its
+    // "Activated" line. Show it with showAndStart().
+    explicit MainWindow(ShellServices services);
+    ~MainWindow() override;
+
+    // Shows the window with its 700 x 500 client area, starts the 100 ms timer and writes
+    // "Activated: mainWindow".
+    void showAndStart();
+    // Destroys the tool and page windows in the shutdown order, each writing its
+    // "Deactivated" line.
+    void destroyWindows();
+
+    // Called when the user closes the window or chooses Exit: ends the message loop.
+    void setQuitHandler(std::function<void()> quit) { quit_ = std::move(quit); }
+
+    void command(int id);
+    void layoutPages();
+    void showPage(QWidget* page);
+
+    // The state the settings sink reads and sets.
+    bool toolbarVisible() const { return toolbarVisible_; }
+    void setToolbarVisible(bool visible);
+    bool menuBarAttached() const;
+    void setMenuBarAttached(bool attached);
+    void placeToolWindow(ToolWindow which, const WindowPlacement& place);
+    WindowPlacement toolWindowPlacement(ToolWindow which) const;
+
+    // Check marks (and greying) in both menus and the toolbar.
+    void updateCableChecks() override;
+    void updateBufferSizeChecks() override;
+    void updateTransportChecks(PlayState state);
+
+    // File commands.
+    void newPatch();
+    void openPatch(bool replace);
+    void savePatch();
+    void savePatchAs();
+
+    // EditorHost.
+    void showHelp(const std::string& title, const std::string& text) override;
+    void popupModuleMenu(const QPoint& globalPos) override;
+    void setClipboardText(const std::string& text) override;
+    std::string clipboardText() override;
+
+    // TransportCommands.
+    void transportStop() override;
+    void transportPause() override;
+    void transportRecord(QWidget* dialogOwner) override;
+    void transportPlay() override;
+
+    PatchEditor* editor() const { return editor_; }
+    MasterPatchWindow* masterPage() const { return master_; }
+    HelpWindow* helpWindow() const { return help_; }
+    TransportWindow* transportWindow() const { return transport_; }
+    ScopeWindow* scopeWindow() const { return scope_; }
+    MixerConsole* mixerConsole() const { return mixer_; }
+    ClientArea* clientArea() const { return client_; }
+    Menus& menus() const { return *menus_; }
+    const ShellServices& services() const { return s_; }
+
+    // Keys as the main window takes them: F4, Ctrl+O, Ctrl+S, the rest to the editor.
+    void handleKeyPress(QKeyEvent* event);
+    void handleKeyRelease(QKeyEvent* event);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    void saveTo(const std::string& path);
+    QWidget* toolWindow(ToolWindow which) const;
+
+    ShellServices s_;
+    std::unique_ptr<Menus> menus_;
+    ClientArea* client_ = nullptr;
+    HelpWindow* help_ = nullptr;
+    MasterPatchWindow* master_ = nullptr;
+    PatchEditor* editor_ = nullptr;
+    TransportWindow* transport_ = nullptr;
+    ScopeWindow* scope_ = nullptr;
+    MixerConsole* mixer_ = nullptr;
+    bool toolbarVisible_ = true;
+    QBasicTimer timer_;
+    std::function<void()> quit_;
+};
+
+// The client area: paints the toolbar, takes its clicks and the keys, and holds the
+// page windows.
+class ClientArea final : public QWidget {
+public:
+    explicit ClientArea(MainWindow& window);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool focusNextPrevChild(bool) override { return false; }  // Tab goes to the editor
+
+private:
+    MainWindow& window_;
+};
+
+}  // namespace ww

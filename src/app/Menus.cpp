@@ -1,0 +1,187 @@
+#include "app/Menus.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "gui/Commands.h"
+#include "patch/ModuleType.h"
+
+namespace ww {
+namespace {
+
+using Kind = MenuEntry::Kind;
+
+MenuEntry item(const char* text, int id) { return {Kind::Item, text, id, {}}; }
+MenuEntry separator() { return {Kind::Separator, nullptr, 0, {}}; }
+MenuEntry submenu(const char* text, std::vector<MenuEntry> children) {
+    return {Kind::Submenu, text, 0, std::move(children)};
+}
+
+// A module item: the catalogue's menu text, command 1024 + type.
+MenuEntry module(const char* key) {
+    for (int type = 0; type < kNumModuleTypes; ++type) {
+        if (std::string_view(moduleTypes[type].key) == key)
+            return item(moduleTypes[type].menuText, cmd::kModuleBase + type);
+    }
+    return item(key, 0);  // a key missing from the catalogue shows up in the menu tests
+}
+
+std::vector<MenuEntry> modules(std::initializer_list<const char*> keys) {
+    std::vector<MenuEntry> entries;
+    for (const char* key : keys) entries.push_back(key ? module(key) : separator());
+    return entries;
+}
+
+}  // namespace
+
+std::vector<MenuEntry> menuBarTable() {
+    return {
+        submenu("&File", {item("&New", 1), item("&Open...\tCtrl+O", 2), separator(),
+                          item("&Save patch\tCtrl+S", 4), item("Save patch &as", 5), separator(),
+                          item("&Insert file (merge)", 3), separator(), item("E&xit program", 6)}),
+        submenu("&Edit",
+                {separator(), item("Cu&t\tCtrl+X", 7), item("&Copy\tCtrl+C", 8),
+                 item("&Paste\tCtrl+V", 9), item("&Delete\tDel", 11), separator(),
+                 item("Select &All\tCtrl+A", 12), item("Cl&one\tCtrl+D", 10), separator(),
+                 submenu("&Select cable color",
+                         {item("Black/red wire", 14), item("Red wire", 15), item("Green wire", 16),
+                          item("Blue wire", 17), item("Yellow wire", 18)}),
+                 // Undo and redo, after the menu's own items.
+                 separator(), item("&Undo\tCtrl+Z", cmd::kUndo),
+                 item("&Redo\tCtrl+Shift+Z", cmd::kRedo)}),
+        submenu("&Play mode",
+                {item("&Stop", 19), item("&Pause", 20), item("&Record", 21), item("Pla&y", 22)}),
+        submenu("&Config",
+                {submenu("&Interface settings",
+                         {item("Toggle &Toolbar", 31), item("Toggle &Mainmenu", 32)}),
+                 submenu("Patch &cables display",
+                         {item("Mode 0 - Black wires", 27), item("Mode 1 - Color wires", 28),
+                          item("Mode 2 - Virtual patchcables", 29)}),
+                 submenu("&DSP Engine buffer size",
+                         {item("Set BufferSize 512 * 5 (15 ms)", 33),
+                          item("Set BufferSize 1024 * 5 (29 ms)", 34),
+                          item("Set BufferSize 2048 * 5 (58 ms)", 35),
+                          item("Set BufferSize 4096 * 5 (116 ms)", 36),
+                          item("Set BufferSize 8192 * 5 (232 ms)", 37),
+                          item("Set BufferSize 16384 * 5 (464 ms)", 38),
+                          item("Set BufferSize 32768 * 5 (928 ms)", 39)})}),
+        submenu("&Window", {item("Output &Scope", 23), item("&Playback control", 24),
+                            item("&Mixing Console", 25)}),
+        submenu("&Help", {item("&Context help\tF1", 40), item("Contents", 41),
+                          item("About Wirewright", 42)}),
+    };
+}
+
+std::vector<MenuEntry> moduleMenusTable() {
+    return {
+        submenu("&Frequently used modules",
+                modules({"OSC", "RND", "MMF", "VCA", nullptr, "AD3", "MUL", nullptr, "CTR", "ENV",
+                         "S/H", "GLI", "SEQ", nullptr, "MX3", "FLA", "DLY", "OUT"})),
+        submenu("&All modules",
+                {submenu("&Generators", modules({"OSC", "MOS", "RND", "FRM", "SINBNK"})),
+                 submenu("&Filters and amplifiers", modules({"MMF", "OBVCF", "ECF", "VCA", "ECA"})),
+                 submenu("&Modulators", modules({"CTR", "ENV", "S/H", "GLI", "TRIG", "SQ8", "SEQ",
+                                                 "BINSEQ", "SEL8", "SEL16"})),
+                 submenu("M&ath", modules({"AD2", "AD3", "AD4", "AD5", "AD6", "AD7", "AD8", "MUL",
+                                           "SUB", "SPLIT"})),
+                 submenu("&Logic (Basic)",
+                         [] {
+                             std::vector<MenuEntry> entries{
+                                 submenu("OR", modules({"LOR", "OR3", "OR4", "OR5", "OR6", "OR7", "OR8"})),
+                                 submenu("AND", modules({"AND", "AND3", "AND4", "AND5", "AND6", "AND7",
+                                                         "AND8"}))};
+                             for (MenuEntry& e : modules({"NOT", "XOR"})) entries.push_back(std::move(e));
+                             return entries;
+                         }()),
+                 submenu("Logic (&Combinatorial)",
+                         modules({"CNT", "BIN", "FF1", "FF2", "SEL1", "SEL2", "SEL3", "SEL4", "SW1",
+                                  "SW2", "SW3", "SW4"})),
+                 submenu("&Song and Patterns", modules({"DRM4", "DRM8"})),
+                 submenu("&Effects", modules({"FLA", "DLY", "SDY", "BIT", "CLP"})),
+                 submenu("Mixers and &Outputs",
+                         modules({"PAN", "MX3", "MX4", "MX8", nullptr, "MXO", "OUT", "OUTS", nullptr,
+                                  "CONM2", "CONS", "AUX", "RET"}))}),
+    };
+}
+
+Menus::Menus(CommandHandler handler)
+    : handler_(std::move(handler)),
+      menuBar_(new QMenuBar),
+      popup_(std::make_unique<QMenu>()),
+      owner_(std::make_unique<QObject>()) {
+    const std::vector<MenuEntry> bar = menuBarTable();
+    for (const MenuEntry& entry : bar) {
+        QMenu* menu = menuBar_->addMenu(QString::fromLatin1(entry.text));
+        fill(menu, entry.children);
+    }
+    fill(popup_.get(), moduleMenusTable());
+    popup_->addSeparator();
+    fill(popup_.get(), bar);
+    // "Contents" stays greyed.
+    setEnabled(cmd::kHelpContents, false);
+}
+
+Menus::~Menus() {
+    // The bar belongs to the main window while attached; a detached bar is ours.
+    if (menuBar_ && !menuBar_->parent()) delete menuBar_;
+}
+
+void Menus::fill(QMenu* menu, const std::vector<MenuEntry>& entries) {
+    // Separators are kept where the tables put them, also at the start of a menu.
+    menu->setSeparatorsCollapsible(false);
+    for (const MenuEntry& entry : entries) {
+        switch (entry.kind) {
+            case Kind::Separator: menu->addSeparator(); break;
+            case Kind::Submenu: fill(menu->addMenu(QString::fromLatin1(entry.text)), entry.children); break;
+            case Kind::Item: {
+                QAction* action = menu->addAction(QString::fromLatin1(entry.text));
+                action->setData(entry.id);
+                const int id = entry.id;
+                QObject::connect(action, &QAction::triggered, owner_.get(), [this, id] { handler_(id); });
+                actions_.emplace(id, action);
+                break;
+            }
+        }
+    }
+}
+
+std::vector<QAction*> Menus::actions(int id) const {
+    std::vector<QAction*> found;
+    const auto [first, last] = actions_.equal_range(id);
+    for (auto it = first; it != last; ++it) found.push_back(it->second);
+    return found;
+}
+
+void Menus::setChecked(int id, bool checked) {
+    for (QAction* action : actions(id)) {
+        action->setCheckable(true);
+        action->setChecked(checked);
+    }
+}
+
+void Menus::setEnabled(int id, bool enabled) {
+    for (QAction* action : actions(id)) action->setEnabled(enabled);
+}
+
+void Menus::updateCableChecks(int cableMode, int cableColorIndex) {
+    for (int mode = 0; mode < 3; ++mode) setChecked(cmd::kCableMode0 + mode, cableMode == mode);
+    for (int colour = 0; colour < 5; ++colour) {
+        setChecked(cmd::kCableColor0 + colour, cableColorIndex == colour);
+        setEnabled(cmd::kCableColor0 + colour, cableMode != 0);
+    }
+}
+
+void Menus::updateBufferSizeChecks(int bufferSize) {
+    for (int k = 0; k <= 6; ++k) setChecked(cmd::kBufferSize256 + k, bufferSize == (256 << k));
+}
+
+void Menus::updateTransportChecks(PlayState state) {
+    const TransportChecks checks = transportChecks(state);
+    setChecked(cmd::kStop, checks.stop);
+    setChecked(cmd::kPause, checks.pause);
+    setChecked(cmd::kRecord, checks.record);
+    setChecked(cmd::kPlay, checks.play);
+}
+
+}  // namespace ww

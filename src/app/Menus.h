@@ -1,0 +1,63 @@
+// The two menus: the menu bar and the patch editor's popup (the module menus, then second
+// copies of every menu of the bar). Every item carries its command identifier and sends
+// it to one handler. Built once at start, never rebuilt. UI thread only.
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "audio/core/AudioStream.h"
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QWidget;
+
+namespace ww {
+
+// One entry of a menu table: an item (id > 0), a separator, or a submenu.
+struct MenuEntry {
+    enum class Kind { Item, Separator, Submenu };
+    Kind kind = Kind::Item;
+    const char* text = nullptr;
+    int id = 0;
+    std::vector<MenuEntry> children;  // submenus only
+};
+
+// The tables the menus are built from.
+std::vector<MenuEntry> menuBarTable();      // File, Edit, Play mode, Config, Window, Help
+std::vector<MenuEntry> moduleMenusTable();  // "&Frequently used modules", "&All modules"
+
+class Menus {
+public:
+    using CommandHandler = std::function<void(int)>;
+    explicit Menus(CommandHandler handler);
+    ~Menus();
+
+    QMenuBar* menuBar() const { return menuBar_; }
+    QMenu* popup() const { return popup_.get(); }
+
+    // The check marks and greying of both menus.
+    void updateCableChecks(int cableMode, int cableColorIndex);
+    void updateBufferSizeChecks(int bufferSize);
+    void updateTransportChecks(PlayState state);
+
+    // Every action carrying `id`, in the bar and in the popup (tests).
+    std::vector<QAction*> actions(int id) const;
+
+private:
+    void fill(QMenu* menu, const std::vector<MenuEntry>& entries);
+    void setChecked(int id, bool checked);
+    void setEnabled(int id, bool enabled);
+
+    CommandHandler handler_;
+    QMenuBar* menuBar_;  // owned by the main window once attached; see detach
+    std::unique_ptr<QMenu> popup_;
+    std::multimap<int, QAction*> actions_;
+    std::unique_ptr<QObject> owner_;
+};
+
+}  // namespace ww
