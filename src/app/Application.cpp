@@ -155,6 +155,9 @@ std::string Application::path(const char* name) const {
 }
 
 MainWindow& Application::mainWindow() { return *parts_->window; }
+Synth& Application::synth() { return parts_->synth; }
+AudioStream& Application::audio() { return parts_->audio; }
+PatchSession& Application::session() { return parts_->session; }
 
 void Application::startUp() {
     // The engine mutex lives in the module table, made with the rest; then the log.
@@ -174,6 +177,7 @@ void Application::startUp() {
     p.settings.window = p.window.get();
     p.qtMessages.setOwner(p.window.get());
     p.window->setQuitHandler([this] { quit(); });
+    p.session.updateWindowTitle();
     if (options_.showWindow) {
         p.window->showAndStart();
     } else {

@@ -15,7 +15,10 @@
 
 namespace ww {
 
+class AudioStream;
 class FileDialogs;
+class PatchSession;
+class Synth;
 class Log;
 class MessageSink;
 class MainWindow;
@@ -53,8 +56,9 @@ public:
     int run();
 
     MainWindow& mainWindow();
-    struct Parts;
-    Parts& parts() { return *parts_; }
+    Synth& synth();
+    AudioStream& audio();
+    PatchSession& session();
 
     // The relative names in the program's folder.
     std::string path(const char* name) const;
@@ -62,9 +66,11 @@ public:
     static constexpr const char* kAutoloadName = "autoload.wrp";
     static constexpr const char* kLogName = "wirewright.log";
 
-private:
+    // Brings the recovery file up to date (the 10 s timer calls it).
     void writeRecovery();
 
+private:
+    struct Parts;
     AppOptions options_;
     std::unique_ptr<Parts> parts_;
 };

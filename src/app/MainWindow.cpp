@@ -95,7 +95,33 @@ void MainWindow::destroyWindows() {
     help_ = nullptr;
 }
 
+CommandTarget commandTarget(int id) {
+    switch (id) {
+        case cmd::kNew:
+        case cmd::kOpen:
+        case cmd::kInsertFile:
+        case cmd::kSave:
+        case cmd::kSaveAs:
+        case cmd::kExit:
+        case cmd::kStop:
+        case cmd::kPause:
+        case cmd::kRecord:
+        case cmd::kPlay:
+        case cmd::kShowScope:
+        case cmd::kShowTransport:
+        case cmd::kShowMixer:
+        case cmd::kToggleToolbar:
+        case cmd::kToggleMenuBar:
+        case cmd::kAbout: return CommandTarget::MainWindow;
+        default: return CommandTarget::Editor;
+    }
+}
+
 void MainWindow::command(int id) {
+    if (commandTarget(id) == CommandTarget::Editor) {
+        if (editor_) editor_->command(id);
+        return;
+    }
     switch (id) {
         case cmd::kNew: newPatch(); return;
         case cmd::kOpen: openPatch(true); return;
@@ -115,9 +141,7 @@ void MainWindow::command(int id) {
         case cmd::kToggleToolbar: setToolbarVisible(!toolbarVisible_); return;
         case cmd::kToggleMenuBar: setMenuBarAttached(!menuBarAttached()); return;
         case cmd::kAbout: showHelp("About", std::string(help::aboutText())); return;
-        default:
-            if (editor_) editor_->command(id);
-            return;
+        default: return;
     }
 }
 

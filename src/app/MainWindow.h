@@ -43,6 +43,11 @@ struct ShellServices {
 
 class ClientArea;
 
+// Who carries out a command identifier: the main window itself, or the patch editor,
+// which gets every identifier the main window does not handle, unchanged.
+enum class CommandTarget { MainWindow, Editor };
+CommandTarget commandTarget(int id);
+
 // The message box of a save that failed.
 inline constexpr std::string_view kSaveErrorCaption = "Wirewright Save error";
 std::string saveErrorText(const std::string& path, std::error_code reason);
