@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Wirewright and runs it: renders the demo patch to
-# demo.wav and plays it on the default sound device, if there is one.
+# Installs what is missing, builds Wirewright and starts the desktop program with the demo
+# patch. Without a display (no $DISPLAY or $WAYLAND_DISPLAY) it says so and renders the
+# demo to demo.wav with wirewright-cli instead, and plays that on the sound device if
+# there is one.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 "$root/scripts/build.sh" build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cli="$root/build/src/cli/wirewright-cli"
 patch="$root/patches/demo.wrp"
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  exec "$root/build/src/wirewright" "$patch" "$@"
+fi
+echo "run: no display to open the window on; rendering the demo with wirewright-cli instead"
+cli="$root/build/src/cli/wirewright-cli"
 "$cli" render "$patch" demo.wav --seconds 10
 echo "run: wrote demo.wav"
 "$cli" play "$patch" --seconds 10 || echo "run: no sound device to play on; demo.wav holds the sound"

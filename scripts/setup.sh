@@ -12,6 +12,12 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev valgrind
   # the end-to-end audio test: a JACK server with the dummy driver
   jackd2
+  # the desktop program: Qt 6 Widgets, the fonts it asks for by name (Liberation is
+  # metric-compatible with Arial and Courier New) and a face for the menus
+  qt6-base-dev fonts-liberation2 fonts-dejavu-core
+  # its end-to-end tests and screenshots: a virtual X server, a driver of mouse and keys,
+  # X requests from Python, and ImageMagick to grab the screen
+  xvfb xdotool python3-xlib imagemagick
 )
 
 missing=()

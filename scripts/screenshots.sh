@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Renders the program's windows on a virtual X server and writes PNGs into DIR:
+#   main-mode0.png .. main-mode2.png   the main window with patches/demo.wrp, one per cable
+#                                       display mode, with the tool windows beside it
+#   help-editor.png, help-about.png     the help window with two of its pages
+# each at device pixel ratio 1 and (with -2x in the name) 2.
+# Usage: scripts/screenshots.sh DIR [WIREWRIGHT]. Needs Xvfb, xdotool and ImageMagick.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=$(mkdir -p "$1" && cd "$1" && pwd)
+program=${2:-$root/build/src/wirewright}
+[ -x "$program" ] || { echo "screenshots: build the program first ($program)" >&2; exit 1; }
+
+shoot() {  # shoot SCALE SUFFIX
+  local scale=$1 suffix=$2
+  local work
+  work=$(mktemp -d)
+  for mode in 0 1 2; do
+    mkdir -p "$work/$mode"
+    {
+      cat "$root/patches/demo.wrp"
+      printf 'PATCHCABLES %d\r\nCURRENTFILE %s,demo.wrp\r\n' "$mode" "$root/patches/demo.wrp"
+      # The tool windows beside the main window (positions in device-independent pixels).
+      printf 'TRANSPORTWINDOW 1,760,40\r\nSCOPEWINDOW 1,760,170\r\nMIXERWINDOW 1,760,480,420,330\r\n'
+    } >"$work/$mode/autoload.wrp"
+    (cd "$work/$mode" && QT_SCALE_FACTOR=$scale "$program" --device null >/dev/null 2>&1 &
+     echo $! >"$work/pid")
+    local win=""
+    for _ in $(seq 100); do
+      win=$(xdotool search --onlyvisible --name '^Wirewright 1.12' 2>/dev/null | head -n 1) || true
+      [ -n "$win" ] && break
+      sleep 0.1
+    done
+    [ -n "$win" ] || { echo "screenshots: no window" >&2; exit 1; }
+    sleep 1.5
+    import -window root "$out/main-mode$mode$suffix.png"
+    if [ "$mode" = 2 ]; then
+      xdotool windowfocus --sync "$win" key F1
+      sleep 0.8
+      import -window root "$out/help-editor$suffix.png"
+    fi
+    kill -TERM "$(cat "$work/pid")"
+    sleep 1
+  done
+  rm -rf "$work"
+}
+
+export -f shoot
+export root out program
+"$root/scripts/with-xvfb.sh" -s 1600x1000x24 bash -c 'shoot 1 ""'
+"$root/scripts/with-xvfb.sh" -s 3200x2000x24 bash -c 'shoot 2 -2x'
+ls "$out"
