@@ -188,8 +188,9 @@ testing::AssertionResult runRandomly(SelfWiredPair& p, int type, std::uint32_t s
     return testing::AssertionSuccess();
 }
 
-// Cases where the step writes an output before it would come to the input that reads it
-// (clocked modules, TRIG, PAN), and one of every other family that feeds its own outputs back.
+// Cases where the step writes an output before it comes to the input that reads it
+// (clocked modules, TRIG, PAN), beside some where it does not (FF1 -Tgl <- -Q, SEQ Clk <-
+// Out), and one module of every other family that feeds its own outputs back.
 struct SelfWiredCase {
     const char* key;
     std::int32_t kind;  // 0: the type's own
@@ -211,7 +212,7 @@ const SelfWiredCase kCases[] = {
     {"SQ8", 0, {{0, 3}}},                  // Clk <- Rst
     {"SEL8", 0, {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 8}}},  // In k <- G k
     {"SEL8", 0, {{0, 1}, {4, 0}}},                                                  // Clk <- G1, In4 <- Sel
-    {"SEL16", 0, {{1, 1}, {2, 3}, {9, 9}, {16, 16}, {17, 16}}},  // In1 <- G1, In2 <- G3, ..., Rst <- G16
+    {"SEL16", 0, {{1, 1}, {2, 3}, {9, 9}, {16, 16}, {17, 16}}},  // In1, 2, 9, 16 <- G1, 3, 9, 16; Rst <- G16
     {"SEL16", 0, {{0, 1}, {5, 0}, {17, 2}}},                     // Clk <- G1, In5 <- Sel, Rst <- G2
     {"TRIG", 0, {{1, 1}}},                                       // T-off <- 1shot
     {"TRIG", 0, {{3, 1}, {0, 0}}},                               // Gate <- 1shot, T-on <- Gate
@@ -239,8 +240,8 @@ TEST(SelfWired, CasesAgreeWithTheModel) {
     }
 }
 
-// Every type with an algorithm (each OSC waveform apart), with inputs wired at random to
-// its own outputs, the more the likelier.
+// Every type with an algorithm (each OSC waveform apart), each input wired to a random own
+// output with the odds seed/4: from a few self-wired inputs up to all of them.
 TEST(SelfWired, EveryKindAgreesWithTheModel) {
     for (int type = 0; type < kNumModuleTypes; ++type) {
         const ModuleType& t = moduleTypes[static_cast<std::size_t>(type)];
