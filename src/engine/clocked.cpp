@@ -1,10 +1,11 @@
 // Clocked modules: pulse divider, binary counter, demultiplexers, flip-flops, sequencers,
 // clocked and plain signal switches.
 //
-// Edges are found against the input's value of the previous sample, kept in st[7]. Inputs
-// are read at the step that uses them, after the outputs written before it: a module wired
-// to its own output sees what this sample already wrote there (a SEQ whose "Rst" output
-// feeds its own "Rst" input reads the 0 of step one, not last sample's pulse).
+// Edges are found against the input's value of the previous sample, kept in st[7]. Every
+// input is read before the first output is written: an input wired to the module's own
+// output sees the previous sample's value, as from any module in a higher slot (a SEQ
+// whose "Rst" output feeds its own "Rst" input reads last sample's pulse, not the 0 it
+// is about to write, and so holds itself on step 1).
 #include <algorithm>
 
 #include "engine/kinds.h"
@@ -55,10 +56,10 @@ void runSequencer(Module& m, int steps, int reset) {
     auto& st = m.state;
     auto& out = m.outputs;
 
-    // Every way is computed and one chosen (see choose).
-    out[static_cast<std::size_t>(reset)] = 0;
+    const std::int32_t clock = in(m, kClock);
     const int resetHigh = high(in(m, reset));
-    const int edge = risingEdge(in(m, kClock), st[kPrevClock]);
+    // Every way is computed and one chosen (see choose).
+    const int edge = risingEdge(clock, st[kPrevClock]);
     // st[kStep] stays within 0..steps-1; the next step's control is read only below `steps`.
     const std::int32_t next = st[kStep] + 1;
     const std::int32_t nextValue =
@@ -67,7 +68,7 @@ void runSequencer(Module& m, int steps, int reset) {
     const int restart = resetHigh | (edge & wrap);
     st[kStep] = choose(restart, 0, choose(edge, next, st[kStep]));
     out[static_cast<std::size_t>(reset)] = choose(restart, kOn, 0);
-    st[kPrevClock] = in(m, kClock);
+    st[kPrevClock] = clock;
     out[kOut] = control(m, stepControl[static_cast<std::size_t>(st[kStep])]);
 }
 
@@ -84,14 +85,16 @@ void runCnt(Module& m, EngineContext& /*c*/) {
     constexpr int kDiv2 = 0, kDiv3 = 1, kDiv4 = 2, kDiv5 = 3, kDiv6 = 4, kDiv7 = 5, kDiv8 = 6, kDiv16 = 7;
     auto& st = m.state;
     auto& out = m.outputs;
+    const std::int32_t clock = in(m, kClock);
+    const std::int32_t reset = in(m, kReset);
 
     if (st[kPulsed] != 0) {
         for (int k = kDiv2; k <= kDiv16; ++k) out[static_cast<std::size_t>(k)] = 0;
         st[kPulsed] = 0;
     }
-    if (isHigh(in(m, kReset))) {
+    if (isHigh(reset)) {
         for (int k = kCount; k <= kMod7; ++k) st[static_cast<std::size_t>(k)] = 0;
-    } else if (risingEdge(in(m, kClock), st[kPrevClock])) {
+    } else if (risingEdge(clock, st[kPrevClock])) {
         st[kCount] = wrapAdd(st[kCount], 1);
         out[kDiv2] = onIf(lowBits(st[kCount], 1) == 0);
         out[kDiv4] = onIf(lowBits(st[kCount], 3) == 0);
@@ -103,7 +106,7 @@ void runCnt(Module& m, EngineContext& /*c*/) {
         if (countWraps(st[kMod7], 6)) out[kDiv7] = kOn;
         st[kPulsed] = 1;
     }
-    st[kPrevClock] = in(m, kClock);
+    st[kPrevClock] = clock;
 }
 
 // Counts falling edges ("-Clk"); the outputs show the low eight bits of the count and
@@ -112,12 +115,13 @@ void runBin(Module& m, EngineContext& /*c*/) {
     constexpr int kClock = 0, kReset = 7;
     constexpr int kCount = 0;
     auto& st = m.state;
+    const std::int32_t clock = in(m, kClock);
 
     bool changed = false;
     if (isHigh(in(m, kReset))) {
         st[kCount] = 0;
         changed = true;
-    } else if (fallingEdge(in(m, kClock), st[kPrevClock])) {
+    } else if (fallingEdge(clock, st[kPrevClock])) {
         st[kCount] = wrapAdd(st[kCount], 1);
         changed = true;
     }
@@ -125,7 +129,7 @@ void runBin(Module& m, EngineContext& /*c*/) {
         for (int k = 0; k < 8; ++k)
             m.outputs[static_cast<std::size_t>(k)] = onIf(lowBits(st[kCount], 1u << k) != 0);
     }
-    st[kPrevClock] = in(m, kClock);
+    st[kPrevClock] = clock;
 }
 
 template <int Bits>
@@ -141,14 +145,14 @@ void runFf1(Module& m, EngineContext& /*c*/) {
     constexpr int kQ = 0, kNotQ = 1;
     auto& out = m.outputs;
 
-    // Chosen without branches (see choose); nothing is written before the inputs are read,
-    // so reading them all first changes no value.
+    // Chosen without branches (see choose).
     const int reset = high(in(m, kReset));
     const int set = high(in(m, kSet));
-    const int toggle = fallingEdge(in(m, kToggle), m.state[kPrevClock]);
+    const std::int32_t toggleIn = in(m, kToggle);
+    const int toggle = fallingEdge(toggleIn, m.state[kPrevClock]);
     const std::int32_t q = choose(toggle, out[kNotQ], out[kQ]);  // still the previous sample's -Q
     out[kQ] = choose(reset, 0, choose(set, kOn, q));
-    m.state[kPrevClock] = in(m, kToggle);
+    m.state[kPrevClock] = toggleIn;
     out[kNotQ] = kOn - out[kQ];
 }
 
@@ -162,14 +166,15 @@ void runFf2(Module& m, EngineContext& /*c*/) {
     // Chosen without branches, as in runFf1.
     const int reset = high(in(m, kReset));
     const int set = high(in(m, kSet));
-    const int edge = fallingEdge(in(m, kClock), m.state[kPrevClock]);
+    const std::int32_t clock = in(m, kClock);
+    const int edge = fallingEdge(clock, m.state[kPrevClock]);
     const int j = high(in(m, kJ));
     const int k = high(in(m, kK));
     const std::int32_t held = out[kQ];
     // J and K together: the previous sample's -Q.
     const std::int32_t clocked = choose(j, choose(k, out[kNotQ], kOn), choose(k, 0, held));
     out[kQ] = choose(reset, 0, choose(set, kOn, choose(edge, clocked, held)));
-    m.state[kPrevClock] = in(m, kClock);
+    m.state[kPrevClock] = clock;
     out[kNotQ] = kOn - out[kQ];
 }
 
@@ -198,16 +203,19 @@ void runSwiMux(Module& m, EngineContext& /*c*/) {
     auto& out = m.outputs;
 
     auto gate = [&](std::uint32_t j) -> std::int32_t& { return out[kFirstGate + j]; };
-    // Chosen without branches (see choose).
+    // Chosen without branches (see choose). The new position is known before any gate
+    // changes, so its input is read while the outputs still hold the previous sample.
+    const std::int32_t clock = in(m, kClock);
     const int reset = static_cast<int>(in(m, kReset) != 0);
-    const int edge = risingEdge(in(m, kClock), st[kPrevClock]);
-    std::int32_t& left = gate(lowBits(st[kCounter], mask));
-    left = choose(reset | edge, 0, left);
+    const int edge = risingEdge(clock, st[kPrevClock]);
+    const std::uint32_t i = lowBits(st[kCounter], mask);
     st[kCounter] = choose(reset, 0, wrapAdd(st[kCounter], edge));
     const std::uint32_t j = lowBits(st[kCounter], mask);
+    const std::int32_t selected = in(m, kFirstIn + static_cast<int>(j));
+    gate(i) = choose(reset | edge, 0, gate(i));
     gate(j) = kOn;
-    out[kSel] = in(m, kFirstIn + static_cast<int>(j));
-    st[kPrevClock] = in(m, kClock);
+    out[kSel] = selected;
+    st[kPrevClock] = clock;
 }
 
 // SW1..SW4: "Inp0" is the input right after the `bits` select inputs.

@@ -170,10 +170,11 @@ void runPan(Module& m, EngineContext& c) {
     st[kSmoothed] = wrapAdd(st[kSmoothed], wrapMul(wrapSub(target, st[kPosition]), speed));
     st[kPosition] = st[kSmoothed] >> 16;
 
-    // "In" is read again for the right channel: a PAN fed by its own left output sees the
-    // value just written there.
-    m.outputs[kOutLeft] = wrapMul(in(m, kIn), clamp(wrapSub(32767, st[kPosition]), 0, 32767)) >> 15;
-    m.outputs[kOutRight] = wrapMul(in(m, kIn), clamp(wrapAdd(st[kPosition], 32767), 0, 32767)) >> 15;
+    // "In" is read once, before the left output changes: a PAN fed by its own left output
+    // gives the previous sample's value to both channels.
+    const std::int32_t x = in(m, kIn);
+    m.outputs[kOutLeft] = wrapMul(x, clamp(wrapSub(32767, st[kPosition]), 0, 32767)) >> 15;
+    m.outputs[kOutRight] = wrapMul(x, clamp(wrapAdd(st[kPosition], 32767), 0, 32767)) >> 15;
 }
 
 }  // namespace ww

@@ -1,5 +1,7 @@
 // One function per engine kind, grouped by family; renderBlock's switch calls them.
-// Each reads its inputs, controls, state and buffer, then writes state and outputs.
+// Each reads its inputs, controls, state and buffer, then writes state and outputs. Every
+// input is read before the function writes its first output, so an input wired to the
+// module's own output sees the previous frame's value, like one from a higher slot.
 // Audio thread only, engine mutex held.
 #pragma once
 

@@ -72,6 +72,18 @@ TEST(Clocked, CntResetHoldsOffPulsesAndRestartsTheCount) {
     }
 }
 
+// "Rst" wired to the module's own ":2" reads last frame's pulse, before the step clears it:
+// every second edge resets the count, so ":3" and ":4" never come.
+TEST(Clocked, CntResetFromItsOwnOutputReadsThePreviousFrame) {
+    Wired w("CNT", 1);
+    w.rig.connect(w.unit, 7, w.unit, 0);
+    EXPECT_EQ(sketch(w, {{0, "_^_^_^_^_^_^_"}}, {0, 1, 2}), (Lines{
+                  "___^___^___^_",  // :2
+                  "_____________",  // :3
+                  "_____________",  // :4
+              }));
+}
+
 // ---- BIN ----
 
 TEST(Clocked, BinCountsFallingEdges) {
@@ -276,19 +288,21 @@ TEST(Clocked, SequencerResetComesBeforeTheClock) {
     }
 }
 
-// The "Rst" output is cleared before the reset input is read, so a sequencer that feeds
-// its own "Rst" output back to its reset input still runs instead of sticking at step 1.
-TEST(Clocked, SequencerFedByItsOwnResetOutputKeepsRunning) {
+// A sequencer that feeds its own "Rst" output back to its reset input reads last frame's
+// pulse: once a clock edge has taken it back to step 1, it holds itself there, "Rst" high.
+TEST(Clocked, SequencerFedByItsOwnResetOutputHoldsOnStepOne) {
     Wired w("SQ8", 1);
     w.rig.connect(w.unit, 3, w.unit, 3);
     for (int s = 1; s <= 8; ++s) w.set(controlLabelled("SQ8", stepLabel(s)), s * 100);
     for (int edge = 1; edge <= 10; ++edge) {
-        w.drive(0, 32767);
-        w.step();
-        w.drive(0, 0);
-        w.step();
+        for (std::int32_t clock : {32767, 0}) {
+            SCOPED_TRACE(::testing::Message() << "edge " << edge << ", clock " << clock);
+            w.drive(0, clock);
+            w.step();
+            EXPECT_EQ(w.out(0), edge < 8 ? (edge + 1) * 100 : 100);
+            EXPECT_EQ(w.out(3), edge < 8 ? 0 : 32767);
+        }
     }
-    EXPECT_EQ(w.out(0), 300);  // ten edges: 2..8, 1, 2, 3
 }
 
 TEST(Clocked, BinSeqPlaysTheAddressedStepUnlessDisabled) {
@@ -351,6 +365,23 @@ TEST(Clocked, SwiMuxResetsOnAnyNonZeroValue) {
             w.step();
             expectPosition(w, steps, hexDigit(walk[f]));
         }
+    }
+}
+
+// Each input wired to the gate of its own position: "Sel" gives that gate as it was before
+// the step, 0 on the frame the position is taken and 32767 from the next one on.
+TEST(Clocked, SwiMuxInputsFromItsOwnGatesReadThePreviousFrame) {
+    for (auto [key, steps] : {std::pair{"SEL8", 8}, std::pair{"SEL16", 16}}) {
+        SCOPED_TRACE(key);
+        Wired w(key, 1);
+        for (int j = 1; j <= steps; ++j) w.rig.connect(w.unit, j, w.unit, j);
+        EXPECT_EQ(sketch(w, {{0, "_^^_^^_^_"}}, {0, 1, 2, 3, 4}), (Lines{
+                      "__^^_^^_^",  // Sel
+                      "^________",  // G1
+                      "_^^^_____",  // G2
+                      "____^^^__",  // G3
+                      "_______^^",  // G4
+                  }));
     }
 }
 

@@ -422,6 +422,23 @@ TEST(Pan, FollowSpeed) {
     }
 }
 
+// "In" wired to the left output reads it as it was before the step: the previous frame's
+// 10000 reaches both channels at the centre (the new 9999 would give 9998 on the right),
+// and each frame loses one step to the rounding of the scale.
+TEST(Pan, InputFromItsOwnLeftOutputReadsThePreviousFrame) {
+    Bench b(kTypePan);
+    b.r.connect(b.fx, kPanIn, b.src, kPanIn);  // disconnect from the source
+    b.r.connect(b.fx, kPanIn, b.fx, 0);
+    b.set(kPanPan, 0);
+    b.module().outputs[0] = 10000;
+    b.r.step();
+    EXPECT_EQ(b.out(0), 9999);
+    EXPECT_EQ(b.out(1), 9999);
+    b.r.step();
+    EXPECT_EQ(b.out(0), 9998);
+    EXPECT_EQ(b.out(1), 9998);
+}
+
 // ---- all four -------------------------------------------------------------------------
 
 // Inputs and controls at the ends of the 32-bit range: every sum and product wraps (the

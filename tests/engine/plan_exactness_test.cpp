@@ -144,8 +144,6 @@ struct Twin {
     }
 };
 
-// Connects input `in` of `target` (disconnected) to a labelled output of a random used
-// slot, lower or higher; one time in eight to one of the target's own outputs.
 // Two pulse OSCs as gate clocks, each at lowestHz plus a random 0..spread-1 Hz.
 std::array<int, 2> addPulseClocks(Twin& t, Random& rnd, double lowestHz, int spread) {
     std::array<int, 2> clocks{};
@@ -157,17 +155,19 @@ std::array<int, 2> addPulseClocks(Twin& t, Random& rnd, double lowestHz, int spr
     return clocks;
 }
 
-void wireInput(Twin& t, Random& rnd, int target, int in) {
+// Connects input `in` of `target` (disconnected) to a labelled output of a random used
+// slot, lower or higher; one time in `selfOneIn` to one of the target's own outputs.
+void wireInput(Twin& t, Random& rnd, int target, int in, int selfOneIn = 8) {
     const std::vector<int> used = t.slots();
-    const int source = rnd.oneIn(8) ? target : rnd.pick(used);
+    const int source = rnd.oneIn(selfOneIn) ? target : rnd.pick(used);
     const std::vector<int> outs = present(typeOf(t.table()[source].type).outputLabels);
     if (!outs.empty()) t.toggle(target, in, source, rnd.pick(outs));
 }
 
-void wireRandomly(Twin& t, Random& rnd, int slot, int oneIn) {
+void wireRandomly(Twin& t, Random& rnd, int slot, int oneIn, int selfOneIn) {
     for (int in : present(typeOf(t.table()[slot].type).inputLabels))
         if (t.table()[slot].srcModule[static_cast<std::size_t>(in)] == 0 && rnd.oneIn(oneIn))
-            wireInput(t, rnd, slot, in);
+            wireInput(t, rnd, slot, in, selfOneIn);
 }
 
 // A new module's random controls, waveform and drum pattern.
@@ -191,8 +191,14 @@ void driveSources(Twin& t, Random& rnd) {
 // at times the later voices' OSCs all modulated by one earlier OSC) or messy (mixed
 // waveforms, cables between the lanes of a kind and from higher slots); in both, cables
 // from a module's own outputs. Then mixers and outputs, and modules of every type wired at
-// random, or none.
-void buildRandomPatch(Twin& t, Random& rnd) {
+// random, or none. One cable in `selfOneIn` comes from the reader's own outputs; below 8,
+// the voices' own cables are likelier too, and the OSCs feed one input from their own
+// output, at times in every lane alike.
+void buildRandomPatch(Twin& t, Random& rnd, int selfOneIn) {
+    const bool selfWired = selfOneIn < 8;
+    const int voiceSelfOneIn = selfWired ? 2 : 4;
+    const bool everyLane = selfWired && rnd.oneIn(2);
+    const int oscSelfInput = selfWired ? rnd.pick({2, 3, 5, 6}) : 0;
     // Gates: a hand-driven source or one of two pulse clocks, which the engine may compute
     // side by side and then has to hand to every voice each frame.
     const int gateSource = t.add(kTypeUnknown);
@@ -231,8 +237,9 @@ void buildRandomPatch(Twin& t, Random& rnd) {
         t.toggle(ecf[i], 7, gate, 0);
         t.toggle(eca[i], 7, ecaGate, 0);
         // The module's own previous output.
-        if (rnd.oneIn(4)) t.toggle(ecf[i], 2, ecf[i], rnd.below(3));
-        if (rnd.oneIn(4)) t.toggle(eca[i], 3, eca[i], 0);
+        if (everyLane || rnd.oneIn(voiceSelfOneIn)) t.toggle(ecf[i], 2, ecf[i], everyLane ? 1 : rnd.below(3));
+        if (everyLane || rnd.oneIn(voiceSelfOneIn)) t.toggle(eca[i], 3, eca[i], 0);
+        if (everyLane || (selfWired && rnd.oneIn(2))) t.toggle(osc[i], oscSelfInput, osc[i], 0);
         if (split > 0 && v >= split) t.toggle(osc[i], 0, osc[static_cast<std::size_t>(split - 1)], 0);
         if (clean) continue;
         // Within a kind: this frame's value of the previous lane, the next lane's previous
@@ -285,7 +292,7 @@ void buildRandomPatch(Twin& t, Random& rnd) {
         randomizeModule(t, rnd, slot);
         added.push_back(slot);
     }
-    for (int slot : added) wireRandomly(t, rnd, slot, 2);
+    for (int slot : added) wireRandomly(t, rnd, slot, 2, selfOneIn);
     driveSources(t, rnd);
 }
 
@@ -300,7 +307,7 @@ void tweakLanes(Twin& t, Random& rnd) {
 }
 
 // One edit between blocks, applied to both synths.
-void randomEdit(Twin& t, Random& rnd) {
+void randomEdit(Twin& t, Random& rnd, int selfOneIn) {
     const std::vector<int> used = t.slots();
     if (used.empty()) return;
     const int slot = rnd.pick(used);
@@ -330,9 +337,9 @@ void randomEdit(Twin& t, Random& rnd) {
             const Module& m = t.table()[slot];
             if (m.srcModule[static_cast<std::size_t>(in)] != 0) {
                 t.toggle(slot, in, 0, 0);
-                if (rnd.oneIn(2)) wireInput(t, rnd, slot, in);
+                if (rnd.oneIn(2)) wireInput(t, rnd, slot, in, selfOneIn);
             } else {
-                wireInput(t, rnd, slot, in);
+                wireInput(t, rnd, slot, in, selfOneIn);
             }
             break;
         }
@@ -350,7 +357,7 @@ void randomEdit(Twin& t, Random& rnd) {
             const int added = t.add(newType);
             if (added == 0) break;
             randomizeModule(t, rnd, added);
-            wireRandomly(t, rnd, added, 2);
+            wireRandomly(t, rnd, added, 2, selfOneIn);
             break;
         }
         case 10: {  // an adder, OR, AND or OUT resized in place
@@ -369,12 +376,12 @@ void randomEdit(Twin& t, Random& rnd) {
     }
 }
 
-TEST(PlanExactness, RandomPatchesWithEditsBetweenBlocks) {
+void randomPatchesWithEdits(std::uint32_t firstSeed, std::uint32_t lastSeed, int selfOneIn) {
     constexpr int kFramesPerSeed = 4000;
-    for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+    for (std::uint32_t seed = firstSeed; seed <= lastSeed; ++seed) {
         Random rnd(seed);
         Twin t;
-        buildRandomPatch(t, rnd);
+        buildRandomPatch(t, rnd, selfOneIn);
         int frames = 0;
         for (int block = 0; frames < kFramesPerSeed; ++block) {
             const int n = rnd.blockSize();
@@ -383,12 +390,18 @@ TEST(PlanExactness, RandomPatchesWithEditsBetweenBlocks) {
             frames += n / 2;
             // Often no edit at all, so that consecutive blocks run the same table; often
             // only controls of the batched kinds or the hand-driven sources change.
-            for (int e = rnd.below(5) - 1; e > 0; --e) randomEdit(t, rnd);
+            for (int e = rnd.below(5) - 1; e > 0; --e) randomEdit(t, rnd, selfOneIn);
             if (rnd.oneIn(3)) tweakLanes(t, rnd);
             if (rnd.oneIn(2)) driveSources(t, rnd);
         }
     }
 }
+
+TEST(PlanExactness, RandomPatchesWithEditsBetweenBlocks) { randomPatchesWithEdits(1, 12, 8); }
+
+// Half of the random cables from the reader's own outputs: the lanes must read them as the
+// plain walk does, the previous frame's value.
+TEST(PlanExactness, RandomPatchesMostlySelfWired) { randomPatchesWithEdits(101, 108, 2); }
 
 // Voices as a player builds them: two pulse clocks, one gating the filters and one the
 // amplifiers, then OSC -> ECF -> ECA voices, in slot order or grouped by kind, where one
