@@ -158,6 +158,9 @@ MainWindow& Application::mainWindow() { return *parts_->window; }
 Synth& Application::synth() { return parts_->synth; }
 AudioStream& Application::audio() { return parts_->audio; }
 PatchSession& Application::session() { return parts_->session; }
+std::uint64_t Application::deviceUnderruns() const {
+    return parts_ && parts_->device ? parts_->device->underruns() : 0;
+}
 
 void Application::startUp() {
     // The engine mutex lives in the module table, made with the rest; then the log.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QObject>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -59,6 +60,8 @@ public:
     Synth& synth();
     AudioStream& audio();
     PatchSession& session();
+    // The sound device's underruns so far (0 without a device).
+    std::uint64_t deviceUnderruns() const;
 
     // The relative names in the program's folder.
     std::string path(const char* name) const;
