@@ -18,6 +18,14 @@ std::string upperCase(std::string_view text) {
     return result;
 }
 
+// Qt text of a piece. A line feed is not a line break in help texts; it shows as a space
+// rather than as nothing, so that the words around it stay apart.
+QString toQString(std::string_view text) {
+    QString result = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    result.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return result;
+}
+
 int sizeStep(int font) { return (font >> kHelpSizeShift) & 3; }
 int withSizeStep(int font, int step) { return (font & ~(3 << kHelpSizeShift)) | (step << kHelpSizeShift); }
 
@@ -284,7 +292,7 @@ HelpFonts::HelpFonts() {
 
 int HelpFonts::textWidth(int font, std::string_view text) const {
     const QFontMetrics metrics(fonts_[static_cast<std::size_t>(font)]);
-    return metrics.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    return metrics.horizontalAdvance(toQString(text));
 }
 
 int HelpFonts::textHeight(int font) const { return kHelpTextHeights[static_cast<std::size_t>(sizeStep(font))]; }
@@ -304,7 +312,7 @@ void paintHelp(QPainter& painter, const HelpLayout& layout, const HelpFonts& fon
         const QFont& font = fonts.font(piece.font);
         painter.setFont(font);
         const int baseline = piece.y + QFontMetrics(font).ascent();  // the piece's y is its cell top
-        const QString all = QString::fromUtf8(piece.text.data(), static_cast<qsizetype>(piece.text.size()));
+        const QString all = toQString(piece.text);
 
         // The selected part of the piece, in characters of `text`.
         std::size_t from = 0, to = 0;
