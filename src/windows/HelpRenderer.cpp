@@ -130,8 +130,15 @@ private:
             pen_.endParagraph();
         } else if (name == "HR") {
             if (pen_.x > kHelpMargin) pen_.newLine();
-            layout_.pieces.push_back(HelpPiece{HelpPiece::Kind::Rule, pen_.font, kHelpMargin, pen_.y,
-                                               right_ - 2 * kHelpMargin, 0, {}, pos, pos});
+            layout_.pieces.push_back(HelpPiece{HelpPiece::Kind::Rule,
+                                               pen_.font,
+                                               kHelpMargin,
+                                               pen_.y,
+                                               right_ - 2 * kHelpMargin,
+                                               0,
+                                               {},
+                                               pos,
+                                               pos});
             pen_.y += kHelpRuleGap;
         } else if (name == "LI") {
             if (pen_.x > kHelpMargin) pen_.endParagraph();
@@ -295,7 +302,9 @@ int HelpFonts::textWidth(int font, std::string_view text) const {
     return metrics.horizontalAdvance(toQString(text));
 }
 
-int HelpFonts::textHeight(int font) const { return kHelpTextHeights[static_cast<std::size_t>(sizeStep(font))]; }
+int HelpFonts::textHeight(int font) const {
+    return kHelpTextHeights[static_cast<std::size_t>(sizeStep(font))];
+}
 
 void paintHelp(QPainter& painter, const HelpLayout& layout, const HelpFonts& fonts, std::size_t selBegin,
                std::size_t selEnd) {

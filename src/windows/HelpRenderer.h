@@ -56,10 +56,10 @@ struct HelpPiece {
     enum class Kind { Text, Rule };
     Kind kind = Kind::Text;
     int font = kHelpStartFont;
-    int x = 0;  // left edge (Text) or start of the line (Rule)
-    int y = 0;  // top of the text cell, or the rule's vertical position
-    int width = 0;  // of the text, or the rule's length
-    int height = 0;  // text height of the font; 0 for a rule
+    int x = 0;         // left edge (Text) or start of the line (Rule)
+    int y = 0;         // top of the text cell, or the rule's vertical position
+    int width = 0;     // of the text, or the rule's length
+    int height = 0;    // text height of the font; 0 for a rule
     std::string text;  // what is drawn: a run, a "<" or ">" of an entity, or the "* " of a bullet
     // Where the piece comes from in the source text, for selection: `text` is
     // source[sourceBegin, sourceBegin + text.size()) for a run; an entity covers its whole
@@ -109,7 +109,7 @@ private:
 
 // Draws the layout into the painter, whose origin is the client area's top-left corner.
 // Characters of the source range [selBegin, selEnd) are drawn highlighted.
-void paintHelp(QPainter& painter, const HelpLayout& layout, const HelpFonts& fonts,
-               std::size_t selBegin = 0, std::size_t selEnd = 0);
+void paintHelp(QPainter& painter, const HelpLayout& layout, const HelpFonts& fonts, std::size_t selBegin = 0,
+               std::size_t selEnd = 0);
 
 }  // namespace ww

@@ -38,7 +38,8 @@ struct HelpWindow::Impl {
 };
 
 HelpWindow::HelpWindow(Log& log, QWidget* owner)
-    : QWidget(owner, Qt::Tool), impl_(std::make_unique<Impl>(Impl{log, owner, {}, nullptr, {}, 0, {}, 0, 0})) {
+    : QWidget(owner, Qt::Tool),
+      impl_(std::make_unique<Impl>(Impl{log, owner, {}, nullptr, {}, 0, {}, 0, 0})) {
     setObjectName(QStringLiteral("WirewrightOnlineHelp"));
     setWindowTitle(QString::fromLatin1(kDefaultTitle));
     setAutoFillBackground(true);
@@ -54,7 +55,8 @@ HelpWindow::HelpWindow(Log& log, QWidget* owner)
     connect(impl_->bar, &QScrollBar::valueChanged, this, [this](int value) {
         if (value == impl_->scroll) return;
         impl_->scroll = value;
-        impl_->layout = layoutHelp(impl_->text, width() - impl_->bar->sizeHint().width(), value, impl_->fonts);
+        impl_->layout =
+            layoutHelp(impl_->text, width() - impl_->bar->sizeHint().width(), value, impl_->fonts);
         update();
     });
     resize(kWidth, kHeight);

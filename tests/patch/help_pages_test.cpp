@@ -21,17 +21,17 @@ constexpr std::string_view kFallback = "Sorry, this module has no help informati
 
 // Types with a page of their own (the adders share one); every other real module type has
 // the fallback page, and types 0..2 have none.
-const std::set<std::string> kOwnPages = {"OSC",  "MOS", "RND", "FRM",   "SINBNK", "OBVCF", "MMF", "VCA",
-                                         "AD2",  "AD3", "AD4", "AD5",   "AD6",    "AD7",   "AD8", "MUL",
-                                         "SUB",  "SPLIT", "CTR", "S/H", "GLI",    "TRIG",  "FLA", "DLY",
-                                         "SDY",  "BIT", "CLP", "PAN",   "ECF",    "ECA"};
+const std::set<std::string> kOwnPages = {"OSC", "MOS",   "RND", "FRM", "SINBNK", "OBVCF", "MMF", "VCA",
+                                         "AD2", "AD3",   "AD4", "AD5", "AD6",    "AD7",   "AD8", "MUL",
+                                         "SUB", "SPLIT", "CTR", "S/H", "GLI",    "TRIG",  "FLA", "DLY",
+                                         "SDY", "BIT",   "CLP", "PAN", "ECF",    "ECA"};
 // Pages without the "Available:" section.
 const std::set<std::string> kNoAvailable = {"FRM", "BIT", "CLP"};
 
 // Every tag the help window understands, plus the harmless openers the pages use.
-const std::set<std::string> kKnownTags = {"p",  "/p",  "br", "hr", "ul", "/ul", "li", "/li", "b",
-                                          "/b", "u",   "/u", "i",  "/i", "/font", "font size=-1",
-                                          "font size=+1", "font size=+2"};
+const std::set<std::string> kKnownTags = {
+    "p",  "/p", "br", "hr", "ul", "/ul",   "li",           "/li",          "b",
+    "/b", "u",  "/u", "i",  "/i", "/font", "font size=-1", "font size=+1", "font size=+2"};
 
 // Checks that the text is made only of known tags, the two entities and plain text, and
 // returns the problems found.
@@ -150,8 +150,8 @@ std::set<std::string> expectedNames(const std::array<Label, N>& labels, const ch
         }
     }
     // "Out" could then name two different connectors.
-    EXPECT_FALSE(anyUnlabelled && anyCalledLikeUnlabelled) << "an unlabelled connector and one labelled "
-                                                           << unlabelled;
+    EXPECT_FALSE(anyUnlabelled && anyCalledLikeUnlabelled)
+        << "an unlabelled connector and one labelled " << unlabelled;
     return names;
 }
 
@@ -204,7 +204,8 @@ TEST(HelpPages, EveryPageNamesExactlyTheControlsInputsAndOutputsOfItsType) {
         const bool adder = std::string_view(type.title) == "ADD";
         EXPECT_EQ(page.heading, adder ? std::string("ADD - 2-8 input adder") : std::string(type.menuText));
         EXPECT_FALSE(page.descriptions.empty()) << "no description";
-        for (const std::string& paragraph : page.descriptions) EXPECT_FALSE(paragraph.starts_with("??")) << paragraph;
+        for (const std::string& paragraph : page.descriptions)
+            EXPECT_FALSE(paragraph.starts_with("??")) << paragraph;
 
         // The sections, in their order.
         std::vector<std::string> names;
@@ -220,11 +221,14 @@ TEST(HelpPages, EveryPageNamesExactlyTheControlsInputsAndOutputsOfItsType) {
         for (const Section& section : page.sections) {
             SCOPED_TRACE(section.name);
             if (section.name == "Controls") {
-                EXPECT_EQ(asSet(itemNames(section.body), section.name), expectedNames(type.controlLabels, nullptr));
+                EXPECT_EQ(asSet(itemNames(section.body), section.name),
+                          expectedNames(type.controlLabels, nullptr));
             } else if (section.name == "Inputs") {
-                EXPECT_EQ(asSet(itemNames(section.body), section.name), expectedNames(type.inputLabels, "In"));
+                EXPECT_EQ(asSet(itemNames(section.body), section.name),
+                          expectedNames(type.inputLabels, "In"));
             } else if (section.name == "Outputs") {
-                EXPECT_EQ(asSet(itemNames(section.body), section.name), expectedNames(type.outputLabels, "Out"));
+                EXPECT_EQ(asSet(itemNames(section.body), section.name),
+                          expectedNames(type.outputLabels, "Out"));
             }
             if (section.name == "Available") {
                 const std::set<std::string> versions = {"Version 0.99 and later.", "Version 1.00 and later.",

@@ -16,7 +16,9 @@ public:
     int textWidth(int font, std::string_view text) const override {
         return static_cast<int>(text.size()) * ((font & kHelpFontBold) != 0 ? 12 : 10);
     }
-    int textHeight(int font) const override { return kHelpTextHeights[static_cast<std::size_t>(font >> 3 & 3)]; }
+    int textHeight(int font) const override {
+        return kHelpTextHeights[static_cast<std::size_t>(font >> 3 & 3)];
+    }
 };
 
 const FixedMetrics kMetrics;
@@ -47,20 +49,20 @@ TEST(HelpLayout, WrapsAtTheLastSpaceThatFitsAndTheNextLineStartsWithIt) {
     const HelpLayout layout = lay("aaaa bbbb cccc dddd eeee ffff");
     // " eeee ffff" is cut to " eeee", which has no space left to cut at: it starts the
     // new line, and the rest follows it as a piece of its own.
-    EXPECT_EQ(texts(layout), (std::vector<Drawn>{
-                                 {"aaaa bbbb cccc dddd", 4, 0, 8}, {" eeee", 4, 14, 8}, {" ffff", 54, 14, 8}}));
+    EXPECT_EQ(
+        texts(layout),
+        (std::vector<Drawn>{{"aaaa bbbb cccc dddd", 4, 0, 8}, {" eeee", 4, 14, 8}, {" ffff", 54, 14, 8}}));
     EXPECT_EQ(layout.contentHeight, 14);  // the open last line is not counted
 }
 
 TEST(HelpLayout, AWordWiderThanTheWindowGetsALineOfItsOwnAndRunsPastTheEdge) {
     const HelpLayout layout = lay("ab <b>x</b>abcdefghijklmnopqrstuvwxyz cd");
     EXPECT_EQ(texts(layout), (std::vector<Drawn>{{"ab ", 4, 0, 8},
-                                                  {"x", 34, 0, 10},
-                                                  {"abcdefghijklmnopqrstuvwxyz", 4, 14, 8},
-                                                  {" cd", 4, 28, 8}}));
+                                                 {"x", 34, 0, 10},
+                                                 {"abcdefghijklmnopqrstuvwxyz", 4, 14, 8},
+                                                 {" cd", 4, 28, 8}}));
     const HelpLayout alone = lay("abcdefghijklmnopqrstuvwxyz cd");
-    EXPECT_EQ(texts(alone),
-              (std::vector<Drawn>{{"abcdefghijklmnopqrstuvwxyz", 4, 0, 8}, {" cd", 4, 14, 8}}));
+    EXPECT_EQ(texts(alone), (std::vector<Drawn>{{"abcdefghijklmnopqrstuvwxyz", 4, 0, 8}, {" cd", 4, 14, 8}}));
 }
 
 TEST(HelpLayout, LineBreaksAndParagraphEnds) {
@@ -75,9 +77,9 @@ TEST(HelpLayout, LineBreaksAndParagraphEnds) {
         {"a</p>z", 30, 30},
         {"a</p></p>z", 46, 46},  // every paragraph end adds 16
         {"a</ul>z", 30, 30},
-        {"<p>a<p>z", 0, 0},  // a paragraph's start does not move the pen
+        {"<p>a<p>z", 0, 0},                       // a paragraph's start does not move the pen
         {"<font size=+2>a</font><br>z", 28, 28},  // the tallest text of the line counts
-        {"a<hr>z", 18, 18},  // new line, then the rule adds 4
+        {"a<hr>z", 18, 18},                       // new line, then the rule adds 4
         {"a</p><hr>z", 34, 34},
     };
     for (const Case& c : cases) {
@@ -101,11 +103,10 @@ TEST(HelpLayout, RuleSpansTheClientAreaLessTheMargins) {
 
 TEST(HelpLayout, BulletItemsStartAParagraphOnlyWhenTheLineHasText) {
     const HelpLayout layout = lay("<ul><li>one<li>two</ul>z");
-    EXPECT_EQ(texts(layout), (std::vector<Drawn>{{"* ", 4, 0, 8},
-                                                  {"one", 24, 0, 8},
-                                                  {"* ", 4, 30, 8},
-                                                  {"two", 24, 30, 8},
-                                                  {"z", 4, 60, 8}}));
+    EXPECT_EQ(
+        texts(layout),
+        (std::vector<Drawn>{
+            {"* ", 4, 0, 8}, {"one", 24, 0, 8}, {"* ", 4, 30, 8}, {"two", 24, 30, 8}, {"z", 4, 60, 8}}));
 }
 
 TEST(HelpLayout, TagsSetTheFontBitsWithoutRegardToCase) {
@@ -114,19 +115,13 @@ TEST(HelpLayout, TagsSetTheFontBitsWithoutRegardToCase) {
         int font;
     };
     const Case cases[] = {
-        {"<b>z", 8 | 2},
-        {"<B>z", 8 | 2},
-        {"<u>z", 8 | 1},
-        {"<I>z", 8 | 4},
-        {"<b><u><i>z", 15},
-        {"<b><u></b>z", 9},
-        {"<font size=-1>z", 0},
-        {"<font size=+1>z", 16},
-        {"<FONT SIZE=+2>z", 24},
-        {"<Font Size=+1><b><u></font>z", 8 | 3},  // "/FONT" keeps bold and underline
-        {"<font size=+3>z", 8},  // unknown size: no effect
-        {"<li/>z", 8},
-        {"<blink>z", 8},
+        {"<b>z", 8 | 2},         {"<B>z", 8 | 2},
+        {"<u>z", 8 | 1},         {"<I>z", 8 | 4},
+        {"<b><u><i>z", 15},      {"<b><u></b>z", 9},
+        {"<font size=-1>z", 0},  {"<font size=+1>z", 16},
+        {"<FONT SIZE=+2>z", 24}, {"<Font Size=+1><b><u></font>z", 8 | 3},  // "/FONT" keeps bold and underline
+        {"<font size=+3>z", 8},                                            // unknown size: no effect
+        {"<li/>z", 8},           {"<blink>z", 8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -139,13 +134,13 @@ TEST(HelpLayout, TagsSetTheFontBitsWithoutRegardToCase) {
 TEST(HelpLayout, EntitiesDrawOnlyLessAndGreaterThan) {
     const HelpLayout layout = lay("a&lt;b&gt;c&amp;d&nbsp;e&LT;f");
     EXPECT_EQ(texts(layout), (std::vector<Drawn>{{"a", 4, 0, 8},
-                                                  {"<", 14, 0, 8},
-                                                  {"b", 24, 0, 8},
-                                                  {">", 34, 0, 8},
-                                                  {"c", 44, 0, 8},
-                                                  {"d", 54, 0, 8},
-                                                  {"e", 64, 0, 8},
-                                                  {"f", 74, 0, 8}}));
+                                                 {"<", 14, 0, 8},
+                                                 {"b", 24, 0, 8},
+                                                 {">", 34, 0, 8},
+                                                 {"c", 44, 0, 8},
+                                                 {"d", 54, 0, 8},
+                                                 {"e", 64, 0, 8},
+                                                 {"f", 74, 0, 8}}));
 }
 
 TEST(HelpLayout, AnEntityThatDoesNotFitStartsANewLine) {
@@ -155,7 +150,14 @@ TEST(HelpLayout, AnEntityThatDoesNotFitStartsANewLine) {
 }
 
 TEST(HelpLayout, UnclosedOrBrokenMarkupEndsTheTextWithoutHarm) {
-    const char* cases[] = {"a<b", "a&lt", "a<", "a&", "<", "&", "</p", "a<br><hr><li>",
+    const char* cases[] = {"a<b",
+                           "a&lt",
+                           "a<",
+                           "a&",
+                           "<",
+                           "&",
+                           "</p",
+                           "a<br><hr><li>",
                            "a<0123456789012345678901234567890123456789>b"};
     for (const char* text : cases) {
         SCOPED_TRACE(text);
@@ -189,7 +191,8 @@ TEST(HelpLayout, PiecesKnowTheirSource) {
 }
 
 TEST(HelpPlainText, StripsTagsAndTurnsTheTwoEntitiesIntoCharacters) {
-    const std::string text = "<p><b>Inputs:</b><br><b>In</b> - x &lt; y &amp; z &gt; 0</p><p>next<li>item</p>";
+    const std::string text =
+        "<p><b>Inputs:</b><br><b>In</b> - x &lt; y &amp; z &gt; 0</p><p>next<li>item</p>";
     EXPECT_EQ(helpPlainText(text, 0, text.size()), "Inputs:\nIn - x < y  z > 0\n\nnext\n* item");
     // A range that starts inside a word.
     const std::size_t at = text.find("put");
@@ -204,16 +207,12 @@ TEST(HelpOffsetAt, FindsTheNearestCharacterBoundaryOnTheLine) {
         std::size_t offset;
     };
     const Case cases[] = {
-        {0, 5, 3},  // left of the first piece: its start
-        {9, 5, 3},
-        {11, 5, 4},  // "a" is 12 wide in bold: past its middle
-        {27, 5, 5},  // nearer the end of "ab" than its "b"
-        {33, 5, 10},
-        {100, 5, 11},  // right of the line: its end
-        {5, 20, 15},
-        {15, 20, 16},
-        {100, 100, text.size()},  // below the text
-        {5, -5, 3},  // above the first line: the first line
+        {0, 5, 3},                                           // left of the first piece: its start
+        {9, 5, 3},   {11, 5, 4},                             // "a" is 12 wide in bold: past its middle
+        {27, 5, 5},                                          // nearer the end of "ab" than its "b"
+        {33, 5, 10}, {100, 5, 11},                           // right of the line: its end
+        {5, 20, 15}, {15, 20, 16}, {100, 100, text.size()},  // below the text
+        {5, -5, 3},                                          // above the first line: the first line
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.x << "," << c.y);

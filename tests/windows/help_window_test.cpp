@@ -88,7 +88,8 @@ TEST_F(HelpWindowTest, FallbackPageAndTypesWithoutAPage) {
         window.showHelp("", pageOf(key));
         EXPECT_EQ(window.text(), kNoHelpText);
         ASSERT_FALSE(window.layout().pieces.empty());
-        EXPECT_TRUE(window.layout().pieces.front().text.starts_with("No help text available for current subject."));
+        EXPECT_TRUE(
+            window.layout().pieces.front().text.starts_with("No help text available for current subject."));
     }
 }
 
@@ -221,8 +222,7 @@ TEST_F(HelpWindowTest, RendersPagesAtBothPixelRatios) {
             for (int y = 0; y < 14 * ratio; ++y)
                 for (int x = 0; x < 200 * ratio; ++x) dark += qGray(image.pixel(x, y)) < 64;
             EXPECT_GT(dark, 20 * ratio * ratio);
-            if (folder != nullptr)
-                image.save(QString("%1/help-%2-x%3.png").arg(folder).arg(name).arg(ratio));
+            if (folder != nullptr) image.save(QString("%1/help-%2-x%3.png").arg(folder).arg(name).arg(ratio));
         }
     }
 }
