@@ -293,6 +293,9 @@ HelpFonts::HelpFonts() {
         font.setItalic((i & kHelpFontItalic) != 0);
         font.setUnderline((i & kHelpFontUnderline) != 0);
         font.setKerning(false);
+        // Unhinted advances are the same at every device pixel ratio, so a layout measured
+        // for the screen fits when it is drawn at twice the resolution.
+        font.setHintingPreference(QFont::PreferNoHinting);
         fonts_[static_cast<std::size_t>(i)] = font;
     }
 }
