@@ -6,20 +6,50 @@
 #include <memory>
 #include <string>
 
+class QScrollBar;
+
 namespace ww {
 
 class Log;
+struct HelpLayout;
 
 class HelpWindow : public QWidget {
 public:
-    // Writes "Activated: onlineHelpWindow".
+    // Writes "Activated: onlineHelpWindow". Created hidden, 500 x 350 pixels.
     HelpWindow(Log& log, QWidget* owner);
     // Writes "Deactivated: onlineHelpWindow".
     ~HelpWindow() override;
 
     // Shows the window with the text, titled `title` or "Wirewright Help" when it is
-    // empty, scrolled to the top.
+    // empty, scrolled to the top. An empty text (a module type without a help page) shows
+    // the window's fixed "No help text available" message.
     void showHelp(const std::string& title, const std::string& text);
+
+    // What the window shows and where, for tests and tools.
+    const std::string& text() const;  // the text rendered, the fixed message included
+    int scrollPosition() const;
+    int maxScroll() const;
+    const HelpLayout& layout() const;
+    QScrollBar* scrollBar() const;
+    // Scrolls by `delta` pixels, kept within the scroll range.
+    void scrollBy(int delta);
+
+    // The selection as source offsets into text(), and its plain text (tags removed,
+    // "&lt;" and "&gt;" as characters).
+    void select(std::size_t begin, std::size_t end);
+    std::string selectedText() const;
+    // Puts selectedText() on the clipboard; does nothing without a selection.
+    void copySelection() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     struct Impl;

@@ -1,0 +1,289 @@
+// The help pages against the catalogue: every page lists exactly the controls, inputs and
+// outputs its type has, under the labels the module shows, so a page cannot drift from its
+// module. A connector without a label is listed as "In" or "Out".
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "help/HelpTexts.h"
+#include "help/ModulePages.h"
+#include "patch/ModuleType.h"
+
+namespace ww {
+namespace {
+
+constexpr std::string_view kFallback = "Sorry, this module has no help information.";
+
+// Types with a page of their own (the adders share one); every other real module type has
+// the fallback page, and types 0..2 have none.
+const std::set<std::string> kOwnPages = {"OSC", "MOS",   "RND", "FRM", "SINBNK", "OBVCF", "MMF", "VCA",
+                                         "AD2", "AD3",   "AD4", "AD5", "AD6",    "AD7",   "AD8", "MUL",
+                                         "SUB", "SPLIT", "CTR", "S/H", "GLI",    "TRIG",  "FLA", "DLY",
+                                         "SDY", "BIT",   "CLP", "PAN", "ECF",    "ECA"};
+// Pages without the "Available:" section.
+const std::set<std::string> kNoAvailable = {"FRM", "BIT", "CLP"};
+
+// Every tag the help window understands, plus the harmless openers the pages use.
+const std::set<std::string> kKnownTags = {
+    "p",  "/p", "br", "hr", "ul", "/ul",   "li",           "/li",          "b",
+    "/b", "u",  "/u", "i",  "/i", "/font", "font size=-1", "font size=+1", "font size=+2"};
+
+// Checks that the text is made only of known tags, the two entities and plain text, and
+// returns the problems found.
+std::vector<std::string> markupProblems(std::string_view text) {
+    std::vector<std::string> problems;
+    for (std::size_t pos = 0; pos < text.size(); ++pos) {
+        if (text[pos] == '<') {
+            const std::size_t close = text.find('>', pos);
+            if (close == std::string_view::npos) {
+                problems.push_back("unclosed tag at " + std::to_string(pos));
+                break;
+            }
+            const std::string tag(text.substr(pos + 1, close - pos - 1));
+            if (!kKnownTags.contains(tag)) problems.push_back("unknown tag <" + tag + ">");
+            pos = close;
+        } else if (text[pos] == '&') {
+            if (text.substr(pos, 4) != "&lt;" && text.substr(pos, 4) != "&gt;")
+                problems.push_back("bare & at " + std::to_string(pos));
+        } else if (text[pos] == '>') {
+            problems.push_back("bare > at " + std::to_string(pos));
+        } else if (static_cast<unsigned char>(text[pos]) >= 0x80 || text[pos] == '\n') {
+            problems.push_back("non-ASCII or line feed at " + std::to_string(pos));
+        }
+    }
+    return problems;
+}
+
+std::string decodeEntities(std::string text) {
+    for (auto [entity, character] : {std::pair{"&lt;", "<"}, std::pair{"&gt;", ">"}}) {
+        for (std::size_t at; (at = text.find(entity)) != std::string::npos;) text.replace(at, 4, character);
+    }
+    return text;
+}
+
+struct Section {
+    std::string name;
+    std::string body;
+};
+
+// A page: the heading paragraph, then paragraphs, of which those that open with an
+// underlined "Name:" and a line break are sections.
+struct Page {
+    std::string heading;
+    std::vector<std::string> descriptions;
+    std::vector<Section> sections;
+};
+
+Page parsePage(std::string_view text) {
+    Page page;
+    constexpr std::string_view kHeadOpen = "<p><font size=+1><u>", kHeadClose = "</u></font></p>";
+    if (!text.starts_with(kHeadOpen)) return page;
+    const std::size_t headEnd = text.find(kHeadClose);
+    if (headEnd == std::string_view::npos) return page;
+    page.heading = text.substr(kHeadOpen.size(), headEnd - kHeadOpen.size());
+    std::size_t pos = headEnd + kHeadClose.size();
+    while (pos < text.size()) {
+        if (!text.substr(pos).starts_with("<p>")) {
+            page.descriptions.push_back("?? text outside a paragraph: " + std::string(text.substr(pos, 40)));
+            break;
+        }
+        const std::size_t end = text.find("</p>", pos);
+        if (end == std::string_view::npos) {
+            page.descriptions.push_back("?? unclosed paragraph");
+            break;
+        }
+        const std::string_view paragraph = text.substr(pos + 3, end - pos - 3);
+        pos = end + 4;
+        if (paragraph.starts_with("<u>")) {
+            const std::size_t nameEnd = paragraph.find(":</u><br>");
+            if (nameEnd != std::string_view::npos) {
+                page.sections.push_back({std::string(paragraph.substr(3, nameEnd - 3)),
+                                         std::string(paragraph.substr(nameEnd + 9))});
+                continue;
+            }
+        }
+        page.descriptions.emplace_back(paragraph);
+    }
+    return page;
+}
+
+// The items of a section: "<b>Name</b> - description", separated by line breaks. Returns
+// the names; adds a failure for an item of another shape.
+std::vector<std::string> itemNames(const std::string& body) {
+    std::vector<std::string> names;
+    std::size_t pos = 0;
+    while (pos <= body.size()) {
+        std::size_t next = body.find("<br>", pos);
+        if (next == std::string::npos) next = body.size();
+        const std::string item = body.substr(pos, next - pos);
+        const std::size_t close = item.find("</b> - ");
+        if (!item.starts_with("<b>") || close == std::string::npos || close + 7 >= item.size()) {
+            ADD_FAILURE() << "item not of the form <b>Name</b> - description: \"" << item << "\"";
+        } else {
+            names.push_back(decodeEntities(item.substr(3, close - 3)));
+        }
+        pos = next + 4;
+    }
+    return names;
+}
+
+// The names a page must give the present slots: the labels, or "In" / "Out" for a
+// connector without one.
+template <std::size_t N>
+std::set<std::string> expectedNames(const std::array<Label, N>& labels, const char* unlabelled) {
+    std::set<std::string> names;
+    bool anyUnlabelled = false, anyCalledLikeUnlabelled = false;
+    for (Label label : labels) {
+        if (label == nullptr) continue;
+        if (*label == '\0') {
+            EXPECT_NE(unlabelled, nullptr) << "a control without a label";
+            anyUnlabelled = true;
+            names.insert(unlabelled == nullptr ? "" : unlabelled);
+        } else {
+            anyCalledLikeUnlabelled |= unlabelled != nullptr && std::string_view(label) == unlabelled;
+            names.insert(label);
+        }
+    }
+    // "Out" could then name two different connectors.
+    EXPECT_FALSE(anyUnlabelled && anyCalledLikeUnlabelled)
+        << "an unlabelled connector and one labelled " << unlabelled;
+    return names;
+}
+
+std::set<std::string> asSet(const std::vector<std::string>& names, const std::string& section) {
+    std::set<std::string> set;
+    for (const std::string& name : names)
+        EXPECT_TRUE(set.insert(name).second) << section << " lists " << name << " twice";
+    return set;
+}
+
+bool hasControls(const ModuleType& type) {
+    return std::any_of(type.controlLabels.begin(), type.controlLabels.end(),
+                       [](Label l) { return l != nullptr; });
+}
+
+TEST(HelpPages, EachTypeHasItsOwnPageTheFallbackOrNone) {
+    for (int t = 0; t < kNumModuleTypes; ++t) {
+        const ModuleType& type = moduleTypes[static_cast<std::size_t>(t)];
+        SCOPED_TRACE(std::string("type ") + std::to_string(t) + " " + type.key);
+        if (t <= kTypeUnknown) {
+            EXPECT_EQ(type.helpPage, nullptr);  // the window shows its fixed message
+        } else if (kOwnPages.contains(type.key)) {
+            ASSERT_NE(type.helpPage, nullptr);
+            EXPECT_NE(std::string_view(type.helpPage), kFallback);
+        } else {
+            ASSERT_NE(type.helpPage, nullptr);
+            EXPECT_EQ(std::string_view(type.helpPage), kFallback);
+        }
+    }
+    // The seven adders share one page; no other two types do.
+    std::map<const char*, std::vector<std::string>> users;
+    for (const ModuleType& type : moduleTypes)
+        if (type.helpPage != nullptr && std::string_view(type.helpPage) != kFallback)
+            users[type.helpPage].push_back(type.key);
+    for (const auto& [page, keys] : users) {
+        if (keys.size() > 1) {
+            EXPECT_EQ(keys, (std::vector<std::string>{"AD2", "AD3", "AD4", "AD5", "AD6", "AD7", "AD8"}));
+        }
+    }
+}
+
+TEST(HelpPages, EveryPageNamesExactlyTheControlsInputsAndOutputsOfItsType) {
+    for (const ModuleType& type : moduleTypes) {
+        if (!kOwnPages.contains(type.key)) continue;
+        SCOPED_TRACE(type.key);
+        const std::string_view text = type.helpPage;
+        EXPECT_EQ(markupProblems(text), std::vector<std::string>{});
+
+        const Page page = parsePage(text);
+        const bool adder = std::string_view(type.title) == "ADD";
+        EXPECT_EQ(page.heading, adder ? std::string("ADD - 2-8 input adder") : std::string(type.menuText));
+        EXPECT_FALSE(page.descriptions.empty()) << "no description";
+        for (const std::string& paragraph : page.descriptions)
+            EXPECT_FALSE(paragraph.starts_with("??")) << paragraph;
+
+        // The sections, in their order.
+        std::vector<std::string> names;
+        for (const Section& section : page.sections) names.push_back(section.name);
+        std::vector<std::string> expected;
+        if (hasControls(type)) expected.push_back("Controls");
+        expected.insert(expected.end(), {"Inputs", "Outputs"});
+        if (std::find(names.begin(), names.end(), "Technical details") != names.end())
+            expected.push_back("Technical details");
+        if (!kNoAvailable.contains(type.key)) expected.push_back("Available");
+        EXPECT_EQ(names, expected);
+
+        for (const Section& section : page.sections) {
+            SCOPED_TRACE(section.name);
+            if (section.name == "Controls") {
+                EXPECT_EQ(asSet(itemNames(section.body), section.name),
+                          expectedNames(type.controlLabels, nullptr));
+            } else if (section.name == "Inputs") {
+                EXPECT_EQ(asSet(itemNames(section.body), section.name),
+                          expectedNames(type.inputLabels, "In"));
+            } else if (section.name == "Outputs") {
+                EXPECT_EQ(asSet(itemNames(section.body), section.name),
+                          expectedNames(type.outputLabels, "Out"));
+            }
+            if (section.name == "Available") {
+                const std::set<std::string> versions = {"Version 0.99 and later.", "Version 1.00 and later.",
+                                                        "Version 1.10 and later.", "Version 1.12 and later."};
+                EXPECT_TRUE(versions.contains(section.body)) << section.body;
+            }
+        }
+    }
+}
+
+// The checker itself: a page that lost an input, or names one twice, or misspells a
+// label, fails.
+TEST(HelpPages, TheCheckCatchesADriftedPage) {
+    const char* page =
+        "<p><font size=+1><u>SUB - Subtractor</u></font></p><p>x</p>"
+        "<p><u>Inputs:</u><br><b>inv</b> - a<br><b>nonInv</b> - b</p>"
+        "<p><u>Outputs:</u><br><b>Out</b> - c</p><p><u>Available:</u><br>Version 0.99 and later.</p>";
+    const Page parsed = parsePage(page);
+    ASSERT_EQ(parsed.sections.size(), 3u);
+    EXPECT_EQ(parsed.heading, "SUB - Subtractor");
+    EXPECT_NE(asSet(itemNames(parsed.sections[0].body), "Inputs"),
+              expectedNames(moduleTypes[19].inputLabels, "In"));
+    EXPECT_EQ(asSet(itemNames(parsed.sections[1].body), "Outputs"),
+              expectedNames(moduleTypes[19].outputLabels, "Out"));
+    EXPECT_EQ(markupProblems("a & b <blink> c"),
+              (std::vector<std::string>{"bare & at 2", "unknown tag <blink>"}));
+}
+
+TEST(HelpPages, AboutAndEditorPagesHaveTheirParts) {
+    const std::string_view about = help::aboutText();
+    EXPECT_EQ(markupProblems(about), std::vector<std::string>{});
+    for (std::string_view part :
+         {"<font size=+2><u>Wirewright</u></font><br>Interactive Modular Software Synthesizer</p><hr>",
+          "<b>Version: </b>1.12</p>", "<b>Website: </b>", "<br><b>Feedback: </b>", "<b>Disclamer: </b>",
+          "<b>Licence: </b>"}) {
+        EXPECT_NE(about.find(part), std::string_view::npos) << part;
+    }
+    EXPECT_EQ(about.find("http"), std::string_view::npos) << "no addresses that look real";
+
+    const std::string_view editor = help::editorText();
+    EXPECT_EQ(markupProblems(editor), std::vector<std::string>{});
+    EXPECT_TRUE(editor.starts_with("<p><font size=+2><b><u>Patch editor</u></b></font></p>"));
+    std::size_t last = 0;
+    for (std::string_view heading : {"Concepts", "User interface concepts", "Using the mouse"}) {
+        const std::string tagged = "<font size=+1><b><u>" + std::string(heading) + "</u></b></font>";
+        const std::size_t at = editor.find(tagged);
+        EXPECT_NE(at, std::string_view::npos) << heading;
+        EXPECT_GT(at, last) << heading << " out of order";
+        last = at;
+    }
+    EXPECT_GT(editor.find("<ul><li>"), last) << "the mouse section ends in a bullet list";
+    EXPECT_TRUE(editor.ends_with("</ul>"));
+    EXPECT_GT(editor.size(), 3500u);
+    EXPECT_LT(editor.size(), 5000u);
+}
+
+}  // namespace
+}  // namespace ww
