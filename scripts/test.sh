@@ -41,7 +41,7 @@ normal() {
 asan() {
   scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug "-DWW_SANITIZE=address;undefined" \
     -DWW_BUILD_BENCH=OFF &&
-    ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900 -LE 'gui|e2e'
+    ctest --test-dir build-asan --output-on-failure -j "$jobs" --timeout 900 -LE 'e2e'
 }
 tsan() {
   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWW_SANITIZE=thread \
