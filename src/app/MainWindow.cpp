@@ -194,30 +194,40 @@ QWidget* MainWindow::toolWindow(ToolWindow which) const {
 void MainWindow::placeToolWindow(ToolWindow which, const WindowPlacement& place) {
     QWidget* window = toolWindow(which);
     if (!window) return;
+    // Places are the windows' client rectangles in screen coordinates, as they are written
+    // below, so that a place read back is the place written. The frame around them must
+    // fit on a screen too; the window system tells its size only once the window is shown,
+    // so a shown window is fitted again.
     const bool sized = which == ToolWindow::Mixer;
-    const QRect frame = window->frameGeometry();
-    const int width = sized ? place.width : frame.width();
-    const int height = sized ? place.height : frame.height();
-    const QRect fitted = fitOnScreens(place.x, place.y, width, height, kMinimumToolSize, availableScreens());
-    // The file gives the frame's outer rectangle; Qt sizes the client area.
-    const QSize extra = frame.size() - window->size();
-    window->move(fitted.topLeft());
-    if (sized) window->resize((fitted.size() - extra).expandedTo(QSize(1, 1)));
+    const auto fit = [&](std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+        const QRect frame = window->frameGeometry();
+        const QRect client = window->geometry();
+        const int left = client.left() - frame.left(), top = client.top() - frame.top();
+        const int extraWidth = frame.width() - client.width(), extraHeight = frame.height() - client.height();
+        const QRect fitted = fitOnScreens(x - left, y - top, width + extraWidth, height + extraHeight,
+                                          kMinimumToolSize, availableScreens());
+        window->setGeometry(fitted.x() + left, fitted.y() + top, fitted.width() - extraWidth,
+                            fitted.height() - extraHeight);
+    };
+    fit(place.x, place.y, sized ? place.width : window->width(), sized ? place.height : window->height());
     window->setVisible(place.visible);
+    if (place.visible) {
+        const QRect client = window->geometry();
+        fit(client.x(), client.y(), client.width(), client.height());
+    }
 }
 
 WindowPlacement MainWindow::toolWindowPlacement(ToolWindow which) const {
     const QWidget* window = toolWindow(which);
     WindowPlacement place;
     if (!window) return place;
-    const QRect frame = window->normalGeometry().isValid() && window->isMaximized()
-                            ? window->normalGeometry()
-                            : window->frameGeometry();
+    // The restored rectangle: where the window goes back to from maximised or minimised.
+    const QRect rect = window->isMaximized() || window->isMinimized() ? window->normalGeometry() : window->geometry();
     place.visible = window->isVisible();
-    place.x = frame.x();
-    place.y = frame.y();
-    place.width = frame.width();
-    place.height = frame.height();
+    place.x = rect.x();
+    place.y = rect.y();
+    place.width = rect.width();
+    place.height = rect.height();
     return place;
 }
 

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QGuiApplication>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTest>
 
 #include "app/Menus.h"
@@ -62,6 +64,7 @@ TEST(Program, FirstStartInAnEmptyFolderLogsInOrderAndWritesTheAutoloadFile) {
 TEST(Program, TwoRunsInARowRestorePatchAndSettings) {
     const fs::path folder = freshFolder("two-runs");
     writeFile(folder / "two.wrp", kTwoModules);
+    WindowPlacement mixerPlace, transportPlace;
     {
         ProgramRun run(folder);
         run.start();
@@ -74,6 +77,10 @@ TEST(Program, TwoRunsInARowRestorePatchAndSettings) {
         run.window().command(cmd::kToggleMenuBar);
         run.window().command(cmd::kShowMixer);
         run.window().mixerConsole()->setGeometry(200, 150, 330, 240);
+        run.window().command(cmd::kShowTransport);
+        run.window().transportWindow()->move(20, 300);
+        mixerPlace = run.window().toolWindowPlacement(ToolWindow::Mixer);
+        transportPlace = run.window().toolWindowPlacement(ToolWindow::Transport);
         run.stop();
     }
     ProgramRun run(folder);
@@ -86,12 +93,33 @@ TEST(Program, TwoRunsInARowRestorePatchAndSettings) {
     EXPECT_EQ(run.app->audio().bufferSize(), 1024);
     for (QAction* a : w.menus().actions(cmd::kBufferSize256 + 2)) EXPECT_TRUE(a->isChecked());
     for (QAction* a : w.menus().actions(cmd::kCableMode2)) EXPECT_TRUE(a->isChecked());
-    EXPECT_TRUE(w.mixerConsole()->isVisible());
-    EXPECT_EQ(w.toolWindowPlacement(ToolWindow::Mixer).width, w.mixerConsole()->frameGeometry().width());
+    EXPECT_EQ(w.toolWindowPlacement(ToolWindow::Mixer), mixerPlace);
+    EXPECT_EQ(w.toolWindowPlacement(ToolWindow::Transport), transportPlace);
+    EXPECT_TRUE(mixerPlace.visible && transportPlace.visible);
     EXPECT_FALSE(w.scopeWindow()->isVisible());
     EXPECT_EQ(moduleCount(run), 2);
     // The editor starts at the top of the client area when the toolbar is off.
     EXPECT_EQ(w.editor()->geometry().top(), 0);
+    run.stop();
+}
+
+TEST(Program, ToolWindowsPlacedOffEveryScreenComeBackUsable) {
+    const fs::path folder = freshFolder("placements");
+    writeFile(folder / "autoload.wrp",
+              "FILETYPE WRP\r\nSCOPEWINDOW 1,-2147483648,2147483647\r\n"
+              "MIXERWINDOW 1,5000,-9000,2147483647,-5\r\nTRANSPORTWINDOW 1,-300,-300\r\n");
+    ProgramRun run(folder);
+    run.start();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (ToolWindow which : {ToolWindow::Scope, ToolWindow::Mixer, ToolWindow::Transport}) {
+        const WindowPlacement place = run.window().toolWindowPlacement(which);
+        SCOPED_TRACE(static_cast<int>(which));
+        EXPECT_TRUE(place.visible);
+        EXPECT_TRUE(screen.contains(QRect(place.x, place.y, place.width, place.height)))
+            << place.x << "," << place.y << " " << place.width << "x" << place.height;
+        EXPECT_GE(place.width, 100);
+        EXPECT_GE(place.height, 50);
+    }
     run.stop();
 }
 
