@@ -70,14 +70,16 @@ int TransportWindow::patternStep() const { return impl_->patternStep; }
 
 LevelPeaks TransportWindow::levels() const { return impl_->levels; }
 
-void TransportWindow::collectLevels() {
-    const std::optional<LevelPeaks> peaks = impl_->mailbox.take();
-    if (!peaks) return;  // no block since the last look: the meter keeps its picture
+void TransportWindow::showLevels(LevelPeaks peaks) {
     const LevelPeaks before = impl_->levels;
-    impl_->levels = *peaks;
-    if (litSegments(before.left) != litSegments(peaks->left) ||
-        litSegments(before.right) != litSegments(peaks->right))
+    impl_->levels = peaks;
+    if (litSegments(before.left) != litSegments(peaks.left) || litSegments(before.right) != litSegments(peaks.right))
         update(kMeterRect);
+}
+
+void TransportWindow::collectLevels() {
+    // No block since the last look (paused, hidden): the meter keeps its picture.
+    if (const std::optional<LevelPeaks> peaks = impl_->mailbox.take()) showLevels(*peaks);
 }
 
 void TransportWindow::paintEvent(QPaintEvent*) {

@@ -48,8 +48,11 @@ public:
     int patternStep() const;
     // The peaks the meter shows (the last ones taken from the mailbox).
     LevelPeaks levels() const;
-    // Takes the latest peaks from the mailbox now and repaints the meter if its picture
-    // changes (the meter timer does this every 30 ms while the window is visible).
+    // The level message on the UI side: keeps the peaks and repaints the meter's
+    // rectangle, without erasing, when its picture changes.
+    void showLevels(LevelPeaks peaks);
+    // Takes the latest peaks from the mailbox, if a block came since the last look, and
+    // shows them (the meter timer does this every 30 ms while the window is visible).
     void collectLevels();
 
 protected:
