@@ -1,24 +1,53 @@
 #include "windows/ConsoleDrawing.h"
 
+#include <cmath>
+
 #include "gui/DrawingKit.h"
 #include "gui/Knob.h"
 #include "patch/ModuleTable.h"
 
 namespace ww {
-namespace {
-
-// Text centred on x with its top at y, wide enough for any value.
-void centredText(QPainter& painter, int x, int y, const QString& text) {
-    painter.drawText(QRect(x - 60, y, 120, 20), Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, text);
+const QImage& ConsolePictures::sendKnobBody(const DrawingKit& kit, qreal dpr) {
+    const QRgb outline = kit.sendOutlinePen.color().rgba();
+    const QRgb fill = kit.sendBodyBrush.color().rgba();
+    for (const Body& b : bodies_)
+        if (b.dpr == dpr && b.outline == outline && b.fill == fill) return b.picture;
+    const int side = static_cast<int>(std::ceil(25 * dpr));
+    QImage picture(side, side, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(dpr);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setPen(kit.sendOutlinePen);
+    p.setBrush(kit.sendBodyBrush);
+    p.drawEllipse(QRect(0, 0, 24, 24));
+    p.end();
+    bodies_.push_back({dpr, outline, fill, picture});
+    return bodies_.back().picture;
 }
 
-}  // namespace
+void ConsolePictures::centredText(QPainter& painter, int x, int y, const QString& text) {
+    if (texts_.size() > 4096) texts_.clear();  // a long drag leaves many values behind
+    // Laid out for the device's scale: a dense screen draws the glyphs at twice the size.
+    const QTransform device = painter.deviceTransform();
+    const QTransform scale = QTransform::fromScale(device.m11(), device.m22());
+    const QString key = QString::number(scale.m11()) + QChar(0) + painter.font().key() + QChar(0) + text;
+    auto it = texts_.find(key);
+    if (it == texts_.end()) {
+        QStaticText laidOut(text);
+        laidOut.setTextFormat(Qt::PlainText);
+        laidOut.setPerformanceHint(QStaticText::AggressiveCaching);
+        laidOut.prepare(scale, painter.font());
+        it = texts_.insert(key, laidOut);
+    }
+    painter.drawStaticText(QPointF(x - it->size().width() / 2, y), *it);
+}
 
-void drawSendKnob(QPainter& painter, const DrawingKit& kit, int left, int top, std::int32_t value) {
+
+void drawSendKnob(QPainter& painter, ConsolePictures& pictures, const DrawingKit& kit, int left, int top,
+                  std::int32_t value) {
     painter.save();
-    painter.setPen(kit.sendOutlinePen);
-    painter.setBrush(kit.sendBodyBrush);
-    painter.drawEllipse(QRect(left, top, 24, 24));
+    const qreal dpr = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+    painter.drawImage(left, top, pictures.sendKnobBody(kit, dpr));
 
     const KnobPointer p = knobPointer(sendPointerValue(value));
     painter.setPen(kit.knobPointerPen);
@@ -26,12 +55,12 @@ void drawSendKnob(QPainter& painter, const DrawingKit& kit, int left, int top, s
 
     painter.setFont(kit.labelFont);
     painter.setPen(Qt::black);
-    centredText(painter, left + 15, top + 24, QString::number(value));
+    pictures.centredText(painter, left + 15, top + 24, QString::number(value));
     painter.restore();
 }
 
-void drawFader(QPainter& painter, const DrawingKit& kit, int left, int top, int h, const QString& number,
-               std::int32_t value, bool stereo) {
+void drawFader(QPainter& painter, ConsolePictures& pictures, const DrawingKit& kit, int left, int top, int h,
+               const QString& number, std::int32_t value, bool stereo) {
     painter.save();
     const int slotBottom = top + h - 28;
     if (slotBottom > top) {
@@ -50,14 +79,15 @@ void drawFader(QPainter& painter, const DrawingKit& kit, int left, int top, int 
 
     painter.setPen(Qt::black);
     painter.setFont(kit.monoFont);
-    centredText(painter, left + 15, top + h - 28, number);
+    pictures.centredText(painter, left + 15, top + h - 28, number);
     painter.setFont(kit.labelFont);
-    centredText(painter, left + 15, top + h - 14, QString::number(value));
+    pictures.centredText(painter, left + 15, top + h - 14, QString::number(value));
     painter.restore();
 }
 
-void paintConsole(QPainter& painter, const DrawingKit& kit, const EngineTables& tables, const ModuleTable& table,
-                  const ConsoleLayout& layout, int scroll, int clientWidth, int clientHeight) {
+void paintConsole(QPainter& painter, ConsolePictures& pictures, const DrawingKit& kit, const EngineTables& tables,
+                  const ModuleTable& table, const ConsoleLayout& layout, int scroll, int clientWidth,
+                  int clientHeight) {
     const int faderTop = layout.faderTop();
     const int faderLength = layout.faderLength(clientHeight);
     for (std::size_t k = 0; k < layout.strips.size(); ++k) {
@@ -69,11 +99,11 @@ void paintConsole(QPainter& painter, const DrawingKit& kit, const EngineTables& 
         if (!strip.isReturn) {
             for (int r = 0; r < layout.auxCount(); ++r) {
                 const int bus = layout.buses[static_cast<std::size_t>(r)];
-                drawSendKnob(painter, kit, x, kRowTop + kRowHeight * r, control(m, kFirstSendControl + bus - 1));
+                drawSendKnob(painter, pictures, kit, x, kRowTop + kRowHeight * r, control(m, kFirstSendControl + bus - 1));
             }
         }
         drawKnob(painter, kit, tables, x, layout.panTop(), nullptr, control(m, kPanControl));
-        drawFader(painter, kit, x, faderTop, faderLength, QString::asprintf("%2d", strip.number),
+        drawFader(painter, pictures, kit, x, faderTop, faderLength, QString::asprintf("%2d", strip.number),
                   control(m, kLevelControl), strip.stereo);
     }
 

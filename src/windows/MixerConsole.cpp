@@ -47,6 +47,7 @@ struct MixerConsole::Impl {
     ConsoleCanvas* canvas = nullptr;
     QScrollBar* scrollBar = nullptr;
     QTimer dragTimer;
+    ConsolePictures pictures;
 
     ConsoleDrag drag = ConsoleDrag::None;
     ConsoleTarget target;
@@ -91,7 +92,7 @@ MixerConsole::MixerConsole(const DrawingKit& kit, Synth& synth, PatchSession& se
         Impl& d = *impl_;
         const ConsoleLayout layout = d.layout();
         const int clientWidth = d.canvas->width();
-        paintConsole(painter, d.kit, d.synth.tables(), d.synth.modules(), layout, d.scrollBar->value(),
+        paintConsole(painter, d.pictures, d.kit, d.synth.tables(), d.synth.modules(), layout, d.scrollBar->value(),
                      clientWidth, d.canvas->height());
         // The scroll bar follows what was drawn; it stays visible, disabled when nothing is
         // out of view. A shrunken range pulls the position back, which repaints.
