@@ -44,7 +44,8 @@ std::string readFile(const std::string& path) {
 
 bool loadDemo(Synth& synth) {
     const std::string text = readFile(std::string(WW_SOURCE_DIR) + "/patches/demo.wrp");
-    return !text.empty() && readPatch(text, PatchSource::File, {synth.modules(), {0, 0}, nullptr, nullptr}).ok();
+    return !text.empty() &&
+           readPatch(text, PatchSource::File, {synth.modules(), {0, 0}, nullptr, nullptr}).ok();
 }
 
 void BM_DemoBlock(benchmark::State& state) {
@@ -128,7 +129,8 @@ void BM_ConsoleRepaint64(benchmark::State& state) {
     const DrawingKit kit;
     ConsolePictures pictures;
     const int clientHeight = 520;  // room for eight send rows, pan and a fader
-    QImage image(static_cast<int>(clientWidth * dpr), static_cast<int>(clientHeight * dpr), QImage::Format_RGB32);
+    QImage image(static_cast<int>(clientWidth * dpr), static_cast<int>(clientHeight * dpr),
+                 QImage::Format_RGB32);
     image.setDevicePixelRatio(dpr);
     for (auto _ : state) {
         // The erase is the backing store's, the same for any window of this size.
@@ -136,7 +138,8 @@ void BM_ConsoleRepaint64(benchmark::State& state) {
         image.fill(kStockLightGrey);
         state.ResumeTiming();
         QPainter painter(&image);
-        paintConsole(painter, pictures, kit, synth.tables(), t, consoleLayout(t), 0, clientWidth, clientHeight);
+        paintConsole(painter, pictures, kit, synth.tables(), t, consoleLayout(t), 0, clientWidth,
+                     clientHeight);
     }
 }
 BENCHMARK(BM_ConsoleRepaint64)

@@ -42,7 +42,6 @@ void ConsolePictures::centredText(QPainter& painter, int x, int y, const QString
     painter.drawStaticText(QPointF(x - it->size().width() / 2, y), *it);
 }
 
-
 void drawSendKnob(QPainter& painter, ConsolePictures& pictures, const DrawingKit& kit, int left, int top,
                   std::int32_t value) {
     painter.save();
@@ -85,9 +84,9 @@ void drawFader(QPainter& painter, ConsolePictures& pictures, const DrawingKit& k
     painter.restore();
 }
 
-void paintConsole(QPainter& painter, ConsolePictures& pictures, const DrawingKit& kit, const EngineTables& tables,
-                  const ModuleTable& table, const ConsoleLayout& layout, int scroll, int clientWidth,
-                  int clientHeight) {
+void paintConsole(QPainter& painter, ConsolePictures& pictures, const DrawingKit& kit,
+                  const EngineTables& tables, const ModuleTable& table, const ConsoleLayout& layout,
+                  int scroll, int clientWidth, int clientHeight) {
     const int faderTop = layout.faderTop();
     const int faderLength = layout.faderLength(clientHeight);
     for (std::size_t k = 0; k < layout.strips.size(); ++k) {
@@ -99,7 +98,8 @@ void paintConsole(QPainter& painter, ConsolePictures& pictures, const DrawingKit
         if (!strip.isReturn) {
             for (int r = 0; r < layout.auxCount(); ++r) {
                 const int bus = layout.buses[static_cast<std::size_t>(r)];
-                drawSendKnob(painter, pictures, kit, x, kRowTop + kRowHeight * r, control(m, kFirstSendControl + bus - 1));
+                drawSendKnob(painter, pictures, kit, x, kRowTop + kRowHeight * r,
+                             control(m, kFirstSendControl + bus - 1));
             }
         }
         drawKnob(painter, kit, tables, x, layout.panTop(), nullptr, control(m, kPanControl));
@@ -115,7 +115,8 @@ void paintConsole(QPainter& painter, ConsolePictures& pictures, const DrawingKit
         painter.drawText(QRect(labelX, y, 200, 30), Qt::AlignLeft | Qt::AlignTop, text);
     };
     for (int r = 0; r < layout.auxCount(); ++r)
-        label(kRowTop + kRowHeight * r, QString::asprintf("AUX%d", layout.buses[static_cast<std::size_t>(r)]));
+        label(kRowTop + kRowHeight * r,
+              QString::asprintf("AUX%d", layout.buses[static_cast<std::size_t>(r)]));
     label(layout.panTop(), QStringLiteral("PAN"));
     painter.restore();
 }

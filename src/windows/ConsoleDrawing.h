@@ -54,8 +54,8 @@ void drawFader(QPainter& painter, ConsolePictures& pictures, const DrawingKit& k
 
 // The console's client area `clientWidth` x `clientHeight` scrolled to `scroll`: every
 // strip in view and the label column. Reads the controls without the lock (single words).
-void paintConsole(QPainter& painter, ConsolePictures& pictures, const DrawingKit& kit, const EngineTables& tables,
-                  const ModuleTable& table, const ConsoleLayout& layout, int scroll, int clientWidth,
-                  int clientHeight);
+void paintConsole(QPainter& painter, ConsolePictures& pictures, const DrawingKit& kit,
+                  const EngineTables& tables, const ModuleTable& table, const ConsoleLayout& layout,
+                  int scroll, int clientWidth, int clientHeight);
 
 }  // namespace ww

@@ -67,7 +67,8 @@ struct MixerConsole::Impl {
     }
 };
 
-MixerConsole::MixerConsole(const DrawingKit& kit, Synth& synth, PatchSession& session, Log& log, QWidget* owner)
+MixerConsole::MixerConsole(const DrawingKit& kit, Synth& synth, PatchSession& session, Log& log,
+                           QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                          Qt::WindowCloseButtonHint),
       impl_(std::make_unique<Impl>(kit, synth, session, log)) {
@@ -92,8 +93,8 @@ MixerConsole::MixerConsole(const DrawingKit& kit, Synth& synth, PatchSession& se
         Impl& d = *impl_;
         const ConsoleLayout layout = d.layout();
         const int clientWidth = d.canvas->width();
-        paintConsole(painter, d.pictures, d.kit, d.synth.tables(), d.synth.modules(), layout, d.scrollBar->value(),
-                     clientWidth, d.canvas->height());
+        paintConsole(painter, d.pictures, d.kit, d.synth.tables(), d.synth.modules(), layout,
+                     d.scrollBar->value(), clientWidth, d.canvas->height());
         // The scroll bar follows what was drawn; it stays visible, disabled when nothing is
         // out of view. A shrunken range pulls the position back, which repaints.
         const int maxScroll = consoleMaxScroll(layout, clientWidth);

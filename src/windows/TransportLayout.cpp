@@ -15,9 +15,7 @@ int litSegments(int level) {
     return lit;
 }
 
-QRect meterSegment(int channel, int r) {
-    return QRect(channel == 0 ? 4 : 16, 57 - 4 * r, 10, 3);
-}
+QRect meterSegment(int channel, int r) { return QRect(channel == 0 ? 4 : 16, 57 - 4 * r, 10, 3); }
 
 TransportButton transportButtonAt(int x, int y) {
     if (y >= 32) return TransportButton::None;

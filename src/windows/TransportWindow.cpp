@@ -19,7 +19,8 @@ void drawTransportButtons(QPainter& painter, int x, int y, PlayState state) {
     const std::array<bool, 4> pressed = pressedButtons(state);
     for (int i = 0; i < 4; ++i) {
         const auto button = static_cast<TransportButton>(1 + i);
-        drawTransportIcon(painter, x + 32 * i, y, transportIcon(button, pressed[static_cast<std::size_t>(i)]));
+        drawTransportIcon(painter, x + 32 * i, y,
+                          transportIcon(button, pressed[static_cast<std::size_t>(i)]));
     }
 }
 
@@ -73,7 +74,8 @@ LevelPeaks TransportWindow::levels() const { return impl_->levels; }
 void TransportWindow::showLevels(LevelPeaks peaks) {
     const LevelPeaks before = impl_->levels;
     impl_->levels = peaks;
-    if (litSegments(before.left) != litSegments(peaks.left) || litSegments(before.right) != litSegments(peaks.right))
+    if (litSegments(before.left) != litSegments(peaks.left) ||
+        litSegments(before.right) != litSegments(peaks.right))
         update(kMeterRect);
 }
 

@@ -34,8 +34,8 @@ public:
     // itself and writes "Activated: transportWindow". The stream's meter feed runs while
     // the window is visible; the audio thread only drops the peaks in a mailbox, which a
     // UI timer empties into the meter.
-    TransportWindow(const DrawingKit& kit, AudioStream& audio, TransportCommands& commands,
-                    Log& log, QWidget* owner);
+    TransportWindow(const DrawingKit& kit, AudioStream& audio, TransportCommands& commands, Log& log,
+                    QWidget* owner);
     // Writes "Deactivated: transportWindow". The stream must be closed by then (or never
     // opened): the audio thread must no longer reach the mailbox.
     ~TransportWindow() override;

@@ -58,16 +58,36 @@ TEST_F(TwoBusPatch, PressesHitTheirControlAndNothingOnABoundary) {
     };
     // y' = y - 8: rows (0, 44) bus 1, (44, 88) bus 3, (88, 132) pan, beyond 132 fader.
     const Case cases[] = {
-        {0, 20, 0, none},     {1, 20, 0, send1},    {35, 20, 0, send1},  {36, 20, 0, none},
-        {10, 8, 0, none},     {10, 9, 0, send1},    {10, 51, 0, send1},  {10, 52, 0, none},
-        {10, 53, 0, send3},   {10, 95, 0, send3},   {10, 96, 0, none},   {10, 97, 0, pan},
-        {10, 139, 0, pan},    {10, 140, 0, none},   {10, 141, 0, fader}, {10, 184, 0, fader},
-        {10, 900, 0, fader},  {37, 20, 0, {stereo, 2, 0}},               {71, 141, 0, {stereo, 0, 0}},
+        {0, 20, 0, none},
+        {1, 20, 0, send1},
+        {35, 20, 0, send1},
+        {36, 20, 0, none},
+        {10, 8, 0, none},
+        {10, 9, 0, send1},
+        {10, 51, 0, send1},
+        {10, 52, 0, none},
+        {10, 53, 0, send3},
+        {10, 95, 0, send3},
+        {10, 96, 0, none},
+        {10, 97, 0, pan},
+        {10, 139, 0, pan},
+        {10, 140, 0, none},
+        {10, 141, 0, fader},
+        {10, 184, 0, fader},
+        {10, 900, 0, fader},
+        {37, 20, 0, {stereo, 2, 0}},
+        {71, 141, 0, {stereo, 0, 0}},
         // The return strip: no sends, only pan and fader.
-        {73, 20, 0, none},    {73, 60, 0, none},    {73, 100, 0, {ret, 1, -32768}},
-        {107, 141, 0, {ret, 0, 0}},                 {108, 141, 0, none}, {109, 141, 0, none},
+        {73, 20, 0, none},
+        {73, 60, 0, none},
+        {73, 100, 0, {ret, 1, -32768}},
+        {107, 141, 0, {ret, 0, 0}},
+        {108, 141, 0, none},
+        {109, 141, 0, none},
         // Scrolled: the content x is window x + scroll.
-        {1, 141, 36, {stereo, 0, 0}},               {0, 141, 36, none},  {-5, 20, 6, send1},
+        {1, 141, 36, {stereo, 0, 0}},
+        {0, 141, 36, none},
+        {-5, 20, 6, send1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "x " << c.x << " y " << c.y << " scroll " << c.scroll);
@@ -86,14 +106,14 @@ TEST(ConsoleDrag, StepsAndLimits) {
     const Case cases[] = {
         {100, 3, ConsoleDrag::Turning, 0, 148},
         {100, -3, ConsoleDrag::Turning, 0, 52},
-        {100, -7, ConsoleDrag::Turning, 0, 0},           // a fader or send stops at 0
+        {100, -7, ConsoleDrag::Turning, 0, 0},                 // a fader or send stops at 0
         {-32000, -100, ConsoleDrag::Turning, -32768, -32768},  // pan at -32768
-        {32000, 100, ConsoleDrag::Turning, 0, 32767},    // all at 32767
+        {32000, 100, ConsoleDrag::Turning, 0, 32767},          // all at 32767
         {32000, 100, ConsoleDrag::Turning, -32768, 32767},
-        {100, 7, ConsoleDrag::Fine, 0, 101},             // 7 / 4 = 1
-        {100, -7, ConsoleDrag::Fine, 0, 99},             // toward zero: -1, not -2
+        {100, 7, ConsoleDrag::Fine, 0, 101},  // 7 / 4 = 1
+        {100, -7, ConsoleDrag::Fine, 0, 99},  // toward zero: -1, not -2
         {100, 3, ConsoleDrag::Fine, 0, 100},
-        {40000, 0, ConsoleDrag::Turning, 0, 32767},      // a value from a file comes back in range
+        {40000, 0, ConsoleDrag::Turning, 0, 32767},       // a value from a file comes back in range
         {0, 2000000000, ConsoleDrag::Turning, 0, 32767},  // no overflow on a wild cursor
     };
     for (const Case& c : cases) {
@@ -106,7 +126,7 @@ TEST(ConsoleFader, CapRunsFromTopToTopPlusLengthLess38) {
     EXPECT_EQ(faderCapTop(100, 218, 16384), 190);  // (16384 * 180) / 32768 = 90
     EXPECT_EQ(faderCapTop(100, 218, 32767), 100);
     EXPECT_EQ(faderCapTop(100, 218, 0), 280);
-    EXPECT_EQ(faderCapTop(100, 30, 16384), 96);    // a squashed fader: -8 / 2 toward zero
+    EXPECT_EQ(faderCapTop(100, 30, 16384), 96);  // a squashed fader: -8 / 2 toward zero
 }
 
 TEST(ConsoleSendKnob, PointerSweepsFromFarLeftToFarRight) {

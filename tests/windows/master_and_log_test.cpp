@@ -24,12 +24,12 @@ TEST(MasterPatch, EightRowsWhateverTheSize) {
         for (int i = 0; i < 8; ++i) {
             const int top = 16 + 48 * i;
             SCOPED_TRACE(i);
-            EXPECT_EQ(image.pixelColor(16, top), kBevelLight);             // raised: light top-left
-            EXPECT_EQ(image.pixelColor(79, top + 31), kBevelDarkShadow);   // dark bottom-right
+            EXPECT_EQ(image.pixelColor(16, top), kBevelLight);            // raised: light top-left
+            EXPECT_EQ(image.pixelColor(79, top + 31), kBevelDarkShadow);  // dark bottom-right
             EXPECT_EQ(image.pixelColor(48, top + 16), kButtonFace);
             EXPECT_EQ(image.pixelColor(112, top), kBevelLight);
             EXPECT_EQ(image.pixelColor(143, top + 31), kBevelDarkShadow);
-            EXPECT_EQ(image.pixelColor(100, top + 16), kStockGrey);        // between the boxes
+            EXPECT_EQ(image.pixelColor(100, top + 16), kStockGrey);  // between the boxes
         }
         EXPECT_EQ(image.pixelColor(143, 383), kBevelDarkShadow);  // the last row ends at 384
         EXPECT_EQ(image.pixelColor(143, 384), kStockGrey);

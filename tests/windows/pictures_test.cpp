@@ -49,8 +49,11 @@ TEST(WindowPictures, DISABLED_SaveEachWindow) {
     WindowWorld w;
     ModuleTable& t = w.synth.modules();
     const auto made = w.add({kTypeAux, kTypeConM2, kTypeCons, kTypeAux, kTypeConM2, kTypeRet, kTypeCons});
-    const std::int32_t values[][4] = {{24000, 0, 8000, 0}, {16384, -12000, 20000, 4000},
-                                     {30000, 9000, 0, 32767}, {12000, 0, 0, 0}, {20000, 20000, 16384, 2000}};
+    const std::int32_t values[][4] = {{24000, 0, 8000, 0},
+                                      {16384, -12000, 20000, 4000},
+                                      {30000, 9000, 0, 32767},
+                                      {12000, 0, 0, 0},
+                                      {20000, 20000, 16384, 2000}};
     const int strips[] = {made[1], made[2], made[4], made[5], made[6]};
     for (int i = 0; i < 5; ++i)
         for (int k = 0; k < 4; ++k) setControl(t[strips[i]], k, values[i][k]);

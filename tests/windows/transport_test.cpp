@@ -18,10 +18,10 @@ TEST(LevelMeter, ASegmentLightsAboveItsThreshold) {
     struct Case {
         int level, lit;
     };
-    const Case cases[] = {{0, 0},      {64, 0},     {65, 1},     {1024, 1},   {1025, 2},   {2049, 3},
-                          {4097, 4},   {8193, 5},   {12289, 6},  {16385, 7},  {20481, 8},  {22529, 9},
-                          {25601, 10}, {27649, 11}, {29697, 12}, {31745, 13}, {32256, 13}, {32257, 14},
-                          {32767, 14}, {32768, 14}};
+    const Case cases[] = {{0, 0},      {64, 0},     {65, 1},     {1024, 1},   {1025, 2},
+                          {2049, 3},   {4097, 4},   {8193, 5},   {12289, 6},  {16385, 7},
+                          {20481, 8},  {22529, 9},  {25601, 10}, {27649, 11}, {29697, 12},
+                          {31745, 13}, {32256, 13}, {32257, 14}, {32767, 14}, {32768, 14}};
     for (const Case& c : cases) EXPECT_EQ(litSegments(c.level), c.lit) << "level " << c.level;
 }
 
@@ -40,10 +40,10 @@ TEST(TransportButtons, ClickRangesExcludeTheirBorders) {
         B want;
     };
     const Case cases[] = {
-        {32, 10, B::None},  {33, 10, B::Stop},   {63, 10, B::Stop},   {64, 10, B::None},
-        {65, 10, B::Pause}, {95, 10, B::Pause},  {96, 10, B::None},   {97, 10, B::Record},
-        {127, 0, B::Record}, {128, 10, B::None}, {129, 31, B::Play},  {159, 10, B::Play},
-        {160, 10, B::None}, {200, 10, B::None},  {10, 10, B::None},   {40, 32, B::None},
+        {32, 10, B::None},   {33, 10, B::Stop},  {63, 10, B::Stop},  {64, 10, B::None},
+        {65, 10, B::Pause},  {95, 10, B::Pause}, {96, 10, B::None},  {97, 10, B::Record},
+        {127, 0, B::Record}, {128, 10, B::None}, {129, 31, B::Play}, {159, 10, B::Play},
+        {160, 10, B::None},  {200, 10, B::None}, {10, 10, B::None},  {40, 32, B::None},
     };
     for (const Case& c : cases) EXPECT_EQ(transportButtonAt(c.x, c.y), c.want) << c.x << "," << c.y;
 }
@@ -70,9 +70,11 @@ TEST(TransportButtons, PaintedFacesFollowTheState) {
         const auto pressed = pressedButtons(state);
         for (int i = 0; i < 4; ++i) {
             // Just inside the bevel, clear of the symbol.
-            EXPECT_EQ(image.pixelColor(32 * i + 4, 4), pressed[static_cast<std::size_t>(i)] ? kPressedFace : kButtonFace)
+            EXPECT_EQ(image.pixelColor(32 * i + 4, 4),
+                      pressed[static_cast<std::size_t>(i)] ? kPressedFace : kButtonFace)
                 << "state " << static_cast<int>(state) << " button " << i;
-            EXPECT_EQ(image.pixelColor(32 * i, 0), pressed[static_cast<std::size_t>(i)] ? kBevelShadow : kBevelLight);
+            EXPECT_EQ(image.pixelColor(32 * i, 0),
+                      pressed[static_cast<std::size_t>(i)] ? kBevelShadow : kBevelLight);
         }
     }
 }
@@ -106,7 +108,8 @@ struct TransportWindowTest : ::testing::Test {
 TEST_F(TransportWindowTest, ClicksRunTheirCommandWithThisWindowOwningTheRecordDialog) {
     EXPECT_TRUE(window.isVisible());  // visible from the start
     EXPECT_EQ(window.size(), QSize(256, 64));
-    for (const int x : {33, 64, 65, 97, 128, 159, 160}) QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(x, 10));
+    for (const int x : {33, 64, 65, 97, 128, 159, 160})
+        QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(x, 10));
     QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(40, 40));
     QTest::mouseClick(&window, Qt::RightButton, {}, QPoint(40, 10));
     EXPECT_EQ(commands.calls, (std::vector<std::string>{"stop", "pause", "record", "play"}));
