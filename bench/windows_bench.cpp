@@ -5,7 +5,8 @@
 //   windows_bench                       (offscreen platform unless QT_QPA_PLATFORM says)
 //
 // Audio thread, at the smallest buffer size (256 values, 128 frames a block):
-//   BM_DemoBlock        renderBlock of patches/demo.wrp playing
+//   BM_DemoBlock        renderBlock of patches/demo.wrp playing (and of
+//                       filter-envelope.wrp for scale)
 //   BM_FeedsPerBlock    ScopeFeed::feed (storing: rearmed when full) + levelPeaks +
 //                       LevelMailbox::levelMessage of the same block
 // The feeds' share is BM_FeedsPerBlock / BM_DemoBlock.
@@ -42,16 +43,18 @@ std::string readFile(const std::string& path) {
     return text.str();
 }
 
-bool loadDemo(Synth& synth) {
-    const std::string text = readFile(std::string(WW_SOURCE_DIR) + "/patches/demo.wrp");
+bool loadPatch(Synth& synth, const char* name) {
+    const std::string text = readFile(std::string(WW_SOURCE_DIR) + "/patches/" + name);
     return !text.empty() &&
            readPatch(text, PatchSource::File, {synth.modules(), {0, 0}, nullptr, nullptr}).ok();
 }
 
-void BM_DemoBlock(benchmark::State& state) {
+bool loadDemo(Synth& synth) { return loadPatch(synth, "demo.wrp"); }
+
+void renderPatchBlocks(benchmark::State& state, const char* name) {
     Synth synth;
-    if (!loadDemo(synth)) {
-        state.SkipWithError("patches/demo.wrp did not load");
+    if (!loadPatch(synth, name)) {
+        state.SkipWithError("the patch did not load");
         return;
     }
     std::vector<std::int16_t> block(kBlockValues);
@@ -61,7 +64,11 @@ void BM_DemoBlock(benchmark::State& state) {
     }
     state.counters["frames/block"] = kBlockValues / 2;
 }
+void BM_DemoBlock(benchmark::State& state) { renderPatchBlocks(state, "demo.wrp"); }
 BENCHMARK(BM_DemoBlock);
+// A second patch for scale: the feeds cost the same whatever the patch computes.
+void BM_FilterEnvelopeBlock(benchmark::State& state) { renderPatchBlocks(state, "filter-envelope.wrp"); }
+BENCHMARK(BM_FilterEnvelopeBlock);
 
 void BM_FeedsPerBlock(benchmark::State& state) {
     Synth synth;

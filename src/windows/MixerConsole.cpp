@@ -82,6 +82,7 @@ MixerConsole::MixerConsole(const DrawingKit& kit, Synth& synth, PatchSession& se
     d.canvas = new ConsoleCanvas(*this);
     d.scrollBar = new QScrollBar(Qt::Horizontal, this);
     d.scrollBar->setSingleStep(kConsoleLineStep);
+    d.scrollBar->setFocusPolicy(Qt::NoFocus);  // keys belong to the window (Escape) and the main window
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
