@@ -37,7 +37,7 @@ void paintToolbar(QPainter& painter, const DrawingKit& kit, int clientWidth, Pla
         const QRect button(kCableButtonsLeft + 2 + 32 * i, 2, 28, 28);
         const bool selected = i == cableColorIndex;
         const CableColor& colour = kit.cableColor(i);
-        drawButtonEdge(painter, button, selected ? Bevel::Sunken : Bevel::Raised, kStockLightGrey);
+        drawBevelBox(painter, button, !selected, kButtonFace);
         const int s = selected ? 1 : 0;
         painter.setPen(QPen(colour.dark, 3));
         painter.setBrush(colour.bright);

@@ -3,28 +3,29 @@
 #include <QPainter>
 
 namespace ww {
+namespace {
 
-void drawButtonEdge(QPainter& painter, const QRect& rect, Bevel bevel, const QColor& face) {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.fillRect(rect, face);
-    const QColor light(255, 255, 255), midLight(223, 223, 223), shadow(128, 128, 128), dark(0, 0, 0);
-    const bool raised = bevel == Bevel::Raised;
-    const QColor outerTopLeft = raised ? midLight : shadow;
-    const QColor outerBottomRight = raised ? dark : light;
-    const QColor innerTopLeft = raised ? light : dark;
-    const QColor innerBottomRight = raised ? shadow : midLight;
-    const auto edge = [&](const QRect& r, const QColor& topLeft, const QColor& bottomRight) {
-        painter.setPen(topLeft);
-        painter.drawLine(r.left(), r.bottom() - 1, r.left(), r.top());
-        painter.drawLine(r.left(), r.top(), r.right() - 1, r.top());
-        painter.setPen(bottomRight);
-        painter.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
-        painter.drawLine(r.right(), r.bottom(), r.right(), r.top());
-    };
-    edge(rect, outerTopLeft, outerBottomRight);
-    edge(rect.adjusted(1, 1, -1, -1), innerTopLeft, innerBottomRight);
-    painter.restore();
+// One ring of the edge: top and left in `topLeft`, bottom and right in `bottomRight`.
+void ring(QPainter& painter, const QRect& r, const QColor& topLeft, const QColor& bottomRight) {
+    painter.fillRect(QRect(r.left(), r.top(), r.width() - 1, 1), topLeft);
+    painter.fillRect(QRect(r.left(), r.top(), 1, r.height() - 1), topLeft);
+    painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), bottomRight);
+    painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), bottomRight);
+}
+
+}  // namespace
+
+void drawBevelBox(QPainter& painter, const QRect& box, bool raised, const QColor& face) {
+    if (box.width() < 4 || box.height() < 4) return;
+    if (face.isValid()) painter.fillRect(box.adjusted(2, 2, -2, -2), face);
+    const QRect inner = box.adjusted(1, 1, -1, -1);
+    if (raised) {
+        ring(painter, box, kBevelLight, kBevelDarkShadow);
+        ring(painter, inner, kBevelHighlight, kBevelShadow);
+    } else {
+        ring(painter, box, kBevelShadow, kBevelHighlight);
+        ring(painter, inner, kBevelDarkShadow, kBevelLight);
+    }
 }
 
 }  // namespace ww

@@ -1,23 +1,190 @@
-// Placeholder until the tool windows land.
 #include "windows/MixerConsole.h"
 
+#include <QCloseEvent>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "engine/Synth.h"
 #include "file/Log.h"
+#include "file/PatchSession.h"
+#include "gui/DrawingKit.h"
+#include "windows/ConsoleDrawing.h"
 
 namespace ww {
+namespace {
 
-struct MixerConsole::Impl {
-    Log& log;
+inline constexpr int kDragPeriodMs = 100;
+
+// The client area without the scroll bar. Forwards everything to the console.
+class ConsoleCanvas final : public QWidget {
+public:
+    explicit ConsoleCanvas(MixerConsole& console) : QWidget(&console) {}
+    std::function<void(QPainter&)> paint;
+    std::function<void(QMouseEvent*)> press, release, doubleClick;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        paint(painter);
+    }
+    void mousePressEvent(QMouseEvent* event) override { press(event); }
+    void mouseReleaseEvent(QMouseEvent* event) override { release(event); }
+    void mouseDoubleClickEvent(QMouseEvent* event) override { doubleClick(event); }
 };
 
-MixerConsole::MixerConsole(const DrawingKit&, Synth&, PatchSession&, Log& log, QWidget* owner)
-    : QWidget(owner, Qt::Tool), impl_(std::make_unique<Impl>(Impl{log})) {
+}  // namespace
+
+struct MixerConsole::Impl {
+    const DrawingKit& kit;
+    Synth& synth;
+    PatchSession& session;
+    Log& log;
+    ConsoleCanvas* canvas = nullptr;
+    QScrollBar* scrollBar = nullptr;
+    QTimer dragTimer;
+    ConsolePictures pictures;
+
+    ConsoleDrag drag = ConsoleDrag::None;
+    ConsoleTarget target;
+    QPoint anchor;  // screen point the cursor goes back to after each sample
+
+    ConsoleLayout layout() const { return consoleLayout(synth.modules()); }
+    void endDrag() {
+        drag = ConsoleDrag::None;
+        dragTimer.stop();
+        canvas->unsetCursor();
+    }
+    void setTarget(std::int32_t value) {
+        Module& m = synth.modules()[target.slot];
+        if (control(m, target.control) == value) return;
+        setControl(m, target.control, value);
+        session.markPatchModified();
+    }
+};
+
+MixerConsole::MixerConsole(const DrawingKit& kit, Synth& synth, PatchSession& session, Log& log,
+                           QWidget* owner)
+    : QWidget(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                         Qt::WindowCloseButtonHint),
+      impl_(std::make_unique<Impl>(kit, synth, session, log)) {
     setWindowTitle("Mixer Console");
-    resize(400, 300);
+    QPalette grey = palette();
+    grey.setColor(QPalette::Window, kStockLightGrey);
+    setPalette(grey);
+    setAutoFillBackground(true);
+
+    Impl& d = *impl_;
+    d.canvas = new ConsoleCanvas(*this);
+    d.scrollBar = new QScrollBar(Qt::Horizontal, this);
+    d.scrollBar->setSingleStep(kConsoleLineStep);
+    d.scrollBar->setFocusPolicy(Qt::NoFocus);  // keys belong to the window (Escape) and the main window
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(d.canvas, 1);
+    column->addWidget(d.scrollBar);
+    QObject::connect(d.scrollBar, &QScrollBar::valueChanged, d.canvas, [&d] { d.canvas->update(); });
+
+    d.canvas->paint = [this](QPainter& painter) {
+        Impl& d = *impl_;
+        const ConsoleLayout layout = d.layout();
+        const int clientWidth = d.canvas->width();
+        paintConsole(painter, d.pictures, d.kit, d.synth.tables(), d.synth.modules(), layout,
+                     d.scrollBar->value(), clientWidth, d.canvas->height());
+        // The scroll bar follows what was drawn; it stays visible, disabled when nothing is
+        // out of view. A shrunken range pulls the position back, which repaints.
+        const int maxScroll = consoleMaxScroll(layout, clientWidth);
+        d.scrollBar->setPageStep(std::max(1, consolePageSize(clientWidth)));
+        d.scrollBar->setRange(0, maxScroll);
+        d.scrollBar->setEnabled(maxScroll > 0);
+    };
+    d.canvas->press = [this](QMouseEvent* event) {
+        Impl& d = *impl_;
+        if (event->button() == Qt::RightButton) {
+            if (d.drag == ConsoleDrag::Turning) d.drag = ConsoleDrag::Fine;
+            return;
+        }
+        if (event->button() != Qt::LeftButton || d.drag != ConsoleDrag::None) return;
+        const QPoint p = event->position().toPoint();
+        const ConsoleTarget target = consoleHit(d.layout(), p.x(), p.y(), d.scrollBar->value());
+        if (!target) return;
+        d.target = target;
+        d.anchor = QCursor::pos();
+        d.drag = ConsoleDrag::Turning;
+        // Qt keeps the mouse with this widget while a button is held.
+        d.canvas->setCursor(Qt::BlankCursor);
+        d.dragTimer.start();
+    };
+    d.canvas->release = [this](QMouseEvent* event) {
+        Impl& d = *impl_;
+        if (event->button() == Qt::RightButton) {
+            if (d.drag == ConsoleDrag::Fine) d.drag = ConsoleDrag::Turning;
+            return;
+        }
+        if (event->button() == Qt::LeftButton) d.endDrag();
+    };
+    d.canvas->doubleClick = [this](QMouseEvent* event) {
+        Impl& d = *impl_;
+        // The second press of a right double click has already made the drag fine.
+        if (event->button() == Qt::RightButton && d.drag != ConsoleDrag::None) {
+            d.drag = ConsoleDrag::Fine;
+            d.setTarget(0);
+            d.canvas->update();
+        } else {
+            d.canvas->press(event);
+        }
+    };
+
+    d.dragTimer.setInterval(kDragPeriodMs);
+    QObject::connect(&d.dragTimer, &QTimer::timeout, this, [this] { sampleDrag(); });
+
+    resize(500, 300);
     log.write("Activated: mixerConsoleWindow\n");
 }
 
 MixerConsole::~MixerConsole() { impl_->log.write("Deactivated: mixerConsoleWindow\n"); }
 
-void MixerConsole::consoleChanged() { update(); }
+void MixerConsole::consoleChanged() { impl_->canvas->update(); }
+
+QWidget* MixerConsole::canvas() const { return impl_->canvas; }
+int MixerConsole::scrollPosition() const { return impl_->scrollBar->value(); }
+QScrollBar* MixerConsole::scrollBar() const { return impl_->scrollBar; }
+ConsoleDrag MixerConsole::dragMode() const { return impl_->drag; }
+
+void MixerConsole::sampleDrag() {
+    Impl& d = *impl_;
+    if (d.drag == ConsoleDrag::None) return;
+    // The target's module may have gone meanwhile (a load, an undo): then stop turning.
+    const int type = d.synth.modules()[d.target.slot].type;
+    if (type != kTypeConM2 && type != kTypeCons && type != kTypeRet) {
+        d.endDrag();
+        return;
+    }
+    const QPoint q = QCursor::pos();
+    if (q.y() == d.anchor.y()) return;
+    const Module& m = d.synth.modules()[d.target.slot];
+    d.setTarget(dragValue(control(m, d.target.control), d.anchor.y() - q.y(), d.drag, d.target.lowerLimit));
+    QCursor::setPos(d.anchor);
+    d.canvas->update();
+}
+
+void MixerConsole::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) close();
+}
+
+void MixerConsole::closeEvent(QCloseEvent* event) {
+    event->accept();  // only hides
+    if (QWidget* owner = parentWidget()) owner->activateWindow();
+}
+
+void MixerConsole::hideEvent(QHideEvent*) {
+    // A drag cut short by Escape or a hide must not keep pulling the cursor back.
+    impl_->endDrag();
+}
 
 }  // namespace ww

@@ -5,6 +5,10 @@
 #include <QWidget>
 #include <memory>
 
+#include "windows/ConsoleLayout.h"
+
+class QScrollBar;
+
 namespace ww {
 
 class Log;
@@ -22,6 +26,21 @@ public:
     // A console strip or AUX module came or went (the table's PatchListener, called with
     // the engine mutex held: only schedules a repaint).
     void consoleChanged();
+
+    // The drawing surface: the client area above the scroll bar, where presses land.
+    QWidget* canvas() const;
+    // The horizontal scroll position in pixels, and the scroll bar that holds it.
+    int scrollPosition() const;
+    QScrollBar* scrollBar() const;
+    // The drag under way, and one 100 ms sample of it (the timer's work while dragging):
+    // the cursor's distance above the anchor turns the target, then goes back to it.
+    ConsoleDrag dragMode() const;
+    void sampleDrag();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     struct Impl;

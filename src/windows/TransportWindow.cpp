@@ -1,37 +1,131 @@
-// Placeholder until the tool windows land.
 #include "windows/TransportWindow.h"
 
+#include <QCloseEvent>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 
 #include "file/Log.h"
+#include "gui/DrawingKit.h"
+#include "windows/TransportLayout.h"
 
 namespace ww {
 
-struct TransportWindow::Impl {
-    AudioStream& audio;
-    Log& log;
-};
+// How often the UI looks into the level mailbox. Blocks arrive every 3 ms (256 values)
+// to 186 ms (16384); the meter needs no more than a smooth picture.
+inline constexpr int kMeterPeriodMs = 30;
 
 void drawTransportButtons(QPainter& painter, int x, int y, PlayState state) {
-    const TransportChecks checks = transportChecks(state);
-    const bool pressed[4] = {checks.stop, checks.pause, checks.record, checks.play};
+    const std::array<bool, 4> pressed = pressedButtons(state);
     for (int i = 0; i < 4; ++i) {
-        painter.fillRect(x + 32 * i, y, 32, 32, pressed[i] ? QColor(96, 96, 96) : QColor(224, 224, 224));
-        painter.setPen(Qt::black);
-        painter.drawRect(x + 32 * i, y, 31, 31);
+        const auto button = static_cast<TransportButton>(1 + i);
+        drawTransportIcon(painter, x + 32 * i, y,
+                          transportIcon(button, pressed[static_cast<std::size_t>(i)]));
     }
 }
 
-TransportWindow::TransportWindow(const DrawingKit&, AudioStream& audio, TransportCommands&, Log& log,
-                                 QWidget* owner)
-    : QWidget(owner, Qt::Tool), impl_(std::make_unique<Impl>(Impl{audio, log})) {
+struct TransportWindow::Impl {
+    const DrawingKit& kit;
+    AudioStream& audio;
+    TransportCommands& commands;
+    Log& log;
+    LevelMailbox mailbox;
+    LevelPeaks levels;
+    int patternStep = 0;
+    QTimer meterTimer;
+};
+
+TransportWindow::TransportWindow(const DrawingKit& kit, AudioStream& audio, TransportCommands& commands,
+                                 Log& log, QWidget* owner)
+    : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      impl_(std::make_unique<Impl>(kit, audio, commands, log)) {
     setWindowTitle("Playback control");
-    resize(224, 64);
+    setFixedSize(kTransportClientWidth, kTransportClientHeight);
+    QPalette grey = palette();
+    grey.setColor(QPalette::Window, kStockLightGrey);
+    setPalette(grey);
+    setAutoFillBackground(true);
+
+    audio.setLevelListener(&impl_->mailbox);
+    impl_->meterTimer.setInterval(kMeterPeriodMs);
+    QObject::connect(&impl_->meterTimer, &QTimer::timeout, this, [this] { collectLevels(); });
+
+    show();
     log.write("Activated: transportWindow\n");
 }
 
-TransportWindow::~TransportWindow() { impl_->log.write("Deactivated: transportWindow\n"); }
+TransportWindow::~TransportWindow() {
+    impl_->audio.setMeterVisible(false);
+    impl_->audio.setLevelListener(nullptr);
+    impl_->log.write("Deactivated: transportWindow\n");
+}
 
 void TransportWindow::transportChanged() { update(); }
+
+void TransportWindow::setPatternStep(int step) {
+    impl_->patternStep = step;
+    update(kPatternStepRect);
+}
+
+int TransportWindow::patternStep() const { return impl_->patternStep; }
+
+LevelPeaks TransportWindow::levels() const { return impl_->levels; }
+
+void TransportWindow::showLevels(LevelPeaks peaks) {
+    const LevelPeaks before = impl_->levels;
+    impl_->levels = peaks;
+    if (litSegments(before.left) != litSegments(peaks.left) ||
+        litSegments(before.right) != litSegments(peaks.right))
+        update(kMeterRect);
+}
+
+void TransportWindow::collectLevels() {
+    // No block since the last look (paused, hidden): the meter keeps its picture.
+    if (const std::optional<LevelPeaks> peaks = impl_->mailbox.take()) showLevels(*peaks);
+}
+
+void TransportWindow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const int lit[2] = {litSegments(impl_->levels.left), litSegments(impl_->levels.right)};
+    for (int channel = 0; channel < 2; ++channel)
+        for (int r = 0; r < kMeterSegments; ++r)
+            painter.fillRect(meterSegment(channel, r), r < lit[channel] ? Qt::white : Qt::black);
+
+    drawTransportButtons(painter, kTransportButtonsX, 0, impl_->audio.playState());
+
+    painter.setFont(impl_->kit.labelFont);
+    painter.setPen(Qt::black);
+    painter.drawText(kPatternStepRect, Qt::AlignLeft | Qt::AlignTop,
+                     QString(" pattern step: %1").arg(impl_->patternStep));
+}
+
+void TransportWindow::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return;
+    const QPoint p = event->position().toPoint();
+    switch (transportButtonAt(p.x(), p.y())) {
+        case TransportButton::Stop: impl_->commands.transportStop(); break;
+        case TransportButton::Pause: impl_->commands.transportPause(); break;
+        case TransportButton::Record: impl_->commands.transportRecord(this); break;
+        case TransportButton::Play: impl_->commands.transportPlay(); break;
+        case TransportButton::None: break;
+    }
+}
+
+void TransportWindow::closeEvent(QCloseEvent* event) {
+    // Closing only hides (a QWidget that is not deleted on close stays alive).
+    event->accept();
+    if (QWidget* owner = parentWidget()) owner->activateWindow();
+}
+
+void TransportWindow::showEvent(QShowEvent*) {
+    impl_->audio.setMeterVisible(true);
+    impl_->meterTimer.start();
+}
+
+void TransportWindow::hideEvent(QHideEvent*) {
+    // While hidden no level messages come; the meter keeps its last picture.
+    impl_->audio.setMeterVisible(false);
+    impl_->meterTimer.stop();
+}
 
 }  // namespace ww

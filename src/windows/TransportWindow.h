@@ -30,15 +30,37 @@ void drawTransportButtons(QPainter& painter, int x, int y, PlayState state);
 
 class TransportWindow : public QWidget {
 public:
-    // Registers itself as the stream's level listener (before the stream opens) and
-    // writes "Activated: transportWindow".
-    TransportWindow(const DrawingKit& kit, AudioStream& audio, TransportCommands& commands,
-                    Log& log, QWidget* owner);
-    // Writes "Deactivated: transportWindow".
+    // Registers itself as the stream's level listener (before the stream opens), shows
+    // itself and writes "Activated: transportWindow". The stream's meter feed runs while
+    // the window is visible; the audio thread only drops the peaks in a mailbox, which a
+    // UI timer empties into the meter.
+    TransportWindow(const DrawingKit& kit, AudioStream& audio, TransportCommands& commands, Log& log,
+                    QWidget* owner);
+    // Writes "Deactivated: transportWindow". The stream must be closed by then (or never
+    // opened): the audio thread must no longer reach the mailbox.
     ~TransportWindow() override;
 
     // After every transport command: the buttons follow the state.
     void transportChanged();
+
+    // The number on the text line (0 until something counts steps); repaints the line.
+    void setPatternStep(int step);
+    int patternStep() const;
+    // The peaks the meter shows (the last ones taken from the mailbox).
+    LevelPeaks levels() const;
+    // The level message on the UI side: keeps the peaks and repaints the meter's
+    // rectangle, without erasing, when its picture changes.
+    void showLevels(LevelPeaks peaks);
+    // Takes the latest peaks from the mailbox, if a block came since the last look, and
+    // shows them (the meter timer does this every 30 ms while the window is visible).
+    void collectLevels();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     struct Impl;
