@@ -1,37 +1,41 @@
 #include "audio/core/Feeds.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace ww {
 
 void ScopeFeed::feed(const std::int16_t* block, int values) noexcept {
     const int start = fill_.load(std::memory_order_acquire);
+    if (start >= kScopePoints) return;
+    // divider_ counts the frames since the last stored one; the fourth is stored. Jump
+    // from one stored frame to the next instead of counting every frame.
+    const int frames = values / 2;
     int fill = start;
-    for (int i = 0; i + 1 < values && fill < kScopePoints; i += 2) {
-        if (++divider_ > 3) {
-            divider_ = 0;
-            std::atomic_ref<std::int16_t>(left_[static_cast<std::size_t>(fill)])
-                .store(block[i], std::memory_order_relaxed);
-            std::atomic_ref<std::int16_t>(right_[static_cast<std::size_t>(fill)])
-                .store(block[i + 1], std::memory_order_relaxed);
-            ++fill;
-        }
+    int frame = 3 - divider_;
+    for (; frame < frames && fill < kScopePoints; frame += 4, ++fill) {
+        std::atomic_ref<std::int16_t>(left_[static_cast<std::size_t>(fill)])
+            .store(block[2 * frame], std::memory_order_relaxed);
+        std::atomic_ref<std::int16_t>(right_[static_cast<std::size_t>(fill)])
+            .store(block[2 * frame + 1], std::memory_order_relaxed);
     }
+    // A full snapshot stops counting at its last point; otherwise every frame counted.
+    divider_ = fill == kScopePoints ? 0 : (divider_ + frames) % 4;
     // If the window rearmed meanwhile, its 0 wins: the next block starts the new snapshot.
     int expected = start;
     fill_.compare_exchange_strong(expected, fill, std::memory_order_release, std::memory_order_relaxed);
 }
 
 LevelPeaks levelPeaks(const std::int16_t* block, int values) noexcept {
-    int left = 0;
-    int right = 0;
+    // The largest and smallest value of each channel, kept in 16 bits so the loop runs in
+    // vector registers; negated in int, so that -(-32768) is 32768.
+    std::int16_t maxLeft = 0, minLeft = 0, maxRight = 0, minRight = 0;
     for (int i = 0; i + 1 < values; i += 2) {
-        // In int, not int16_t: -(-32768) must give 32768.
-        left = std::max(left, std::abs(static_cast<int>(block[i])));
-        right = std::max(right, std::abs(static_cast<int>(block[i + 1])));
+        maxLeft = std::max(maxLeft, block[i]);
+        minLeft = std::min(minLeft, block[i]);
+        maxRight = std::max(maxRight, block[i + 1]);
+        minRight = std::min(minRight, block[i + 1]);
     }
-    return {left, right};
+    return {std::max<int>(maxLeft, -minLeft), std::max<int>(maxRight, -minRight)};
 }
 
 void LevelMailbox::levelMessage(LevelPeaks peaks) noexcept {
