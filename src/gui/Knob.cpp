@@ -9,8 +9,10 @@
 namespace ww {
 namespace {
 
+}  // namespace
+
 // x is what the pitch entry gives in the unit; the unit stands where the point would.
-std::string formatUnit(double x, const char* unit) {
+std::string formatUnitText(double x, const char* unit) {
     char text[48];
     const int n = static_cast<int>(std::trunc(x));
     const double f = x - n;
@@ -27,6 +29,8 @@ std::string formatUnit(double x, const char* unit) {
     return text;
 }
 
+namespace {
+
 // Values of 0 or less read pitch 0.
 double pitchOf(const EngineTables& tables, std::int32_t value) {
     return value <= 0 ? 0.0 : static_cast<double>(tables.pitchLookup(value));
@@ -35,11 +39,11 @@ double pitchOf(const EngineTables& tables, std::int32_t value) {
 }  // namespace
 
 std::string formatHertz(const EngineTables& tables, std::int32_t value) {
-    return formatUnit(pitchOf(tables, value) * (1.0 / 97392.0), "Hz");
+    return formatUnitText(pitchOf(tables, value) * (1.0 / 97392.0), "Hz");
 }
 
 std::string formatSeconds(const EngineTables& tables, std::int32_t value) {
-    return formatUnit(pitchOf(tables, value) * (1.0 / 1411200.0), "s");
+    return formatUnitText(pitchOf(tables, value) * (1.0 / 1411200.0), "s");
 }
 
 KnobPointer knobPointer(std::int32_t value) {

@@ -1,0 +1,64 @@
+// Paints the patch area: the modules in slot order (a higher slot covers a lower one) and
+// then the cables over them. paint() only reads the table, except that it stores every
+// module's height, which hit tests use until the next paint.
+//
+// Coordinates are window pixels; QPainter maps them to device pixels, so the picture and
+// every position stay the same at any device pixel ratio.
+#pragma once
+
+#include <QColor>
+#include <QPen>
+#include <QRect>
+#include <array>
+
+#include "editor/Geometry.h"
+#include "file/PatchText.h"
+
+class QPainter;
+
+namespace ww {
+class ModuleTable;
+struct DrawingKit;
+struct EngineTables;
+}  // namespace ww
+
+namespace ww::editor {
+
+// The grey of the patch area.
+inline const QColor kBackground{128, 128, 128};
+inline const QColor kModuleBody{192, 192, 192};
+
+struct PaintView {
+    PatchPoint viewOffset;
+    int cableMode = 0;  // 0 black wires, 1 colour wires, 2 hanging cables; others draw as 0
+    int cableSourceModule = 0;
+    int cableSourceOutput = 0;
+    bool scrolling = false;  // scrollSettleTicks above 0: no cables, no drum grids
+};
+
+class PatchPainter {
+public:
+    PatchPainter(const DrawingKit& kit, const EngineTables& tables);
+
+    // Paints the window rectangle `exposed`: the background, every module that reaches
+    // into it and, unless scrolling, every cable that crosses it.
+    void paint(QPainter& painter, ModuleTable& modules, const PaintView& view, const QRect& exposed);
+
+    // The window rectangle of a module at the view (64 bits: far-away modules stay far).
+    static WindowRect moduleRect(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                                 PatchPoint view);
+
+private:
+    void paintModule(QPainter& painter, const ModuleTable& modules, int slot, int left, int top,
+                     const PaintView& view, int number);
+    void paintCables(QPainter& painter, const ModuleTable& modules, const PaintView& view,
+                     const QRect& exposed);
+
+    const DrawingKit& kit_;
+    const EngineTables& tables_;
+    std::array<QPen, 5> darkPens_;    // 3 pixels
+    std::array<QPen, 5> brightPens_;  // 1 pixel
+    QPen blackPen_;                   // 2 pixels, mode 0
+};
+
+}  // namespace ww::editor
