@@ -42,17 +42,40 @@ void drawConnector(QPainter& painter, int left, int top, const Box& b, const QCo
     painter.drawRect(r.adjusted(0, 0, -1, -1));
 }
 
-QString number2(int n) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%2d", n);
-    return QString::fromLatin1(text);
-}
 
 // Margin around the exposed rectangle within which cable geometry is kept: wide enough
 // for the 3-pixel pens' round ends.
 constexpr double kCableMargin = 8.0;
 
 }  // namespace
+
+std::array<int, 256> consoleNumbers(const ModuleTable& modules) {
+    std::array<int, 256> numbers{};
+    int channel = 1;
+    int ret = 1;
+    for (int s = 1; s < kNumSlots; ++s)
+        if (modules[s].type == kTypeConM2 || modules[s].type == kTypeCons) ++ret;
+    const auto& sends = modules.auxSends();
+    for (int s = 1; s < kNumSlots; ++s) {
+        const Module& m = modules[s];
+        if (m.type == kTypeConM2 || m.type == kTypeCons) {
+            numbers[index(s)] = channel++;
+        } else if (m.type == kTypeRet) {
+            numbers[index(s)] = ret++;
+        } else if (m.type == kTypeAux) {
+            const auto at = std::find(sends.begin(), sends.end(), &m.state[0]);
+            numbers[index(s)] = at == sends.end() ? 0 : static_cast<int>(at - sends.begin()) + 1;
+        }
+    }
+    return numbers;
+}
+
+QString consoleNumberText(int number) {
+    if (number == 0) return QStringLiteral("**");
+    char text[16];
+    std::snprintf(text, sizeof text, "%2d", number);
+    return QString::fromLatin1(text);
+}
 
 PatchPainter::PatchPainter(const DrawingKit& kit, const EngineTables& tables)
     : kit_(kit), tables_(tables), blackPen_(cablePen(Qt::black, 2)) {
@@ -76,26 +99,16 @@ void PatchPainter::paint(QPainter& painter, ModuleTable& modules, const PaintVie
     const WindowRect area{exposed.left(), exposed.top(), std::int64_t{exposed.right()} + 1,
                           std::int64_t{exposed.bottom()} + 1};
 
-    // Console strips are numbered first, then the returns after all of them.
-    int channel = 1;
-    int ret = 1;
-    for (int s = 1; s < kNumSlots; ++s)
-        if (modules[s].type == kTypeConM2 || modules[s].type == kTypeCons) ++ret;
-
+    const std::array<int, 256> numbers = consoleNumbers(modules);
     for (int s = 1; s < kNumSlots; ++s) {
         Module& m = modules[s];
         if (m.type == kTypeEmpty) continue;
         m.height = moduleHeight(moduleTypes[index(m.type)]);
-        int number = 0;
-        if (m.type == kTypeConM2 || m.type == kTypeCons)
-            number = channel++;
-        else if (m.type == kTypeRet)
-            number = ret++;
         const WindowRect r = moduleRect(m.x, m.y, m.width, m.height, view.viewOffset);
         // One pixel more each way: the frame of a box ending at right is drawn at right - 1,
         // but text and knob values may reach a little beyond; modules never do by much.
         if (!r.intersects({area.left - 64, area.top - 16, area.right + 64, area.bottom + 16})) continue;
-        paintModule(painter, modules, s, static_cast<int>(r.left), static_cast<int>(r.top), view, number);
+        paintModule(painter, modules, s, static_cast<int>(r.left), static_cast<int>(r.top), view, numbers[index(s)]);
     }
     if (!view.scrolling) paintCables(painter, modules, view, exposed);
     painter.restore();
@@ -167,14 +180,7 @@ void PatchPainter::paintModule(QPainter& painter, const ModuleTable& modules, in
         case kTypeCons:
         case kTypeRet:
         case kTypeAux: {
-            QString text;
-            if (m.type == kTypeAux) {
-                const auto& sends = modules.auxSends();
-                const auto at = std::find(sends.begin(), sends.end(), &m.state[0]);
-                text = at == sends.end() ? QStringLiteral("**") : number2(static_cast<int>(at - sends.begin()) + 1);
-            } else {
-                text = number2(number);
-            }
+            const QString text = consoleNumberText(number);
             painter.setFont(kit_.monoFont);
             painter.setPen(Qt::black);
             const int cx = left + static_cast<int>(kNumberAnchor.x);

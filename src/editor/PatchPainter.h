@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QPen>
 #include <QRect>
+#include <QString>
 #include <array>
 
 #include "editor/Geometry.h"
@@ -27,6 +28,13 @@ namespace ww::editor {
 // The grey of the patch area.
 inline const QColor kBackground{128, 128, 128};
 inline const QColor kModuleBody{192, 192, 192};
+
+// The numbers the mixer-console modules show: channel strips (CONM2, CONS) from 1 in slot
+// order, returns (RET) after all channel strips, an AUX its bus entry + 1. 0 for an AUX
+// without an entry ("**") and for every other slot.
+std::array<int, 256> consoleNumbers(const ModuleTable& modules);
+// "%2d" of the number, or "**".
+QString consoleNumberText(int number);
 
 struct PaintView {
     PatchPoint viewOffset;
