@@ -7,7 +7,8 @@
 #include <QCursor>
 #include <QImage>
 #include <QPainter>
-#include <QTest>
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,13 +93,20 @@ struct EditorRig {
     // Moves the cursor to a window point.
     void cursorTo(QPoint window) { QCursor::setPos(global(window)); }
 
-    // A left (or right) press and release at a window point, with the cursor there.
+    // Mouse messages as the window system sends them: a press, a release, or the
+    // double-click message that stands in for the second press. `held` is the set of
+    // buttons down after the event.
+    void mouse(QEvent::Type type, QPoint window, Qt::MouseButton button, Qt::MouseButtons held,
+               Qt::KeyboardModifiers mods = {}) {
+        QMouseEvent e(type, QPointF(window), QPointF(global(window)), button, held, mods);
+        QCoreApplication::sendEvent(editor.get(), &e);
+    }
     void press(QPoint window, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers mods = {}) {
         cursorTo(window);
-        QTest::mousePress(editor.get(), button, mods, window);
+        mouse(QEvent::MouseButtonPress, window, button, button, mods);
     }
     void release(QPoint window, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers mods = {}) {
-        QTest::mouseRelease(editor.get(), button, mods, window);
+        mouse(QEvent::MouseButtonRelease, window, button, Qt::NoButton, mods);
     }
     void click(QPoint window, Qt::KeyboardModifiers mods = {}) {
         press(window, Qt::LeftButton, mods);
