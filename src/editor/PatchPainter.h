@@ -7,7 +7,10 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QPen>
+#include <unordered_map>
+#include <vector>
 #include <QRect>
 #include <QString>
 #include <array>
@@ -56,7 +59,14 @@ public:
     static WindowRect moduleRect(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
                                  PatchPoint view);
 
+    // Drops the kept module faces and icons (after a change of the kit's fonts).
+    void clearCaches();
+
 private:
+    // What never changes for a type at a width: body, title, connector frames and labels,
+    // knob bodies and labels, painted once per device pixel ratio and then copied.
+    const QImage& face(int type, int width, qreal ratio);
+    const QImage& waveIcon(int waveform, bool on, qreal ratio);
     void paintModule(QPainter& painter, const ModuleTable& modules, int slot, int left, int top,
                      const PaintView& view, int number);
     void paintCables(QPainter& painter, const ModuleTable& modules, const PaintView& view,
@@ -64,9 +74,10 @@ private:
 
     const DrawingKit& kit_;
     const EngineTables& tables_;
-    std::array<QPen, 5> darkPens_;    // 3 pixels
-    std::array<QPen, 5> brightPens_;  // 1 pixel
-    QPen blackPen_;                   // 2 pixels, mode 0
+    qreal cacheRatio_ = 0;
+    std::unordered_map<std::uint64_t, QImage> faces_;  // by type and width
+    std::array<QImage, 12> waveIcons_;                 // off and on of each waveform
+    std::vector<QLineF> lines_;                        // cable pieces of one pass
 };
 
 }  // namespace ww::editor

@@ -41,5 +41,11 @@ struct KnobLook {
 void drawKnob(QPainter& painter, const DrawingKit& kit, const EngineTables& tables, int left,
               int top, const char* label, std::int32_t value, ValueFormatter formatter = nullptr,
               KnobLook look = {});
+// The two halves of drawKnob, for windows that keep the part that never changes: the
+// body and the label; then the pointer, the value and the unit text.
+void drawKnobBody(QPainter& painter, const DrawingKit& kit, int left, int top, const char* label,
+                  KnobLook look = {});
+void drawKnobValue(QPainter& painter, const DrawingKit& kit, const EngineTables& tables, int left, int top,
+                   bool labelled, std::int32_t value, ValueFormatter formatter = nullptr);
 
 }  // namespace ww
