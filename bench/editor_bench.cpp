@@ -1,6 +1,11 @@
-// Patch editor speed: a full repaint of a full table (254 modules, 500 cables, all in a
-// 1920 x 1200 window) in each cable mode at device pixel ratios 1 and 2, the repaint of
-// one module after a knob change, and how long the structural edits and undo steps run.
+// Patch editor speed: a full repaint of a full table (254 modules, 500 cables) in a
+// 1920 x 1200 window in each cable mode at device pixel ratios 1 and 2, the repaint of one
+// module after a knob change, and how long the structural edits and undo steps run.
+//
+// Two layouts of the same table: "dense" heaps all 254 modules into the window, two or
+// three deep, with cables between any two of them (the worst a window can show);
+// "spread" lays them out side by side on a 16 x 16 grid, as a patch is built, with each
+// cable between modules at most two places apart, and the window shows a part of it.
 // Each of those holds the engine mutex for at most its own run (the undo steps take it
 // once per table operation), so their times bound the audio thread's longest wait.
 #include <benchmark/benchmark.h>
@@ -22,22 +27,40 @@ namespace {
 
 constexpr QSize kWindow{1920, 1200};
 
-// 254 modules of every menu type in turn, spread over the window, and 500 cables from
-// random present outputs to random free present inputs.
-void fillTable(Synth& synth) {
+enum Layout { kDense = 0, kSpread = 1 };
+constexpr int kGrid = 16;
+constexpr int kColumnPitch = 440;
+constexpr int kRowPitch = 340;
+// The spread layout's window: columns 5 to 9, rows 5 to 8 and a bit.
+constexpr PatchPoint kSpreadView{5 * kColumnPitch - 100, 5 * kRowPitch - 100};
+
+// 254 modules of every type in turn, and 500 cables from random present outputs to
+// random free present inputs.
+void fillTable(Synth& synth, Layout layout = kDense) {
     ModuleTable& table = synth.modules();
     std::mt19937 random(12345);
     int type = 3;
     for (int n = 0; n < kLastModuleSlot; ++n) {
         const int slot = table.allocateModule(type);
-        table[slot].x = static_cast<std::int32_t>(random() % 1700);
-        table[slot].y = static_cast<std::int32_t>(random() % 1000);
+        if (layout == kDense) {
+            table[slot].x = static_cast<std::int32_t>(random() % 1700);
+            table[slot].y = static_cast<std::int32_t>(random() % 1000);
+        } else {
+            table[slot].x = (n % kGrid) * kColumnPitch;
+            table[slot].y = (n / kGrid) * kRowPitch;
+        }
         type = type == kNumModuleTypes - 1 ? 3 : type + 1;
     }
     int cables = 0;
     while (cables < 500) {
         const int dst = 1 + static_cast<int>(random() % kLastModuleSlot);
-        const int src = 1 + static_cast<int>(random() % kLastModuleSlot);
+        int src = 1 + static_cast<int>(random() % kLastModuleSlot);
+        if (layout == kSpread) {
+            const int column = (dst - 1) % kGrid + static_cast<int>(random() % 5) - 2;
+            const int row = (dst - 1) / kGrid + static_cast<int>(random() % 5) - 2;
+            src = 1 + row * kGrid + column;
+            if (column < 0 || column >= kGrid || src < 1 || src > kLastModuleSlot) continue;
+        }
         const ModuleType& dt = moduleTypes[static_cast<std::size_t>(table[dst].type)];
         const ModuleType& st = moduleTypes[static_cast<std::size_t>(table[src].type)];
         const int in = static_cast<int>(random() % kNumInputs);
@@ -52,29 +75,32 @@ struct Scene {
     Synth synth;
     DrawingKit kit;
     editor::PatchPainter painter{kit, synth.tables()};
-    Scene() { fillTable(synth); }
+    explicit Scene(Layout layout) { fillTable(synth, layout); }
 };
 
-Scene& scene() {
-    static Scene s;
-    return s;
+Scene& scene(Layout layout = kDense) {
+    static Scene dense(kDense);
+    static Scene spread(kSpread);
+    return layout == kDense ? dense : spread;
 }
 
 void BM_FullRepaint(benchmark::State& state) {
-    Scene& s = scene();
-    const int mode = static_cast<int>(state.range(0));
-    const qreal ratio = static_cast<qreal>(state.range(1));
+    const auto layout = static_cast<Layout>(state.range(0));
+    Scene& s = scene(layout);
+    const int mode = static_cast<int>(state.range(1));
+    const qreal ratio = static_cast<qreal>(state.range(2));
     QImage image(kWindow * ratio, QImage::Format_RGB32);
     image.setDevicePixelRatio(ratio);
-    const editor::PaintView view{{0, 0}, mode, 0, 0, false};
+    const editor::PaintView view{layout == kDense ? PatchPoint{} : kSpreadView, mode, 0, 0, false};
     for (auto _ : state) {
         QPainter p(&image);
         s.painter.paint(p, s.synth.modules(), view, QRect(QPoint(0, 0), kWindow));
     }
-    state.SetLabel("mode " + std::to_string(mode) + ", ratio " + std::to_string(static_cast<int>(ratio)));
+    state.SetLabel(std::string(layout == kDense ? "dense" : "spread") + ", mode " + std::to_string(mode) +
+                   ", ratio " + std::to_string(static_cast<int>(ratio)));
 }
 BENCHMARK(BM_FullRepaint)
-    ->ArgsProduct({{0, 1, 2}, {1, 2}})
+    ->ArgsProduct({{kDense, kSpread}, {0, 1, 2}, {1, 2}})
     ->Unit(benchmark::kMillisecond);
 
 void BM_ScrollingRepaint(benchmark::State& state) {

@@ -163,8 +163,10 @@ void PatchEditor::timerTick() {
                                                                                 -32768, 32767)));
             if (impl_->pointerWarp) {
                 QCursor::setPos(st.dragAnchor);
-                // A window system that will not move the pointer: measure from here on.
-                if (QCursor::pos() != st.dragAnchor) {
+                // A window system that leaves the pointer where it was will not move it: from
+                // here on each step is measured from the last sample. (A pointer found
+                // elsewhere has moved on since; the warp took.)
+                if (QCursor::pos() == q) {
                     impl_->pointerWarp = false;
                     st.dragAnchor = q;
                 }

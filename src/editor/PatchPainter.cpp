@@ -182,7 +182,8 @@ void PatchPainter::paintModule(QPainter& painter, const ModuleTable& modules, in
 
     if (view.cableMode == 1 || view.cableMode == 2) {
         for (int i = 0; i < kNumInputs; ++i) {
-            if (m.srcModule[index(i)] == 0 || m.cableColor[index(i)] == 0 || !hasInput(type, i)) continue;
+            // Colour 0 (and anything below) stays unfilled; above 4 takes colour 0's fill.
+            if (m.srcModule[index(i)] == 0 || m.cableColor[index(i)] < 1 || !hasInput(type, i)) continue;
             painter.fillRect(boxRect(left, top, inputBox(i)).adjusted(1, 1, -1, -1),
                              kit_.cableColor(m.cableColor[index(i)]).bright);
         }

@@ -110,12 +110,17 @@ TEST_F(Two, ControlDragSamplesTheTimerAndPutsTheCursorBack) {
     EXPECT_EQ(control(rig.at(osc), 0), start + 161);
     rig.mouse(QEvent::MouseButtonRelease, oscKnob0, Qt::RightButton, Qt::LeftButton);
     EXPECT_EQ(rig.editor->state().dragMode, DragMode::Control);
-    // Far up and down: the value stops at the ends.
-    rig.cursorTo(oscKnob0 + QPoint(0, -3000));
-    rig.editor->timerTick();
+    // Far up and down, 100 pixels a tick (the pointer is put back each time, so it never
+    // meets the screen's edge): the value stops at the ends.
+    for (int tick = 0; tick < 8; ++tick) {
+        rig.cursorTo(oscKnob0 + QPoint(0, -100));
+        rig.editor->timerTick();
+    }
     EXPECT_EQ(control(rig.at(osc), 0), 32767);
-    rig.cursorTo(oscKnob0 + QPoint(0, 6000));
-    rig.editor->timerTick();
+    for (int tick = 0; tick < 45; ++tick) {
+        rig.cursorTo(oscKnob0 + QPoint(0, 100));
+        rig.editor->timerTick();
+    }
     EXPECT_EQ(control(rig.at(osc), 0), -32768);
     // A double right click while the left button holds the control: 0, still turning.
     rig.mouse(QEvent::MouseButtonPress, oscKnob0, Qt::RightButton, Qt::LeftButton | Qt::RightButton);
