@@ -3,24 +3,12 @@
 
 #include <QCursor>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QTimer>
-#include <algorithm>
-#include <cmath>
-#include <limits>
 
-#include "audio/core/AudioStream.h"
 #include "editor/PatchEdits.h"
-#include "editor/PatchPainter.h"
-#include "editor/UndoHistory.h"
-#include "engine/Synth.h"
 #include "file/Log.h"
-#include "file/PatchSession.h"
-#include "gui/Commands.h"
-#include "help/HelpTexts.h"
 
 namespace ww {
 
@@ -34,7 +22,6 @@ constexpr int kScrollSettleTicks = 4;
 }  // namespace
 
 bool waylandSession() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
-
 
 PatchEditor::PatchEditor(EditorServices services, QWidget* parent)
     : QWidget(parent), impl_(std::make_unique<Impl>(services)) {
@@ -75,7 +62,10 @@ void PatchEditor::moduleDeleted(int slot) {
     if (impl_->st.cableSourceModule == slot) impl_->st.cableSourceModule = 0;
 }
 
-void PatchEditor::clearHistory() { impl_->history.clear(); }
+void PatchEditor::clearHistory() {
+    impl_->history.clear();
+    serveRepaintRequests();
+}
 
 void PatchEditor::runUndoable(const std::function<void()>& edit) {
     impl_->history.begin(impl_->table());
@@ -96,6 +86,11 @@ bool PatchEditor::event(QEvent* e) {
 }
 
 void PatchEditor::serveRepaintRequests() {
+    if (impl_->toldCanUndo != canUndo() || impl_->toldCanRedo != canRedo()) {
+        impl_->toldCanUndo = canUndo();
+        impl_->toldCanRedo = canRedo();
+        emit undoRedoChanged(impl_->toldCanUndo, impl_->toldCanRedo);
+    }
     editor::EditorState& st = impl_->st;
     if (st.moduleRedrawPending) {
         st.moduleRedrawPending = false;

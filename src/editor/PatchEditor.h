@@ -95,6 +95,11 @@ public:
     void setPointerWarp(bool canWarp);
     bool pointerWarp() const;
 
+signals:
+    // canUndo or canRedo changed (for the Edit menu's Undo and Redo items); given at the
+    // end of the event or command that changed them.
+    void undoRedoChanged(bool canUndo, bool canRedo);
+
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

@@ -35,6 +35,8 @@ struct PatchEditor::Impl {
     bool pointerWarp;
     bool dragEditOpen = false;  // an undo bracket is open for the drag in progress
     long long clipboardCopies = 0;
+    bool toldCanUndo = false;  // what undoRedoChanged said last
+    bool toldCanRedo = false;
 
     ModuleTable& table() { return services.synth.modules(); }
     PatchPoint& view() { return services.session.viewOffset; }

@@ -132,7 +132,9 @@ void cloneSelected(ModuleTable& modules) {
 }
 
 int createModuleAt(ModuleTable& modules, int type, PatchPoint at) {
-    if (type <= kTypeEmpty || type >= kNumModuleTypes) return 0;
+    // DEL is no module: its kind is that of a free slot, which the next creation would
+    // take over while the editor still showed it.
+    if (type <= kTypeDel || type >= kNumModuleTypes) return 0;
     const int slot = modules.allocateModule(type);
     if (slot != 0) {
         modules[slot].x = at.x;

@@ -36,7 +36,7 @@ void deleteSelected(ModuleTable& modules);
 // originals are deselected. When the table fills up, the rest get no copy.
 void cloneSelected(ModuleTable& modules);
 // Creates a module of the type at the patch point; its slot, or 0 when the table is full
-// (nothing is placed then).
+// (nothing is placed then) or the type is none a module can have (0, DEL, beyond the last).
 int createModuleAt(ModuleTable& modules, int type, PatchPoint at);
 
 // The type a '+' (step +1) or '-' (step -1) turns the module into, or its own type when

@@ -28,8 +28,11 @@ TEST(DemoPicture, EveryModeAtEitherRatio) {
                                .filePath(QString("editor-mode%1-x%2.png").arg(mode).arg(ratio)));
         }
     }
-    for (int s = 1; s < kNumSlots; ++s)
-        if (rig.at(s).type != kTypeEmpty) EXPECT_GE(rig.at(s).height, 52) << s;
+    for (int s = 1; s < kNumSlots; ++s) {
+        if (rig.at(s).type != kTypeEmpty) {
+            EXPECT_GE(rig.at(s).height, 52) << s;
+        }
+    }
 }
 
 }  // namespace

@@ -269,7 +269,9 @@ TEST(Interaction, PlusAndMinusWalkTheFamilies) {
         EXPECT_EQ(rig.at(m).type, findTypeByKey(c.to));
         EXPECT_EQ(loadKind(rig.at(m)), findTypeByKey(c.to));
         EXPECT_EQ(rig.at(m).width, width);
-        if (c.connect >= 0) EXPECT_EQ(rig.at(m).srcModule[static_cast<std::size_t>(c.connect)], src);
+        if (c.connect >= 0) {
+            EXPECT_EQ(rig.at(m).srcModule[static_cast<std::size_t>(c.connect)], src);
+        }
         rig.table().deleteModule(m);
     }
 }
@@ -338,9 +340,11 @@ TEST(Interaction, PopupMenuPlacesTheChosenModule) {
     rig.key(Qt::Key_Return, QStringLiteral("\r"));
     EXPECT_EQ(rig.host.popups.back(), rig.global({10, 20}));
     EXPECT_EQ(rig.editor->state().insertPosition, (PatchPoint{-90, 60}));
-    // Identifiers past the last type create nothing.
+    // Identifiers past the last type create nothing, nor does DEL's.
     rig.editor->command(cmd::kModuleBase + kNumModuleTypes);
+    rig.editor->command(cmd::kModuleBase + kTypeDel);
     EXPECT_EQ(rig.at(2).type, kTypeEmpty);
+    EXPECT_EQ(loadKind(rig.at(2)), kKindEnd);
 }
 
 TEST(Interaction, CloneKeepsTheCablesAmongTheCopies) {

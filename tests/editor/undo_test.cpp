@@ -218,8 +218,11 @@ TEST(Undo, AllTheWayBackAndForth) {
     EXPECT_TRUE(forth.sound == end.sound);
 }
 
-TEST(Undo, ANewEditDropsTheRedoSteps) {
+TEST(Undo, ANewEditDropsTheRedoStepsAndTheMenusHear) {
     DemoRig d;
+    std::vector<std::pair<bool, bool>> told;
+    QObject::connect(d.rig.editor.get(), &PatchEditor::undoRedoChanged,
+                     [&](bool canUndo, bool canRedo) { told.emplace_back(canUndo, canRedo); });
     edits()[0].run(d);
     d.rig.editor->command(cmd::kUndo);
     EXPECT_TRUE(d.rig.editor->canRedo());
@@ -227,6 +230,8 @@ TEST(Undo, ANewEditDropsTheRedoSteps) {
     EXPECT_FALSE(d.rig.editor->canRedo());
     d.rig.editor->clearHistory();
     EXPECT_FALSE(d.rig.editor->canUndo());
+    const std::vector<std::pair<bool, bool>> expected{{true, false}, {false, true}, {true, false}, {false, false}};
+    EXPECT_EQ(told, expected);
 }
 
 TEST(Undo, ResizeKeepsTheCablesDrawnFromTheModule) {
