@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <limits>
 
 #include "editor_rig.h"
 #include "gui/Commands.h"
@@ -443,6 +444,35 @@ TEST(Interaction, HitsAreInPatchPixelsAtAnyRatio) {
     EXPECT_TRUE(rig.at(osc).selected);
     rig.click({100 + 176 + 1, 110});
     EXPECT_FALSE(rig.at(osc).selected);
+}
+
+TEST(Interaction, FarAwayModulesHitAndMoveWithoutOverflow) {
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    EditorRig rig;
+    // A module whose box reaches past the largest position, seen from a view up there.
+    const int edge = rig.add("OSC", kMax - 50, kMax - 60);
+    const int far = rig.add("VCA", kMin, kMin);
+    rig.session.viewOffset = {kMax - 300, kMax - 300};
+    rig.paint();
+    rig.press({300, 250});  // its title bar, 10 pixels down
+    EXPECT_TRUE(rig.at(edge).selected);
+    EXPECT_FALSE(rig.at(far).selected);
+    rig.cursorTo({500, 450});  // 200 further: the position stops at the largest
+    rig.editor->timerTick();
+    rig.release({500, 450});
+    EXPECT_EQ(rig.at(edge).x, kMax);
+    EXPECT_EQ(rig.at(edge).y, kMax);
+    // The background, dragged beyond the smallest view: the view stops there too.
+    rig.session.viewOffset = {kMin + 10, kMin + 10};
+    rig.press({900, 650});
+    rig.cursorTo({950, 680});
+    rig.editor->timerTick();
+    rig.release({950, 680});
+    EXPECT_EQ(rig.session.viewOffset, (PatchPoint{kMin, kMin}));
+    rig.paint();
+    rig.click({20, 10});  // the far module's title, now in view
+    EXPECT_TRUE(rig.at(far).selected);
 }
 
 }  // namespace
