@@ -217,6 +217,7 @@ void PatchEditor::mousePressEvent(QMouseEvent* e) {
             history.begin(table);
             table.toggleConnection(slot, i, st.cableSourceModule, st.cableSourceOutput, st.cableColorIndex);
             history.commit(table);
+            st.eraseRedrawPending = true;  // the table asks for it too; a cable may have gone
         }
         if (editor::hasOutput(type, i) && editor::onOutput(rx, ry, m.width, i)) {
             st.cableSourceModule = slot;
