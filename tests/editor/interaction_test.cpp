@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <limits>
 
+#include "editor/PatchEdits.h"
 #include "editor_rig.h"
 #include "gui/Commands.h"
 #include "help/HelpTexts.h"
@@ -204,6 +205,25 @@ TEST_F(Two, WaveformButtons) {
     EXPECT_EQ(loadKind(rig.at(osc)), kKindOscBase + 2);
     rig.click({100 + 110 + 20, 100 + 84 + 5});  // just right of it: the pulse button
     EXPECT_EQ(loadKind(rig.at(osc)), kKindOscBase + 4);
+}
+
+TEST(Interaction, TheUppermostModuleTakesTheClick) {
+    EditorRig rig;
+    const int lower = rig.add("VCA", 100, 100);
+    const int upper = rig.add("VCA", 130, 110);
+    rig.paint();
+    EXPECT_EQ(moduleAt(rig.table(), {140, 115}), upper);
+    EXPECT_EQ(moduleAt(rig.table(), {110, 105}), lower);
+    // Bounds are inclusive: x + width and y + height still belong to the module.
+    const int w = rig.at(upper).width;  // 96
+    const int h = rig.at(upper).height;  // 80
+    EXPECT_EQ(moduleAt(rig.table(), {130 + w, 110 + h}), upper);
+    EXPECT_EQ(moduleAt(rig.table(), {130 + w + 1, 110 + h}), 0);
+    EXPECT_EQ(moduleAt(rig.table(), {100, 100 + h}), lower);
+    EXPECT_EQ(moduleAt(rig.table(), {100, 100 + h + 1}), 0);
+    rig.click({140, 115});
+    EXPECT_TRUE(rig.at(upper).selected);
+    EXPECT_FALSE(rig.at(lower).selected);
 }
 
 TEST(Interaction, DrumCells) {
