@@ -66,8 +66,9 @@ bool allocateModuleInSlot(ModuleTable& modules, int slot, int type);
 class UndoHistory {
 public:
     // The history keeps at most this many bytes of images; the oldest steps go first. A
-    // whole 254-module patch deleted in one step takes about 230 KB, so the bound keeps
-    // well over a hundred such steps and hundreds of thousands of knob turns.
+    // step takes about 1 KB per slot it changed: a knob turn 1 KB, a whole 254-module
+    // patch deleted at once about 240 KB. The bound keeps some thirty thousand knob turns,
+    // or well over a hundred such deletions.
     static constexpr std::size_t kDefaultMemoryBound = 32u << 20;
 
     explicit UndoHistory(std::size_t memoryBound = kDefaultMemoryBound);
