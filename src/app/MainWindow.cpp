@@ -72,6 +72,12 @@ MainWindow::~MainWindow() { destroyWindows(); }
 void MainWindow::showAndStart() {
     resize(kClientWidth, kClientHeight + (menuBarAttached() ? menuBar()->sizeHint().height() : 0));
     show();
+    // The playback control window starts visible; until a patch text places it, it stands
+    // beside the main window rather than over its toolbar.
+    if (transport_ && transport_->isVisible()) {
+        const QRect frame = frameGeometry();
+        transport_->move(frame.right() + 8, frame.top());
+    }
     client_->setFocus();
     timer_.start(100, this);
     s_.log.write("Activated: mainWindow\n");

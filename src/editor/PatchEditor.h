@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "editor/EditorState.h"
+
 class QKeyEvent;
 
 namespace ww {
@@ -79,8 +81,34 @@ public:
     // through runUndoable so it can be undone as one step.
     void clearHistory();
     void runUndoable(const std::function<void()>& edit);
+    bool canUndo() const;
+    bool canRedo() const;
+
+    // The state between events, for the main window's menus and for tests.
+    const editor::EditorState& state() const;
+    // One step of the 100 ms timer: the settling count, a drag step, then the repaint
+    // requests. Public so that tests can step it.
+    void timerTick();
+    // Whether control drags may put the pointer back after each step. Off on Wayland
+    // (and found off when a put-back does not take): each step is then measured from
+    // the last sampled position instead.
+    void setPointerWarp(bool canWarp);
+    bool pointerWarp() const;
+
+signals:
+    // canUndo or canRedo changed (for the Edit menu's Undo and Redo items); given at the
+    // end of the event or command that changed them.
+    void undoRedoChanged(bool canUndo, bool canRedo);
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    void serveRepaintRequests();
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

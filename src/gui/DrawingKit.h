@@ -9,6 +9,8 @@
 #include <QPen>
 #include <array>
 
+#include "gui/TextCache.h"
+
 namespace ww {
 
 inline constexpr int kNumCableColors = 5;
@@ -35,6 +37,11 @@ struct DrawingKit {
     QBrush sendBodyBrush;   // (48, 32, 128)
 
     std::array<CableColor, kNumCableColors> cableColors;
+
+    // Laid-out texts of the three fonts, shared by every window that draws with the kit.
+    mutable TextCache labelTexts{labelFont};
+    mutable TextCache smallTexts{smallFont};
+    mutable TextCache monoTexts{monoFont};
     const CableColor& cableColor(int n) const { return cableColors[static_cast<std::size_t>(cableColorOrZero(n))]; }
 };
 

@@ -9,8 +9,10 @@
 namespace ww {
 namespace {
 
+}  // namespace
+
 // x is what the pitch entry gives in the unit; the unit stands where the point would.
-std::string formatUnit(double x, const char* unit) {
+std::string formatUnitText(double x, const char* unit) {
     char text[48];
     const int n = static_cast<int>(std::trunc(x));
     const double f = x - n;
@@ -27,6 +29,8 @@ std::string formatUnit(double x, const char* unit) {
     return text;
 }
 
+namespace {
+
 // Values of 0 or less read pitch 0.
 double pitchOf(const EngineTables& tables, std::int32_t value) {
     return value <= 0 ? 0.0 : static_cast<double>(tables.pitchLookup(value));
@@ -35,11 +39,11 @@ double pitchOf(const EngineTables& tables, std::int32_t value) {
 }  // namespace
 
 std::string formatHertz(const EngineTables& tables, std::int32_t value) {
-    return formatUnit(pitchOf(tables, value) * (1.0 / 97392.0), "Hz");
+    return formatUnitText(pitchOf(tables, value) * (1.0 / 97392.0), "Hz");
 }
 
 std::string formatSeconds(const EngineTables& tables, std::int32_t value) {
-    return formatUnit(pitchOf(tables, value) * (1.0 / 1411200.0), "s");
+    return formatUnitText(pitchOf(tables, value) * (1.0 / 1411200.0), "s");
 }
 
 KnobPointer knobPointer(std::int32_t value) {
@@ -50,31 +54,38 @@ KnobPointer knobPointer(std::int32_t value) {
             12 + static_cast<int>(std::trunc(12 * s)), 12 - static_cast<int>(std::trunc(12 * c))};
 }
 
+void drawKnobBody(QPainter& painter, const DrawingKit& kit, int left, int top, const char* label,
+                  KnobLook look) {
+    painter.setPen(look.outline ? *look.outline : kit.knobOutlinePen);
+    painter.setBrush(look.body ? *look.body : kit.knobBodyBrush);
+    painter.drawEllipse(QRect(left, top, 24, 24));
+    if (label) {
+        painter.setFont(kit.labelFont);
+        painter.setPen(Qt::black);
+        kit.labelTexts.drawCentred(painter, left + 15, top + 24, QString::fromLatin1(label));
+    }
+}
+
+void drawKnobValue(QPainter& painter, const DrawingKit& kit, const EngineTables& tables, int left, int top,
+                   bool labelled, std::int32_t value, ValueFormatter formatter) {
+    const KnobPointer p = knobPointer(value);
+    painter.setPen(kit.knobPointerPen);
+    painter.drawLine(left + p.x0, top + p.y0, left + p.x1, top + p.y1);
+    // Each line of text 12 pixels below the one above; the first under the knob.
+    painter.setFont(kit.labelFont);
+    painter.setPen(Qt::black);
+    int lineTop = top + (labelled ? 36 : 24);
+    kit.labelTexts.drawCentred(painter, left + 15, lineTop, QString::number(value));
+    if (formatter)
+        kit.labelTexts.drawCentred(painter, left + 15, lineTop + 12, QString::fromStdString(formatter(tables, value)));
+}
+
 void drawKnob(QPainter& painter, const DrawingKit& kit, const EngineTables& tables, int left,
               int top, const char* label, std::int32_t value, ValueFormatter formatter,
               KnobLook look) {
     painter.save();
-    painter.setPen(look.outline ? *look.outline : kit.knobOutlinePen);
-    painter.setBrush(look.body ? *look.body : kit.knobBodyBrush);
-    painter.drawEllipse(QRect(left, top, 24, 24));
-
-    const KnobPointer p = knobPointer(value);
-    painter.setPen(kit.knobPointerPen);
-    painter.drawLine(left + p.x0, top + p.y0, left + p.x1, top + p.y1);
-
-    painter.setFont(kit.labelFont);
-    painter.setPen(Qt::black);
-    painter.setBrush(Qt::NoBrush);
-    int lineTop = top + 24;
-    const auto centred = [&](const QString& text) {
-        // Centred on left + 15, top at lineTop; wide enough for any value text.
-        painter.drawText(QRect(left + 15 - 60, lineTop, 120, 14),
-                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip, text);
-        lineTop += 12;
-    };
-    if (label) centred(QString::fromLatin1(label));
-    centred(QString::number(value));
-    if (formatter) centred(QString::fromStdString(formatter(tables, value)));
+    drawKnobBody(painter, kit, left, top, label, look);
+    drawKnobValue(painter, kit, tables, left, top, label != nullptr, value, formatter);
     painter.restore();
 }
 

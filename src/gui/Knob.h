@@ -15,6 +15,8 @@ struct EngineTables;
 // unit in place of the decimal point and the further digits cut, not rounded:
 // 440.56 Hz reads "440Hz5", 12.345 Hz "12Hz34", 0.25 s "s2500"; 0 or less "Hz0000".
 std::string formatHertz(const EngineTables& tables, std::int32_t value);
+// The text of a value x already in the unit ("Hz" or "s"): the format row by x's size.
+std::string formatUnitText(double x, const char* unit);
 std::string formatSeconds(const EngineTables& tables, std::int32_t value);
 
 using ValueFormatter = std::string (*)(const EngineTables&, std::int32_t);
@@ -39,5 +41,11 @@ struct KnobLook {
 void drawKnob(QPainter& painter, const DrawingKit& kit, const EngineTables& tables, int left,
               int top, const char* label, std::int32_t value, ValueFormatter formatter = nullptr,
               KnobLook look = {});
+// The two halves of drawKnob, for windows that keep the part that never changes: the
+// body and the label; then the pointer, the value and the unit text.
+void drawKnobBody(QPainter& painter, const DrawingKit& kit, int left, int top, const char* label,
+                  KnobLook look = {});
+void drawKnobValue(QPainter& painter, const DrawingKit& kit, const EngineTables& tables, int left, int top,
+                   bool labelled, std::int32_t value, ValueFormatter formatter = nullptr);
 
 }  // namespace ww

@@ -38,8 +38,8 @@ waitWindow() {
 }
 
 # Where the toolbar starts inside the window (below the menu bar): the first row of its
-# light grey at a column left of the buttons.
-toolbarTop() { xwin rowof "$1" 100 c0c0c0; }
+# light grey at a column right of the buttons.
+toolbarTop() { xwin rowof "$1" 600 c0c0c0; }
 
 mkdir -p "$work/run"
 cd "$work/run"

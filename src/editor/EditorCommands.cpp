@@ -1,0 +1,167 @@
+// The editor's commands (menus, toolbar, popup menu) and the keys the main window passes on.
+#include <QCursor>
+#include <QKeyEvent>
+
+#include "audio/core/AudioStream.h"
+#include "editor/PatchEdits.h"
+#include "editor/PatchEditorImpl.h"
+#include "file/Log.h"
+#include "gui/Commands.h"
+#include "help/HelpTexts.h"
+
+namespace ww {
+
+namespace {
+
+constexpr const char* kNoHelpText = "Sorry, this module has no help information.";
+
+}  // namespace
+
+void PatchEditor::Impl::copySelectedToClipboard() {
+    const std::string text = services.session.selectionText();
+    // The clipboard takes a NUL-terminated copy; the log names it by a running number.
+    services.session.logClipboardCopy(text.size() + 1, ++clipboardCopies);
+    services.host.setClipboardText(text);
+}
+
+void PatchEditor::Impl::loadDataFromClipboard() {
+    const std::string text = services.host.clipboardText();
+    if (text.empty()) return;  // no text on the clipboard: nothing, not even the log line
+    edit([&] { services.session.pasteText(text); });
+}
+
+void PatchEditor::Impl::showContextHelp() {
+    for (int s = 1; s < kNumSlots; ++s) {
+        const Module& m = table()[s];
+        if (m.type == kTypeEmpty || !m.selected) continue;
+        const char* page = moduleTypes[static_cast<std::size_t>(m.type)].helpPage;
+        services.host.showHelp("", page ? page : kNoHelpText);
+        return;
+    }
+    services.host.showHelp("", std::string(help::editorText()));
+}
+
+void PatchEditor::Impl::dropStaleCableSource() {
+    if (st.cableSourceModule != 0 && table()[st.cableSourceModule].type == kTypeEmpty) st.cableSourceModule = 0;
+}
+
+void PatchEditor::Impl::undo() {
+    if (st.dragMode != editor::DragMode::None || !history.undo(table())) return;
+    dropStaleCableSource();
+    services.session.markPatchModified();
+    st.eraseRedrawPending = true;
+}
+
+void PatchEditor::Impl::redo() {
+    if (st.dragMode != editor::DragMode::None || !history.redo(table())) return;
+    dropStaleCableSource();
+    services.session.markPatchModified();
+    st.eraseRedrawPending = true;
+}
+
+void PatchEditor::command(int id) {
+    Impl& d = *impl_;
+    ModuleTable& table = d.table();
+    switch (id) {
+        case cmd::kCut:
+            d.copySelectedToClipboard();
+            d.edit([&] { editor::deleteSelected(table); });
+            d.dropStaleCableSource();
+            break;
+        case cmd::kCopy: d.copySelectedToClipboard(); break;
+        case cmd::kPaste: d.loadDataFromClipboard(); break;
+        case cmd::kClone: d.edit([&] { editor::cloneSelected(table); }, false); break;
+        case cmd::kDelete:
+            d.edit([&] { editor::deleteSelected(table); });
+            d.dropStaleCableSource();
+            break;
+        case cmd::kSelectAll:
+            if (editor::selectAll(table)) d.st.redrawPending = true;
+            break;
+        case cmd::kContextHelp: d.showContextHelp(); break;
+        case cmd::kUndo: d.undo(); break;
+        case cmd::kRedo: d.redo(); break;
+        default:
+            if (id >= cmd::kCableColor0 && id <= cmd::kCableColor4) {
+                d.st.cableColorIndex = d.st.cableMode == 0 ? 0 : id - cmd::kCableColor0;
+                d.services.host.updateCableChecks();
+            } else if (id >= cmd::kCableMode0 && id <= cmd::kCableMode2) {
+                d.st.cableMode = id - cmd::kCableMode0;
+                if (d.st.cableMode == 0) d.st.cableColorIndex = 0;
+                d.services.host.updateCableChecks();
+                d.st.eraseRedrawPending = true;
+            } else if (id >= cmd::kBufferSize256 && id <= cmd::kBufferSize16384) {
+                d.services.audio.setBufferSize(256 << (id - cmd::kBufferSize256));
+                d.services.host.updateBufferSizeChecks();
+            } else if (id > cmd::kModuleBase && id < cmd::kModuleBase + kNumModuleTypes) {
+                d.edit([&] { editor::createModuleAt(table, id - cmd::kModuleBase, d.st.insertPosition); }, false);
+            }
+            break;
+    }
+    serveRepaintRequests();
+}
+
+void PatchEditor::forwardKeyPress(QKeyEvent* e) {
+    Impl& d = *impl_;
+    ModuleTable& table = d.table();
+    const bool ctrl = e->modifiers().testFlag(Qt::ControlModifier);
+    const bool shift = e->modifiers().testFlag(Qt::ShiftModifier);
+
+    // The key itself.
+    switch (e->key()) {
+        case Qt::Key_Left: QCursor::setPos(QCursor::pos() + QPoint(-d.st.cursorStep, 0)); break;
+        case Qt::Key_Right: QCursor::setPos(QCursor::pos() + QPoint(d.st.cursorStep, 0)); break;
+        case Qt::Key_Up: QCursor::setPos(QCursor::pos() + QPoint(0, -d.st.cursorStep)); break;
+        case Qt::Key_Down: QCursor::setPos(QCursor::pos() + QPoint(0, d.st.cursorStep)); break;
+        case Qt::Key_Delete:
+            d.edit([&] { editor::deleteSelected(table); });
+            d.dropStaleCableSource();
+            break;
+        case Qt::Key_F1: d.showContextHelp(); break;
+        default: break;
+    }
+
+    // The character it types.
+    const QPoint cursor = mapFromGlobal(QCursor::pos());
+    if (ctrl) {
+        switch (e->key()) {
+            case Qt::Key_A:
+                if (editor::selectAll(table)) d.st.redrawPending = true;
+                break;
+            case Qt::Key_C: d.copySelectedToClipboard(); break;
+            case Qt::Key_D: d.edit([&] { editor::cloneSelected(table); }, false); break;
+            case Qt::Key_V: d.loadDataFromClipboard(); break;
+            case Qt::Key_X:
+                d.copySelectedToClipboard();
+                d.edit([&] { editor::deleteSelected(table); });
+                d.dropStaleCableSource();
+                break;
+            case Qt::Key_Z: shift ? d.redo() : d.undo(); break;
+            case Qt::Key_Y: d.redo(); break;
+            default: break;
+        }
+    } else if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        d.st.insertPosition = d.patchPoint(cursor);
+        d.services.host.popupModuleMenu(mapToGlobal(cursor));
+    } else if (e->text().size() == 1) {
+        const char c = e->text().at(0).toLatin1();
+        if (c == '+' || c == '-') {
+            d.edit([&] { editor::resizeSelected(table, c == '+' ? 1 : -1); });
+        } else if (c == '/') {
+            d.services.log.write(editor::objectTypeDump(table));
+        } else if (const int type = editor::keyModuleType(c); type != 0) {
+            d.edit([&] { editor::createModuleAt(table, type, d.patchPoint(cursor)); }, false);
+        }
+    }
+
+    d.st.cursorStep = 8;  // held keys repeat in bigger steps
+    serveRepaintRequests();
+}
+
+void PatchEditor::forwardKeyRelease(QKeyEvent* e) {
+    // Auto-repeat comes as release and press pairs; only the real release ends the run.
+    if (!e->isAutoRepeat()) impl_->st.cursorStep = 1;
+    serveRepaintRequests();
+}
+
+}  // namespace ww

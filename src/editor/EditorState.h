@@ -1,0 +1,38 @@
+// What the patch editor keeps between events: the cable display, the cable pick, the
+// repaint requests, the drag in progress and the keyboard's cursor step. UI thread only.
+#pragma once
+
+#include <QPoint>
+
+#include "file/PatchText.h"
+
+namespace ww::editor {
+
+enum class DragMode {
+    None = 0,
+    Move = 1,         // the selected modules, or the view when the press was on the background
+    Control = 2,      // turning a control, 16 steps a pixel
+    FineControl = 3,  // the same with the right button held: a step per 4 pixels
+};
+
+struct EditorState {
+    int cableMode = 0;          // 0 black, 1 colour, 2 hanging; other values draw as 0
+    int cableColorIndex = 0;    // colour of new cables, 0..4
+    int cableSourceModule = 0;  // slot whose output was picked, 0 = none
+    int cableSourceOutput = 0;
+    int scrollSettleTicks = 0;  // above 0: the simplified picture (no cables, no drum grids)
+
+    // Repaint requests, served at the end of every event and by the timer.
+    bool redrawPending = false;        // the whole window
+    bool eraseRedrawPending = false;   // the whole window, where stale pixels may remain
+    bool moduleRedrawPending = false;  // the rectangle of dragModule only
+
+    DragMode dragMode = DragMode::None;
+    int dragModule = 0;    // module under the last left press, 0 = background
+    int dragControl = 0;   // control being turned
+    QPoint dragAnchor;     // screen point the drag measures from
+    PatchPoint insertPosition;  // where a module from the popup menu goes
+    int cursorStep = 1;    // pixels an arrow key moves the cursor: 1, then 8 while held
+};
+
+}  // namespace ww::editor

@@ -1,0 +1,138 @@
+#include "editor/Geometry.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace ww::editor {
+
+namespace {
+
+std::size_t index(int i) { return static_cast<std::size_t>(i); }
+
+bool within(std::int64_t v, std::int64_t low, std::int64_t high) { return v >= low && v <= high; }
+
+}  // namespace
+
+bool hasInput(const ModuleType& type, int i) {
+    return i >= 0 && i < kNumInputs && type.inputLabels[index(i)] != nullptr;
+}
+bool hasOutput(const ModuleType& type, int i) {
+    return i >= 0 && i < kNumOutputs && type.outputLabels[index(i)] != nullptr;
+}
+bool hasControl(const ModuleType& type, int i) {
+    return i >= 0 && i < kNumControls && type.controlLabels[index(i)] != nullptr;
+}
+
+int drumTracks(int typeNumber) {
+    if (typeNumber == kTypeDrm4) return 4;
+    if (typeNumber == kTypeDrm8) return 8;
+    return 0;
+}
+
+int moduleHeight(const ModuleType& type) {
+    int last = 0;
+    for (int i = 0; i < kNumInputs; ++i)
+        if (hasInput(type, i) || hasOutput(type, i)) last = i;
+    if (hasControl(type, 0) && last < 2) last = 2;
+    return 52 + 14 * last;
+}
+
+Box inputBox(int i) {
+    const int top = kConnectorTop + kConnectorPitch * i;
+    return {0, top, kConnectorSize, top + kConnectorSize};
+}
+
+Box outputBox(int width, int i) {
+    const int top = kConnectorTop + kConnectorPitch * i;
+    return {width - kConnectorSize, top, width, top + kConnectorSize};
+}
+
+Point64 inputLabelAnchor(int i) { return {14, 38 + kConnectorPitch * i}; }
+Point64 outputLabelAnchor(int width, int i) { return {width - 14, 38 + kConnectorPitch * i}; }
+
+Point64 knobOrigin(int i) { return {48 + 40 * (i / 2), 28 + 56 * (i % 2)}; }
+
+Point64 waveButtonOrigin(int waveform) {
+    // Sine and noise below, triangle, saw and pulse above; the ramp with its flat
+    // stretch sits under the pulse.
+    static constexpr std::array<Point64, kNumWaveforms> kOrigins{
+        {{90, 104}, {90, 84}, {110, 84}, {130, 104}, {130, 84}, {110, 104}}};
+    return kOrigins[index(waveform)];
+}
+
+Box drumCellBox(int track, int step) {
+    const int left = 43 + 16 * step;
+    const int top = 28 + 28 * track;
+    return {left, top, left + 10, top + 12};
+}
+
+bool onTitleBar(std::int64_t, std::int64_t ry) { return ry < kTitleBarHeight; }
+
+bool onInput(std::int64_t rx, std::int64_t ry, int i) {
+    const std::int64_t top = kConnectorTop + kConnectorPitch * i;
+    return within(rx, 0, kConnectorSize) && within(ry, top, top + kConnectorSize);
+}
+
+bool onOutput(std::int64_t rx, std::int64_t ry, int width, int i) {
+    const std::int64_t top = kConnectorTop + kConnectorPitch * i;
+    return within(rx, width - kConnectorSize, width) && within(ry, top, top + kConnectorSize);
+}
+
+bool onControl(std::int64_t rx, std::int64_t ry, int i) {
+    const Point64 o = knobOrigin(i);
+    return within(rx, o.x, o.x + kKnobHitSize - 1) && within(ry, o.y, o.y + kKnobHitSize - 1);
+}
+
+std::optional<int> waveButtonAt(std::int64_t rx, std::int64_t ry) {
+    for (int w = 0; w < kNumWaveforms; ++w) {
+        const Point64 o = waveButtonOrigin(w);
+        if (rx >= o.x && rx < o.x + kWaveButtonSize && ry >= o.y && ry < o.y + kWaveButtonSize) return w;
+    }
+    return std::nullopt;
+}
+
+std::optional<DrumCell> drumCellAt(std::int64_t rx, std::int64_t ry, int tracks) {
+    if (rx < 43 || ry < 28) return std::nullopt;
+    const std::int64_t step = (rx - 43) / 16;
+    const std::int64_t track = (ry - 28) / 28;
+    if (step >= kDrumSteps || track >= tracks) return std::nullopt;
+    return DrumCell{static_cast<int>(track), static_cast<int>(step)};
+}
+
+CableEnds cableEnds(Point64 destination, int input, Point64 source, int sourceWidth, int output,
+                    Point64 view) {
+    return {{destination.x - view.x + 4, destination.y - view.y + 33 + kConnectorPitch * input},
+            {source.x + sourceWidth - view.x - 4, source.y - view.y + 33 + kConnectorPitch * output}};
+}
+
+Point64 sagPoint(Point64 p0, Point64 p3) {
+    // Integer division truncates toward zero, as the halfway point must.
+    const std::int64_t xm = (p0.x + p3.x) / 2;
+    const std::int64_t ys = std::max(p0.y, p3.y) + std::llabs(p0.y - p3.y) / 16 + std::llabs(p0.x - p3.x) / 8;
+    return {xm, ys};
+}
+
+std::optional<Segment> clipSegment(Segment s, double left, double top, double right, double bottom) {
+    // Liang-Barsky: the part of the segment's parameter range [0, 1] inside all four edges.
+    const double dx = s.x1 - s.x0;
+    const double dy = s.y1 - s.y0;
+    double t0 = 0.0;
+    double t1 = 1.0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {s.x0 - left, right - s.x0, s.y0 - top, bottom - s.y0};
+    for (int k = 0; k < 4; ++k) {
+        if (p[k] == 0.0) {
+            if (q[k] < 0.0) return std::nullopt;  // parallel to the edge and outside it
+            continue;
+        }
+        const double t = q[k] / p[k];
+        if (p[k] < 0.0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1) return std::nullopt;
+    }
+    return Segment{s.x0 + t0 * dx, s.y0 + t0 * dy, s.x0 + t1 * dx, s.y0 + t1 * dy};
+}
+
+}  // namespace ww::editor

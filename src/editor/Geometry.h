@@ -1,0 +1,119 @@
+// The patch editor's geometry as pure functions: where a module's parts lie, how tall a
+// module is, which part a point hits, where a cable ends and how it sags. No window and
+// no painter: tests call these directly.
+//
+// Module-relative coordinates are pixels from the module's top-left corner. Patch and
+// window coordinates are carried in 64 bits: positions are signed 32-bit and a view may
+// be scrolled anywhere, so their differences do not fit 32 bits.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "patch/ModuleType.h"
+
+namespace ww::editor {
+
+// A point in 64 bits (patch or window coordinates).
+struct Point64 {
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    bool operator==(const Point64&) const = default;
+};
+
+// A box with exclusive right and bottom, as the drawing of a filled area counts it:
+// {0, 28, 10, 38} covers pixels 0..9 and 28..37.
+struct Box {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    int width() const { return right - left; }
+    int height() const { return bottom - top; }
+    bool operator==(const Box&) const = default;
+};
+
+inline constexpr int kTitleBarHeight = 28;
+inline constexpr int kConnectorTop = 28;
+inline constexpr int kConnectorPitch = 14;
+inline constexpr int kConnectorSize = 10;
+inline constexpr int kKnobSize = 25;
+inline constexpr int kKnobHitSize = 31;  // the hit square is larger than the drawn knob
+inline constexpr int kWaveButtonSize = 20;
+inline constexpr int kNumWaveforms = 6;
+inline constexpr int kDrumSteps = 16;
+
+// --- Which parts a type has (a present label, empty or not).
+bool hasInput(const ModuleType& type, int i);
+bool hasOutput(const ModuleType& type, int i);
+bool hasControl(const ModuleType& type, int i);
+// Rows of the drum grid: 4 (DRM4), 8 (DRM8), 0 for every other type.
+int drumTracks(int typeNumber);
+
+// 52 + 14 L, L the highest connector index (0 without connectors), at least 2 when the
+// type has control 0.
+int moduleHeight(const ModuleType& type);
+
+// --- Where the parts lie, relative to the module.
+Box inputBox(int i);
+Box outputBox(int width, int i);
+// Baselines of the connector labels: left-aligned at the input's, right-aligned at the
+// output's.
+Point64 inputLabelAnchor(int i);
+Point64 outputLabelAnchor(int width, int i);
+// Top-left corner of control i's 25 x 25 knob box: columns of two, even controls above.
+Point64 knobOrigin(int i);
+// Top-left corner of the OSC button of a waveform (0..5).
+Point64 waveButtonOrigin(int waveform);
+// The drawn cell of a drum grid (track t, step s): 10 x 12 pixels.
+Box drumCellBox(int track, int step);
+// The console, return and bus numbers: centred on x, bottom at y.
+inline constexpr Point64 kNumberAnchor{40, 42};
+
+// --- Hit areas, for a point relative to the module (bounds as the table gives them).
+bool onTitleBar(std::int64_t rx, std::int64_t ry);
+bool onInput(std::int64_t rx, std::int64_t ry, int i);
+bool onOutput(std::int64_t rx, std::int64_t ry, int width, int i);
+bool onControl(std::int64_t rx, std::int64_t ry, int i);
+// The waveform whose button holds the point, if any (left and top inclusive, right and
+// bottom exclusive).
+std::optional<int> waveButtonAt(std::int64_t rx, std::int64_t ry);
+struct DrumCell {
+    int track = 0;
+    int step = 0;
+    bool operator==(const DrumCell&) const = default;
+};
+// The cell whose whole 16 x 28 pitch holds the point, for a grid of `tracks` rows.
+std::optional<DrumCell> drumCellAt(std::int64_t rx, std::int64_t ry, int tracks);
+
+// --- Cables, in window coordinates (view = viewOffset).
+struct CableEnds {
+    Point64 input;   // P0, at the destination's input connector
+    Point64 output;  // P3, at the source's output connector
+    bool operator==(const CableEnds&) const = default;
+};
+CableEnds cableEnds(Point64 destination, int input, Point64 source, int sourceWidth, int output,
+                    Point64 view);
+// The one point on which both control points of the hanging cable's cubic curve lie:
+// halfway across (truncated toward zero) and below the lower end by a sixteenth of the
+// height difference plus an eighth of the horizontal distance.
+Point64 sagPoint(Point64 p0, Point64 p3);
+
+// --- Lines clipped to a rectangle, so that far-away ends never reach the painter.
+struct Segment {
+    double x0, y0, x1, y1;
+};
+// Cuts the segment to the rectangle [left, right] x [top, bottom]; nothing when it
+// misses it.
+std::optional<Segment> clipSegment(Segment s, double left, double top, double right, double bottom);
+
+// Window rectangle of a module (patch position minus view), in 64 bits.
+struct WindowRect {
+    std::int64_t left, top, right, bottom;  // right and bottom exclusive
+    bool intersects(const WindowRect& o) const {
+        return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
+    }
+};
+
+}  // namespace ww::editor

@@ -1,0 +1,64 @@
+// The patch editor's insides, shared by its event handling (PatchEditor.cpp) and its
+// commands and keys (EditorCommands.cpp). UI thread only.
+#pragma once
+
+#include <QTimer>
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "editor/EditorState.h"
+#include "editor/PatchEditor.h"
+#include "editor/PatchPainter.h"
+#include "editor/UndoHistory.h"
+#include "engine/Synth.h"
+#include "file/PatchSession.h"
+
+namespace ww {
+
+bool waylandSession();
+
+inline std::int32_t clampToInt32(std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+}
+
+struct PatchEditor::Impl {
+    explicit Impl(EditorServices s)
+        : services(s), painter(s.kit, s.synth.tables()), pointerWarp(!waylandSession()) {}
+
+    EditorServices services;
+    editor::PatchPainter painter;
+    editor::UndoHistory history;
+    editor::EditorState st;
+    QTimer timer;
+    bool pointerWarp;
+    bool dragEditOpen = false;  // an undo bracket is open for the drag in progress
+    long long clipboardCopies = 0;
+    bool toldCanUndo = false;  // what undoRedoChanged said last
+    bool toldCanRedo = false;
+
+    ModuleTable& table() { return services.synth.modules(); }
+    PatchPoint& view() { return services.session.viewOffset; }
+    // The patch point under a window point.
+    PatchPoint patchPoint(QPoint window) {
+        return {clampToInt32(std::int64_t{window.x()} + view().x), clampToInt32(std::int64_t{window.y()} + view().y)};
+    }
+
+    // Commands and keys (EditorCommands.cpp). `edit` runs one undoable edit.
+    template <class F>
+    void edit(F&& change, bool erase = true) {
+        history.begin(table());
+        change();
+        history.commit(table());
+        (erase ? st.eraseRedrawPending : st.redrawPending) = true;
+    }
+    void copySelectedToClipboard();
+    void loadDataFromClipboard();
+    void showContextHelp();
+    void undo();
+    void redo();
+    void dropStaleCableSource();
+};
+
+}  // namespace ww

@@ -1,0 +1,336 @@
+#include "editor/PatchPainter.h"
+
+#include <QPainter>
+#include <QPointF>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "editor/WaveButtons.h"
+#include "engine/tables.h"
+#include "gui/DrawingKit.h"
+#include "gui/Knob.h"
+#include "patch/ModuleTable.h"
+
+namespace ww::editor {
+
+namespace {
+
+std::size_t index(int i) { return static_cast<std::size_t>(i); }
+
+// The unit text a control shows under its value, if any.
+ValueFormatter formatterFor(int type, int controlIndex) {
+    static const int kTrig = findTypeByKey("TRIG");
+    if (type == kTypeOsc && controlIndex == 0) return formatHertz;
+    if (type == kTypeSinBank && controlIndex == 1) return formatHertz;
+    if (type == kTrig) return formatSeconds;
+    return nullptr;
+}
+
+QRect boxRect(int left, int top, const Box& b) { return {left + b.left, top + b.top, b.width(), b.height()}; }
+
+// A connector's 1-pixel frame; a fill goes inside it (the frame is black either way).
+void frameBox(QPainter& painter, const QRect& r) { painter.drawRect(r.adjusted(0, 0, -1, -1)); }
+
+// Margin around the exposed rectangle within which cable geometry is kept: wide enough
+// for the 3-pixel pens' square ends.
+constexpr double kCableMargin = 8.0;
+
+}  // namespace
+
+std::array<int, 256> consoleNumbers(const ModuleTable& modules) {
+    std::array<int, 256> numbers{};
+    int channel = 1;
+    int ret = 1;
+    for (int s = 1; s < kNumSlots; ++s)
+        if (modules[s].type == kTypeConM2 || modules[s].type == kTypeCons) ++ret;
+    const auto& sends = modules.auxSends();
+    for (int s = 1; s < kNumSlots; ++s) {
+        const Module& m = modules[s];
+        if (m.type == kTypeConM2 || m.type == kTypeCons) {
+            numbers[index(s)] = channel++;
+        } else if (m.type == kTypeRet) {
+            numbers[index(s)] = ret++;
+        } else if (m.type == kTypeAux) {
+            const auto at = std::find(sends.begin(), sends.end(), &m.state[0]);
+            numbers[index(s)] = at == sends.end() ? 0 : static_cast<int>(at - sends.begin()) + 1;
+        }
+    }
+    return numbers;
+}
+
+QString consoleNumberText(int number) {
+    if (number == 0) return QStringLiteral("**");
+    char text[16];
+    std::snprintf(text, sizeof text, "%2d", number);
+    return QString::fromLatin1(text);
+}
+
+PatchPainter::PatchPainter(const DrawingKit& kit, const EngineTables& tables) : kit_(kit), tables_(tables) {}
+
+void PatchPainter::clearCaches() {
+    faces_.clear();
+    waveIcons_ = {};
+    cacheRatio_ = 0;
+}
+
+WindowRect PatchPainter::moduleRect(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                                    PatchPoint view) {
+    const std::int64_t left = std::int64_t{x} - view.x;
+    const std::int64_t top = std::int64_t{y} - view.y;
+    return {left, top, left + width, top + height};
+}
+
+const QImage& PatchPainter::face(int typeNumber, int width, qreal ratio) {
+    const std::uint64_t key = (std::uint64_t{static_cast<std::uint32_t>(typeNumber)} << 32) |
+                              static_cast<std::uint32_t>(width);
+    auto found = faces_.find(key);
+    if (found != faces_.end()) return found->second;
+
+    const ModuleType& type = moduleTypes[index(typeNumber)];
+    const int height = moduleHeight(type);
+    QImage image(QSize(width, height) * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setPen(Qt::black);
+    p.setBrush(kModuleBody);
+    p.drawRoundedRect(QRect(0, 0, width - 1, height - 1), 6, 6);
+    p.setFont(kit_.monoFont);
+    kit_.monoTexts.drawAt(p, 8, 4, QString::fromLatin1(type.title ? type.title : ""));
+
+    p.setFont(kit_.smallFont);
+    p.setBrush(Qt::NoBrush);
+    TextCache& small = kit_.smallTexts;
+    for (int i = 0; i < kNumInputs; ++i) {
+        if (!hasInput(type, i)) continue;
+        frameBox(p, boxRect(0, 0, inputBox(i)));
+        const Point64 a = inputLabelAnchor(i);
+        small.drawAt(p, static_cast<int>(a.x), static_cast<int>(a.y) - small.ascent(),
+                     QString::fromLatin1(type.inputLabels[index(i)]));
+    }
+    for (int i = 0; i < kNumOutputs; ++i) {
+        if (!hasOutput(type, i)) continue;
+        frameBox(p, boxRect(0, 0, outputBox(width, i)));
+        const QString label = QString::fromLatin1(type.outputLabels[index(i)]);
+        const Point64 a = outputLabelAnchor(width, i);
+        small.drawAt(p, static_cast<int>(a.x) - small.width(label), static_cast<int>(a.y) - small.ascent(), label);
+    }
+    for (int k = 0; k < kNumControls; ++k) {
+        if (!hasControl(type, k)) continue;
+        const Point64 o = knobOrigin(k);
+        const char* label = type.controlLabels[index(k)];
+        drawKnobBody(p, kit_, static_cast<int>(o.x), static_cast<int>(o.y), label[0] != '\0' ? label : nullptr);
+    }
+    p.end();
+    return faces_.emplace(key, std::move(image)).first->second;
+}
+
+const QImage& PatchPainter::waveIcon(int waveform, bool on, qreal ratio) {
+    QImage& icon = waveIcons_[index(2 * waveform + (on ? 1 : 0))];
+    if (icon.isNull()) {
+        icon = QImage(QSize(kWaveButtonSize, kWaveButtonSize) * ratio, QImage::Format_ARGB32_Premultiplied);
+        icon.setDevicePixelRatio(ratio);
+        icon.fill(Qt::transparent);
+        QPainter p(&icon);
+        drawWaveButton(p, 0, 0, waveform, on);
+    }
+    return icon;
+}
+
+void PatchPainter::paint(QPainter& painter, ModuleTable& modules, const PaintView& view, const QRect& exposed) {
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    if (ratio != cacheRatio_) {
+        clearCaches();
+        cacheRatio_ = ratio;
+    }
+    painter.save();
+    painter.setClipRect(exposed);
+    painter.fillRect(exposed, kBackground);
+    // Text and knob values may reach a little beyond a module's box.
+    const WindowRect area{std::int64_t{exposed.left()} - 64, std::int64_t{exposed.top()} - 16,
+                          std::int64_t{exposed.right()} + 65, std::int64_t{exposed.bottom()} + 17};
+
+    const std::array<int, 256> numbers = consoleNumbers(modules);
+    for (int s = 1; s < kNumSlots; ++s) {
+        Module& m = modules[s];
+        if (m.type == kTypeEmpty) continue;
+        m.height = moduleHeight(moduleTypes[index(m.type)]);
+        const WindowRect r = moduleRect(m.x, m.y, m.width, m.height, view.viewOffset);
+        if (!r.intersects(area)) continue;  // also every module far away: no overflow below
+        paintModule(painter, modules, s, static_cast<int>(r.left), static_cast<int>(r.top), view, numbers[index(s)]);
+    }
+    if (!view.scrolling) paintCables(painter, modules, view, exposed);
+    painter.restore();
+}
+
+void PatchPainter::paintModule(QPainter& painter, const ModuleTable& modules, int slot, int left, int top,
+                               const PaintView& view, int number) {
+    const Module& m = modules[slot];
+    const ModuleType& type = moduleTypes[index(m.type)];
+    painter.drawImage(QPoint(left, top), face(m.type, m.width, cacheRatio_));
+
+    if (m.selected) {
+        // The title on an opaque white box.
+        const QString title = QString::fromLatin1(type.title ? type.title : "");
+        TextCache& mono = kit_.monoTexts;
+        painter.fillRect(QRect(left + 8, top + 4, mono.width(title), mono.height()), Qt::white);
+        painter.setFont(kit_.monoFont);
+        painter.setPen(Qt::black);
+        mono.drawAt(painter, left + 8, top + 4, title);
+    }
+
+    if (view.cableMode == 1 || view.cableMode == 2) {
+        for (int i = 0; i < kNumInputs; ++i) {
+            // Colour 0 (and anything below) stays unfilled; above 4 takes colour 0's fill.
+            if (m.srcModule[index(i)] == 0 || m.cableColor[index(i)] < 1 || !hasInput(type, i)) continue;
+            painter.fillRect(boxRect(left, top, inputBox(i)).adjusted(1, 1, -1, -1),
+                             kit_.cableColor(m.cableColor[index(i)]).bright);
+        }
+    }
+    if (view.cableSourceModule == slot && hasOutput(type, view.cableSourceOutput))
+        painter.fillRect(boxRect(left, top, outputBox(m.width, view.cableSourceOutput)), Qt::black);
+
+    for (int k = 0; k < kNumControls; ++k) {
+        if (!hasControl(type, k)) continue;
+        const Point64 o = knobOrigin(k);
+        drawKnobValue(painter, kit_, tables_, left + static_cast<int>(o.x), top + static_cast<int>(o.y),
+                      type.controlLabels[index(k)][0] != '\0', control(m, k), formatterFor(m.type, k));
+    }
+
+    switch (m.type) {
+        case kTypeOsc: {
+            const int current = loadKind(m) - kKindOscBase;
+            for (int w = 0; w < kNumWaveforms; ++w) {
+                const Point64 o = waveButtonOrigin(w);
+                painter.drawImage(QPoint(left + static_cast<int>(o.x), top + static_cast<int>(o.y)),
+                                  waveIcon(w, w == current, cacheRatio_));
+            }
+            break;
+        }
+        case kTypeConM2:
+        case kTypeCons:
+        case kTypeRet:
+        case kTypeAux: {
+            TextCache& mono = kit_.monoTexts;
+            painter.setFont(kit_.monoFont);
+            painter.setPen(Qt::black);
+            mono.drawCentred(painter, left + static_cast<int>(kNumberAnchor.x),
+                             top + static_cast<int>(kNumberAnchor.y) - mono.height(), consoleNumberText(number));
+            break;
+        }
+        default:
+            break;
+    }
+
+    const int tracks = drumTracks(m.type);
+    if (tracks > 0 && !view.scrolling) {
+        painter.setPen(Qt::black);
+        painter.setBrush(Qt::NoBrush);
+        for (int t = 0; t < tracks; ++t) {
+            for (int s = 0; s < kDrumSteps; ++s) {
+                const QRect r = boxRect(left, top, drumCellBox(t, s));
+                const std::size_t cell = index(16 * t + s);
+                if (cell < m.buffer.size() && loadBufferByte(m, cell) != 0)
+                    painter.fillRect(r, Qt::black);
+                else
+                    frameBox(painter, r);
+            }
+        }
+    }
+}
+
+void PatchPainter::paintCables(QPainter& painter, const ModuleTable& modules, const PaintView& view,
+                               const QRect& exposed) {
+    const double left = exposed.left() - kCableMargin;
+    const double top = exposed.top() - kCableMargin;
+    const double right = exposed.right() + 1 + kCableMargin;
+    const double bottom = exposed.bottom() + 1 + kCableMargin;
+    const Point64 v{view.viewOffset.x, view.viewOffset.y};
+    const int mode = view.cableMode == 1 || view.cableMode == 2 ? view.cableMode : 0;
+
+    // Wide lines are drawn fastest untransformed: at a ratio other than 1 the cables are
+    // drawn in device pixels, their coordinates and pen widths scaled by hand.
+    painter.save();
+    const qreal r = cacheRatio_;
+    if (r != 1.0) painter.setWorldTransform(QTransform::fromScale(1.0 / r, 1.0 / r));
+    const auto pen = [r](const QColor& colour, int width) {
+        // Square ends: the raster engine draws such wide lines directly, round ends go
+        // through its general stroker at many times the cost. The ends sit under the
+        // connectors.
+        return QPen(colour, width * r, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+    };
+    const QPen black = pen(Qt::black, 2);
+    std::array<QPen, 5> dark, bright;
+    for (std::size_t n = 0; n < dark.size(); ++n) {
+        dark[n] = pen(kit_.cableColors[n].dark, 3);
+        bright[n] = pen(kit_.cableColors[n].bright, 1);
+    }
+    // One cable's pieces, drawn with the dark pen and then at once with the bright one.
+    const auto flush = [&](const QPen* under, const QPen& over) {
+        if (lines_.empty()) return;
+        if (under) {
+            painter.setPen(*under);
+            painter.drawLines(lines_.data(), static_cast<int>(lines_.size()));
+        }
+        painter.setPen(over);
+        painter.drawLines(lines_.data(), static_cast<int>(lines_.size()));
+        lines_.clear();
+    };
+    const auto add = [&](double x0, double y0, double x1, double y1) {
+        if (const auto s = clipSegment({x0, y0, x1, y1}, left, top, right, bottom))
+            lines_.emplace_back(s->x0 * r, s->y0 * r, s->x1 * r, s->y1 * r);
+    };
+
+    for (int d = 1; d < kNumSlots; ++d) {
+        const Module& dest = modules[d];
+        if (dest.type == kTypeEmpty) continue;
+        for (int i = 0; i < kNumInputs; ++i) {
+            const int s = dest.srcModule[index(i)];
+            if (s == 0) continue;
+            const Module& src = modules[s];
+            const CableEnds e = cableEnds({dest.x, dest.y}, i, {src.x, src.y}, src.width,
+                                          dest.srcOutput[index(i)], v);
+            const double x0 = static_cast<double>(e.input.x), y0 = static_cast<double>(e.input.y);
+            const double x3 = static_cast<double>(e.output.x), y3 = static_cast<double>(e.output.y);
+            const int n = cableColorOrZero(dest.cableColor[index(i)]);
+            if (mode == 0) {
+                add(x0, y0, x3, y3);
+                flush(nullptr, black);
+                continue;
+            }
+            if (mode == 1) {
+                add(x0, y0, x3, y3);
+                flush(&dark[index(n)], bright[index(n)]);
+                continue;
+            }
+            // The hanging cable: a cubic curve whose two control points coincide at the sag
+            // point, B(t) = (1-t)^3 P0 + 3t(1-t) C + t^3 P3. It lies within the triangle of
+            // its ends and that point, so a triangle outside the window is skipped whole.
+            const Point64 c = sagPoint(e.input, e.output);
+            const double cx = static_cast<double>(c.x), cy = static_cast<double>(c.y);
+            if (std::max({x0, x3, cx}) < left || std::min({x0, x3, cx}) > right ||
+                std::max({y0, y3, cy}) < top || std::min({y0, y3, cy}) > bottom)
+                continue;
+            // Chords of n equal steps stay within 3/4 M / n^2 of the curve, M the larger of
+            // |P0 - C| and |P3 - C| (the control polygon's second differences): within two
+            // pixels for n = sqrt(3/8 M), which a 3-pixel cable does not show.
+            const double bend = std::max(std::hypot(cx - x0, cy - y0), std::hypot(x3 - cx, y3 - cy));
+            const int steps = static_cast<int>(std::clamp(std::ceil(std::sqrt(0.375 * bend)), 2.0, 64.0));
+            double px = x0, py = y0;
+            for (int k = 1; k <= steps; ++k) {
+                const double t = static_cast<double>(k) / steps;
+                const double u = 1.0 - t;
+                const double a = u * u * u, b = 3.0 * u * t, t3 = t * t * t;
+                const double qx = a * x0 + b * cx + t3 * x3, qy = a * y0 + b * cy + t3 * y3;
+                add(px, py, qx, qy);
+                px = qx;
+                py = qy;
+            }
+            flush(&dark[index(n)], bright[index(n)]);
+        }
+    }
+    painter.restore();
+}
+
+}  // namespace ww::editor

@@ -1,0 +1,83 @@
+// Paints the patch area: the modules in slot order (a higher slot covers a lower one) and
+// then the cables over them. paint() only reads the table, except that it stores every
+// module's height, which hit tests use until the next paint.
+//
+// Coordinates are window pixels; QPainter maps them to device pixels, so the picture and
+// every position stay the same at any device pixel ratio.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QPen>
+#include <unordered_map>
+#include <vector>
+#include <QRect>
+#include <QString>
+#include <array>
+
+#include "editor/Geometry.h"
+#include "file/PatchText.h"
+
+class QPainter;
+
+namespace ww {
+class ModuleTable;
+struct DrawingKit;
+struct EngineTables;
+}  // namespace ww
+
+namespace ww::editor {
+
+// The grey of the patch area.
+inline const QColor kBackground{128, 128, 128};
+inline const QColor kModuleBody{192, 192, 192};
+
+// The numbers the mixer-console modules show: channel strips (CONM2, CONS) from 1 in slot
+// order, returns (RET) after all channel strips, an AUX its bus entry + 1. 0 for an AUX
+// without an entry ("**") and for every other slot.
+std::array<int, 256> consoleNumbers(const ModuleTable& modules);
+// "%2d" of the number, or "**".
+QString consoleNumberText(int number);
+
+struct PaintView {
+    PatchPoint viewOffset;
+    int cableMode = 0;  // 0 black wires, 1 colour wires, 2 hanging cables; others draw as 0
+    int cableSourceModule = 0;
+    int cableSourceOutput = 0;
+    bool scrolling = false;  // scrollSettleTicks above 0: no cables, no drum grids
+};
+
+class PatchPainter {
+public:
+    PatchPainter(const DrawingKit& kit, const EngineTables& tables);
+
+    // Paints the window rectangle `exposed`: the background, every module that reaches
+    // into it and, unless scrolling, every cable that crosses it.
+    void paint(QPainter& painter, ModuleTable& modules, const PaintView& view, const QRect& exposed);
+
+    // The window rectangle of a module at the view (64 bits: far-away modules stay far).
+    static WindowRect moduleRect(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                                 PatchPoint view);
+
+    // Drops the kept module faces and icons (after a change of the kit's fonts).
+    void clearCaches();
+
+private:
+    // What never changes for a type at a width: body, title, connector frames and labels,
+    // knob bodies and labels, painted once per device pixel ratio and then copied.
+    const QImage& face(int type, int width, qreal ratio);
+    const QImage& waveIcon(int waveform, bool on, qreal ratio);
+    void paintModule(QPainter& painter, const ModuleTable& modules, int slot, int left, int top,
+                     const PaintView& view, int number);
+    void paintCables(QPainter& painter, const ModuleTable& modules, const PaintView& view,
+                     const QRect& exposed);
+
+    const DrawingKit& kit_;
+    const EngineTables& tables_;
+    qreal cacheRatio_ = 0;
+    std::unordered_map<std::uint64_t, QImage> faces_;  // by type and width
+    std::array<QImage, 12> waveIcons_;                 // off and on of each waveform
+    std::vector<QLineF> lines_;                        // cable pieces of one pass
+};
+
+}  // namespace ww::editor

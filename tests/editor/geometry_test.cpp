@@ -1,0 +1,180 @@
+// The editor's geometry without a window: heights, parts, hit areas, cable ends and sag.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+
+#include "editor/Geometry.h"
+#include "patch/ModuleType.h"
+
+namespace ww::editor {
+namespace {
+
+const ModuleType& typeNamed(const char* key) { return moduleTypes[static_cast<std::size_t>(findTypeByKey(key))]; }
+
+TEST(ModuleHeight, ByLastConnectorAndControls) {
+    struct Case {
+        const char* key;
+        int height;
+    };
+    const Case cases[] = {
+        {"NOT", 52}, {"SIN", 52}, {"AUX", 52},  // every connector at index 0, no controls
+        {"RND", 80}, {"GLI", 80}, {"BIT", 80},  // controls, connectors end at 0 or 1
+        {"CONM2", 66},                          // inputs 0 and 1, no controls
+        {"MOS", 80}, {"CLP", 94}, {"OUTS", 178}, {"DRM8", 248},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(moduleHeight(typeNamed(c.key)), c.height);
+    }
+}
+
+TEST(ModuleHeight, EveryTypeWithControlsFitsBothKnobRows) {
+    for (int t = 3; t < kNumModuleTypes; ++t) {
+        const ModuleType& type = moduleTypes[static_cast<std::size_t>(t)];
+        for (int k = 1; k < kNumControls; k += 2)
+            if (hasControl(type, k)) EXPECT_GE(moduleHeight(type), knobOrigin(k).y + kKnobSize) << type.key;
+    }
+}
+
+TEST(Parts, PresentAndEmptyLabelsBothCount) {
+    const ModuleType& osc = typeNamed("OSC");
+    EXPECT_TRUE(hasOutput(osc, 0));  // present, no text
+    EXPECT_FALSE(hasOutput(osc, 1));
+    EXPECT_TRUE(hasControl(osc, 4));
+    EXPECT_FALSE(hasControl(osc, 1));
+    EXPECT_FALSE(hasInput(osc, 20));
+    EXPECT_FALSE(hasInput(osc, -1));
+}
+
+TEST(Parts, Positions) {
+    EXPECT_EQ(inputBox(0), (Box{0, 28, 10, 38}));
+    EXPECT_EQ(inputBox(19), (Box{0, 294, 10, 304}));
+    EXPECT_EQ(outputBox(176, 2), (Box{166, 56, 176, 66}));
+    EXPECT_EQ(inputLabelAnchor(1), (Point64{14, 52}));
+    EXPECT_EQ(outputLabelAnchor(176, 0), (Point64{162, 38}));
+    EXPECT_EQ(knobOrigin(0), (Point64{48, 28}));
+    EXPECT_EQ(knobOrigin(1), (Point64{48, 84}));
+    EXPECT_EQ(knobOrigin(4), (Point64{128, 28}));
+    EXPECT_EQ(knobOrigin(15), (Point64{328, 84}));
+    EXPECT_EQ(drumCellBox(0, 0), (Box{43, 28, 53, 40}));
+    EXPECT_EQ(drumCellBox(7, 15), (Box{283, 224, 293, 236}));
+    // Triangle, saw and pulse above; sine, noise and the ramp below.
+    EXPECT_EQ(waveButtonOrigin(1), (Point64{90, 84}));
+    EXPECT_EQ(waveButtonOrigin(2), (Point64{110, 84}));
+    EXPECT_EQ(waveButtonOrigin(4), (Point64{130, 84}));
+    EXPECT_EQ(waveButtonOrigin(0), (Point64{90, 104}));
+    EXPECT_EQ(waveButtonOrigin(5), (Point64{110, 104}));
+    EXPECT_EQ(waveButtonOrigin(3), (Point64{130, 104}));
+}
+
+TEST(HitAreas, ConnectorsAndControlsIncludeTheirBounds) {
+    EXPECT_TRUE(onTitleBar(0, 27));
+    EXPECT_FALSE(onTitleBar(0, 28));
+    // Input 1: x 0..10, y 42..52, both bounds inclusive.
+    EXPECT_TRUE(onInput(0, 42, 1));
+    EXPECT_TRUE(onInput(10, 52, 1));
+    EXPECT_FALSE(onInput(11, 42, 1));
+    EXPECT_FALSE(onInput(5, 41, 1));
+    // Between input 1 (y 42..52) and input 2 (56..66) three rows belong to neither.
+    EXPECT_FALSE(onInput(5, 54, 1));
+    EXPECT_FALSE(onInput(5, 54, 2));
+    EXPECT_TRUE(onOutput(166, 28, 176, 0));
+    EXPECT_TRUE(onOutput(176, 38, 176, 0));
+    EXPECT_FALSE(onOutput(165, 30, 176, 0));
+    // Control 3: the 31 x 31 square from (88, 84).
+    EXPECT_TRUE(onControl(88, 84, 3));
+    EXPECT_TRUE(onControl(118, 114, 3));
+    EXPECT_FALSE(onControl(119, 114, 3));
+    EXPECT_FALSE(onControl(87, 100, 3));
+}
+
+TEST(HitAreas, WaveButtonsExcludeRightAndBottom) {
+    EXPECT_EQ(waveButtonAt(90, 84), 1);
+    EXPECT_EQ(waveButtonAt(109, 103), 1);
+    EXPECT_EQ(waveButtonAt(110, 84), 2);
+    EXPECT_EQ(waveButtonAt(90, 104), 0);
+    EXPECT_EQ(waveButtonAt(149, 123), 3);
+    EXPECT_EQ(waveButtonAt(150, 123), std::nullopt);
+    EXPECT_EQ(waveButtonAt(140, 124), std::nullopt);
+    EXPECT_EQ(waveButtonAt(89, 90), std::nullopt);
+}
+
+TEST(HitAreas, DrumCellsTakeTheirWholePitch) {
+    // 1 to 15 pixels left of the first column: nothing.
+    EXPECT_EQ(drumCellAt(28, 30, 4), std::nullopt);
+    EXPECT_EQ(drumCellAt(42, 30, 4), std::nullopt);
+    EXPECT_EQ(drumCellAt(43, 28, 4), (DrumCell{0, 0}));
+    // Between two drawn cells (x 53..58): the cell to the left.
+    EXPECT_EQ(drumCellAt(55, 30, 4), (DrumCell{0, 0}));
+    EXPECT_EQ(drumCellAt(59, 30, 4), (DrumCell{0, 1}));
+    // Below a drawn cell, in the same pitch: that track.
+    EXPECT_EQ(drumCellAt(43, 55, 4), (DrumCell{0, 0}));
+    EXPECT_EQ(drumCellAt(43, 56, 4), (DrumCell{1, 0}));
+    EXPECT_EQ(drumCellAt(298, 139, 4), (DrumCell{3, 15}));
+    EXPECT_EQ(drumCellAt(299, 30, 4), std::nullopt);  // step 16
+    EXPECT_EQ(drumCellAt(50, 140, 4), std::nullopt);  // track 4 of a DRM4
+    EXPECT_EQ(drumCellAt(50, 140, 8), (DrumCell{4, 0}));
+    EXPECT_EQ(drumCellAt(50, 252, 8), std::nullopt);
+}
+
+TEST(Cables, EndsSitMidConnectorFourPixelsIn) {
+    // Destination at (300, 100), input 2; source at (0, 50), 176 wide, output 1; view (10, 20).
+    const CableEnds e = cableEnds({300, 100}, 2, {0, 50}, 176, 1, {10, 20});
+    EXPECT_EQ(e.input, (Point64{294, 141}));
+    EXPECT_EQ(e.output, (Point64{162, 77}));
+    // A module's output to its own input runs from its left edge to its right edge.
+    const CableEnds self = cableEnds({0, 0}, 0, {0, 0}, 176, 0, {0, 0});
+    EXPECT_EQ(self.input, (Point64{4, 33}));
+    EXPECT_EQ(self.output, (Point64{172, 33}));
+}
+
+TEST(Cables, FarAwayEndsDoNotOverflow) {
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    const CableEnds e = cableEnds({kMax, kMax}, 19, {kMin, kMin}, 400, 19, {kMin, kMax});
+    EXPECT_EQ(e.input.x, std::int64_t{kMax} - kMin + 4);
+    EXPECT_EQ(e.output.y, std::int64_t{kMin} - kMax + 33 + 14 * 19);
+    const Point64 c = sagPoint(e.input, e.output);
+    EXPECT_GT(c.y, e.input.y);
+}
+
+TEST(Cables, SagPointOfTheHangingCurve) {
+    struct Case {
+        Point64 p0, p3, control;
+    };
+    const Case cases[] = {
+        {{100, 50}, {300, 50}, {200, 75}},    // level ends: 200 div 8 below
+        {{300, 50}, {100, 150}, {200, 181}},  // 150 + 100 div 16 + 200 div 8
+        {{40, 40}, {40, 40}, {40, 40}},       // both ends at one point
+        {{-5, 0}, {0, 0}, {-2, 0}},           // halfway truncates toward zero
+        {{0, 0}, {7, 15}, {3, 15}},           // 15 div 16 and 7 div 8 are 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.p0.x << "," << c.p0.y << " " << c.p3.x << "," << c.p3.y);
+        EXPECT_EQ(sagPoint(c.p0, c.p3), c.control);
+        EXPECT_EQ(sagPoint(c.p3, c.p0), c.control);
+    }
+}
+
+TEST(Cables, ClipSegmentKeepsTheVisiblePart) {
+    const auto s = clipSegment({-100, 50, 200, 50}, 0, 0, 100, 100);
+    ASSERT_TRUE(s);
+    EXPECT_DOUBLE_EQ(s->x0, 0);
+    EXPECT_DOUBLE_EQ(s->x1, 100);
+    EXPECT_DOUBLE_EQ(s->y0, 50);
+    EXPECT_FALSE(clipSegment({-100, 150, 200, 150}, 0, 0, 100, 100));
+    EXPECT_FALSE(clipSegment({-100, -100, -50, 300}, 0, 0, 100, 100));
+    // Ends 2^32 apart still give a short visible piece.
+    const auto far = clipSegment({-4294967296.0, -4294967296.0, 4294967296.0, 4294967296.0}, 0, 0, 100, 100);
+    ASSERT_TRUE(far);
+    EXPECT_NEAR(far->x0, 0, 1e-3);
+    EXPECT_NEAR(far->y1, 100, 1e-3);
+    const auto inside = clipSegment({10, 20, 30, 40}, 0, 0, 100, 100);
+    ASSERT_TRUE(inside);
+    EXPECT_DOUBLE_EQ(inside->x0, 10);
+    EXPECT_DOUBLE_EQ(inside->y1, 40);
+}
+
+}  // namespace
+}  // namespace ww::editor
