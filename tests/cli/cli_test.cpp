@@ -114,7 +114,7 @@ TEST_F(CliTest, WrongUsageExitsWithTwo) {
         {"render", patch, file("a.wav"), "--frames", "10", "--seconds", "1"},
         {"render", patch, file("a.wav"), "--frames", "ten"},
         {"render", patch, file("a.wav"), "--frames", "-1"},
-        {"render", patch, file("a.wav"), "--seconds", "20000"},
+        {"render", patch, file("a.wav"), "--seconds", "100000"},
         {"render", patch, file("a.wav"), "--loud"},
         {"convert", patch},
         {"transmogrify"},
