@@ -26,7 +26,9 @@ CLI::Validator decimalNumber() {
 
 void refuseEmptyValues(CLI::App& app) {
     const CLI::Validator notEmpty(
-        [](std::string& value) { return value.empty() ? std::string("an empty value is not allowed") : std::string(); },
+        [](std::string& value) {
+            return value.empty() ? std::string("an empty value is not allowed") : std::string();
+        },
         "");
     for (CLI::Option* option : app.get_options())
         if (!option->get_positional() && option->get_expected_max() > 0) option->check(notEmpty);

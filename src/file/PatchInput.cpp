@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <vector>
 #include <cerrno>
+#include <vector>
 
 #include "file/PatchText.h"
 

@@ -32,8 +32,8 @@ public:
 
 private:
     PatchTextStart state_ = PatchTextStart::Undecided;
-    int word_ = 0;              // 0: "FILETYPE", 1: "WRP"
-    std::size_t matched_ = 0;   // characters of the word matched so far
+    int word_ = 0;             // 0: "FILETYPE", 1: "WRP"
+    std::size_t matched_ = 0;  // characters of the word matched so far
 };
 
 // The decision on a prefix that may be cut anywhere. At the end of the data the reader

@@ -31,7 +31,7 @@ struct LoadResult {
     // TooLarge: the text goes on past kMaxPatchTextBytes; nothing was read or changed.
     enum class Status { Ok, CannotOpen, Failed, TooLarge };
     Status status = Status::Ok;
-    ReadResult read;  // what the reader said (not set when the file could not be opened)
+    ReadResult read;            // what the reader said (not set when the file could not be opened)
     std::error_code openError;  // why the file could not be opened (CannotOpen)
 
     bool ok() const { return status == Status::Ok; }

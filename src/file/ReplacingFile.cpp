@@ -98,7 +98,8 @@ ReplacingFile::ReplacingFile(const std::string& path) : target_(resolveTarget(pa
     removeStaleTemporaries(folder, name, nameMax);
     // Unique per process and call; O_EXCL refuses a name that is already there.
     for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-        temp_ = (std::filesystem::path(folder) / temporaryFileName(name, ::getpid(), serial.fetch_add(1), nameMax))
+        temp_ = (std::filesystem::path(folder) /
+                 temporaryFileName(name, ::getpid(), serial.fetch_add(1), nameMax))
                     .string();
         fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ < 0 && errno != EEXIST) break;

@@ -280,9 +280,10 @@ bool waitUntil(const std::function<bool()>& ready) {
 
 std::vector<std::string> namesIn(const fs::path& dir) {
     std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().filename().string()[0] != '.' || e.path().filename().string().find(".tmp") != std::string::npos)
-            names.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name[0] != '.' || name.find(".tmp") != std::string::npos) names.push_back(name);
+    }
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -295,7 +296,7 @@ bool hasTemporaryFile(const fs::path& dir) {
 
 std::uint32_t le32At(const std::string& bytes, std::size_t at) {
     std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    for (std::size_t i = 4; i-- > 0;) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
     return v;
 }
 
@@ -317,7 +318,7 @@ TEST_F(CliTest, HostilePathsSignalsAndStandardStreams) {
         std::function<bool()> signalWhen;  // the signal goes once this holds
         int signal = 0;
         int exit = 0;
-        std::string message;          // in stderr; empty: stderr is empty
+        std::string message;            // in stderr; empty: stderr is empty
         std::vector<std::string> left;  // the folder afterwards (temporary files shown)
         std::function<void(const std::string& out)> check = {};
     };
@@ -332,7 +333,8 @@ TEST_F(CliTest, HostilePathsSignalsAndStandardStreams) {
         {"a device as PATCH is refused before anything is read",
          {"render", "/dev/zero", "@x.wav"}, "/dev/null", {}, 0, 1,
          "/dev/zero: Error opening file.\nwirewright-cli: /dev/zero: not a regular file or a pipe", base},
-        {"a folder as PATCH", {"render", "/", "@x.wav"}, "/dev/null", {}, 0, 1, "not a regular file or a pipe", base},
+        {"a folder as PATCH", {"render", "/", "@x.wav"}, "/dev/null", {}, 0, 1,
+         "not a regular file or a pipe", base},
         {"endless noise on standard input: its first bytes are no patch text",
          {"render", "-", "@x.wav"}, "/dev/urandom", {}, 0, 1,
          "standard input: File has an unsupported format or is damaged.", base},
@@ -345,10 +347,10 @@ TEST_F(CliTest, HostilePathsSignalsAndStandardStreams) {
          "--seconds: '' is not a number", base},
         {"a number with a blank", {"render", patch, "@x.wav", "--frames", " 5"}, "/dev/null", {}, 0, 2,
          "is not a whole number", base},
-        {"an empty buffer size", {"play", patch, "--buffer-size", "", "--device", "null"}, "/dev/null", {}, 0, 2,
-         "--buffer-size: '' is not a whole number", base},
-        {"an empty recording name", {"play", patch, "--record", "", "--device", "null"}, "/dev/null", {}, 0, 2,
-         "--record: an empty value is not allowed", base},
+        {"an empty buffer size", {"play", patch, "--buffer-size", "", "--device", "null"}, "/dev/null", {}, 0,
+         2, "--buffer-size: '' is not a whole number", base},
+        {"an empty recording name", {"play", patch, "--record", "", "--device", "null"}, "/dev/null", {}, 0,
+         2, "--record: an empty value is not allowed", base},
         {"SIGINT during a render leaves the old file and no temporary file",
          {"render", patch, "@old.wav", "--seconds", "20000", "--quiet"}, "/dev/null", temporaryExists, SIGINT,
          128 + SIGINT, "interrupted; " + file("old.wav") + " was not written", base,
@@ -357,13 +359,14 @@ TEST_F(CliTest, HostilePathsSignalsAndStandardStreams) {
          SIGTERM, 128 + SIGTERM, "was not written", base},
         {"SIGKILL leaves the temporary file", {"render", patch, "@x.wav", "--seconds", "20000"}, "/dev/null",
          temporaryExists, SIGKILL, 128 + SIGKILL, "", {}},
-        {"the next render to that name removes it", {"render", patch, "@x.wav", "--frames", "10"}, "/dev/null",
-         {}, 0, 0, "", plus({"x.wav"})},
-        {"a 244-character name", {"render", patch, "@" + longName, "--frames", "10"}, "/dev/null", {}, 0, 0, "",
-         plus({"x.wav", longName}),
+        {"the next render to that name removes it", {"render", patch, "@x.wav", "--frames", "10"},
+         "/dev/null", {}, 0, 0, "", plus({"x.wav"})},
+        {"a 244-character name", {"render", patch, "@" + longName, "--frames", "10"}, "/dev/null", {}, 0, 0,
+         "", plus({"x.wav", longName}),
          [&](const std::string&) { EXPECT_EQ(slurp(file(longName)).size(), 44u + 40u); }},
-        {"a FIFO as OUT is written into and stays a FIFO", {"render", patch, "@fifo.wav", "--frames", "1000"},
-         "/dev/null", {}, 0, 0, "", plus({"x.wav", longName}),
+        {"a FIFO as OUT is written into and stays a FIFO",
+         {"render", patch, "@fifo.wav", "--frames", "1000"}, "/dev/null", {}, 0, 0, "",
+         plus({"x.wav", longName}),
          [&](const std::string&) {
              // Should the command never have opened the FIFO, its reader still waits for a
              // writer: be that writer, so that the reader ends.
@@ -374,8 +377,8 @@ TEST_F(CliTest, HostilePathsSignalsAndStandardStreams) {
              EXPECT_EQ(fromFifo.substr(0, 44), expectedHeader(1000));
              EXPECT_EQ(fromFifo.substr(44), renderInProcess(slurp(patch), 1000));
          }},
-        {"- and - render standard input to standard output", {"render", "-", "-", "--frames", "700"}, patch, {},
-         0, 0, "", plus({"x.wav", longName}),
+        {"- and - render standard input to standard output", {"render", "-", "-", "--frames", "700"}, patch,
+         {}, 0, 0, "", plus({"x.wav", longName}),
          [&](const std::string& out) {
              EXPECT_EQ(out.substr(0, 44), expectedHeader(700));
              EXPECT_EQ(out.substr(44), renderInProcess(slurp(patch), 700));

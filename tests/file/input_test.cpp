@@ -84,7 +84,8 @@ TEST(PatchInput, TheFirstWordsDecideAsTheReaderDoes) {
         if (c.start == S::Undecided) continue;
         auto p = makeProgram();
         const bool notPatchText =
-            readPatch(c.prefix, PatchSource::File, {p->table, {}, nullptr, nullptr}).error == ReadError::NotPatchText;
+            readPatch(c.prefix, PatchSource::File, {p->table, {}, nullptr, nullptr}).error ==
+            ReadError::NotPatchText;
         EXPECT_EQ(notPatchText, c.start == S::NotPatchText);
     }
 }
@@ -156,7 +157,8 @@ TEST(PatchInput, TheSessionRefusesDevicesAndOverlongTextsWithoutClearing) {
         std::string message;
     } cases[] = {
         {"/dev/zero", LoadResult::Status::CannotOpen, "Error opening file."},
-        {huge, LoadResult::Status::TooLarge, "File is too large for a patch (more than 256 MB); it was not read."},
+        {huge, LoadResult::Status::TooLarge,
+         "File is too large for a patch (more than 256 MB); it was not read."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
