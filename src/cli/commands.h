@@ -15,6 +15,15 @@ inline constexpr int kExitUsage = 2;
 // Registers a subcommand; `run` is set to its action when it is the one chosen.
 using CommandAction = std::function<int()>;
 
+// Number values as people write them: an optional minus sign and decimal digits (no
+// blanks, no "0x", no "+"); the decimal one also takes a fraction and an exponent.
+// CLI11's own conversion lets " 512" and "0x200" pass.
+CLI::Validator wholeNumber();
+CLI::Validator decimalNumber();
+// Every option of the app and its subcommands that takes a value refuses an empty one:
+// CLI11 turns "" into the type's default, so `--buffer-size ''` would pass as absent.
+void refuseEmptyValues(CLI::App& app);
+
 void addRenderCommand(CLI::App& app, CommandAction& run);
 void addConvertCommand(CLI::App& app, CommandAction& run);
 void addPlayCommand(CLI::App& app, CommandAction& run);

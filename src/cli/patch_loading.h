@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/Synth.h"
 #include "file/Log.h"
@@ -24,7 +25,15 @@ private:
     std::string context_;
 };
 
+// The name that stands for standard input (PATCH) or standard output (OUT).
+inline constexpr std::string_view kStandardStream = "-";
+
+// What messages about a path call it: "standard input"/"standard output" for "-".
+std::string inputName(const std::string& path);
+std::string outputName(const std::string& path);
+
 struct LoadedPatch {
+    // "-" reads the patch text from standard input.
     explicit LoadedPatch(const std::string& path);
 
     std::unique_ptr<Synth> synth = std::make_unique<Synth>();
@@ -37,7 +46,7 @@ struct LoadedPatch {
     // The file could not be opened or holds no patch text: nothing to go on with.
     bool unreadable() const {
         return result.status == LoadResult::Status::CannotOpen ||
-               result.read.error == ReadError::NotPatchText;
+               result.status == LoadResult::Status::TooLarge || result.read.error == ReadError::NotPatchText;
     }
 };
 

@@ -7,7 +7,6 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -18,6 +17,7 @@
 #include "audio/core/wav.h"
 #include "cli/commands.h"
 #include "cli/patch_loading.h"
+#include "cli/signals.h"
 
 #ifdef WW_HAVE_AUDIO
 #include "audio/device/Devices.h"
@@ -39,30 +39,6 @@ struct PlayOptions {
 
 // The main window's timer period: the capture is drained and the meter redrawn.
 constexpr auto kTick = std::chrono::milliseconds(100);
-
-volatile std::sig_atomic_t interrupted = 0;
-extern "C" void onInterrupt(int) { interrupted = 1; }
-
-// Ctrl+C (and a polite kill) end the playing instead of the process, while it lasts.
-class InterruptGuard {
-public:
-    InterruptGuard() {
-        interrupted = 0;
-        struct sigaction action {};
-        action.sa_handler = onInterrupt;
-        sigemptyset(&action.sa_mask);
-        sigaction(SIGINT, &action, &oldInt_);
-        sigaction(SIGTERM, &action, &oldTerm_);
-    }
-    ~InterruptGuard() {
-        sigaction(SIGINT, &oldInt_, nullptr);
-        sigaction(SIGTERM, &oldTerm_, nullptr);
-    }
-
-private:
-    struct sigaction oldInt_ {};
-    struct sigaction oldTerm_ {};
-};
 
 class CliListener final : public AudioListener {
 public:
@@ -124,7 +100,7 @@ int play(const PlayOptions& o) {
     LoadedPatch loaded(o.patch);
     if (loaded.unreadable()) return kExitFailure;
     if (!loaded.result.ok()) {
-        printError(o.patch + ": not played, the patch has errors");
+        printError(inputName(o.patch) + ": not played, the patch has errors");
         return kExitFailure;
     }
 
@@ -141,7 +117,7 @@ int play(const PlayOptions& o) {
     if (!stream.openAudio(*device)) return kExitFailure;  // the stream has said why
     const int latencyMs = static_cast<int>(std::lround(5.0 * stream.bufferSize() / 2 / kSampleRate * 1000));
     std::fprintf(stderr, "wirewright-cli: playing %s on %s (buffer size %d, latency %d ms)%s\n",
-                 o.patch.c_str(), device->name().c_str(), stream.bufferSize(), latencyMs,
+                 inputName(o.patch).c_str(), device->name().c_str(), stream.bufferSize(), latencyMs,
                  terminal ? ", Ctrl+C stops" : "");
 
     // The stream starts stopped, as the program does: let its first five (silent) blocks
@@ -149,7 +125,10 @@ int play(const PlayOptions& o) {
     for (int i = 0; i < 200 && stream.blocksQueued() < kWaveBuffers; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
-    InterruptGuard guard;
+    // Ctrl+C, a polite kill and a closed terminal end the playing instead of the process,
+    // so that a recording gets its sizes. Once the terminal is gone the meter's writes
+    // fail; with stderr on a pipe whose reader went too, they must not end us either.
+    StopSignals stop(true);
     const bool recording = !o.record.empty();
     if (recording) {
         stream.transportRecord([&] { return std::optional<std::string>(o.record); });
@@ -176,7 +155,7 @@ int play(const PlayOptions& o) {
         }
         const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
         line.draw(meter.take(), elapsed);
-        if (interrupted != 0 || (o.seconds && elapsed >= *o.seconds)) break;
+        if (StopSignals::caught() != 0 || (o.seconds && elapsed >= *o.seconds)) break;
     }
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     const double cpu = std::chrono::duration<double>(stream.audioThreadCpuTime() - cpuStart).count();
@@ -206,11 +185,13 @@ int play(const PlayOptions&) {
 void addPlayCommand(CLI::App& app, CommandAction& run) {
     auto options = std::make_shared<PlayOptions>();
     auto* sub = app.add_subcommand("play", "Play a patch on the sound device");
-    sub->add_option("PATCH", options->patch, "Patch file to play")->required();
-    sub->add_option("--seconds", options->seconds, "Stop after this many seconds (default: until Ctrl+C)");
+    sub->add_option("PATCH", options->patch, "Patch file to play (- reads standard input)")->required();
+    sub->add_option("--seconds", options->seconds, "Stop after this many seconds (default: until Ctrl+C)")
+        ->check(decimalNumber());
     sub->add_option("--record", options->record, "Record what plays into this WAV file");
     sub->add_option("--buffer-size", options->bufferSize,
-                    "16-bit values per block: 256 ... 16384 (default: the patch's setting)");
+                    "16-bit values per block: 256 ... 16384 (default: the patch's setting)")
+        ->check(wholeNumber());
     sub->add_option("--device", options->device,
                     "auto (JACK, else PulseAudio, else ALSA), jack, pulse, alsa or null")
         ->capture_default_str();

@@ -8,12 +8,14 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <mutex>
 #include <optional>
 
 #include "audio/core/wav.h"
 #include "cli/commands.h"
 #include "cli/patch_loading.h"
+#include "cli/signals.h"
 #include "file/ReplacingFile.h"
 
 namespace ww::cli {
@@ -56,6 +58,12 @@ public:
         drawn_ = true;
     }
 
+    // Clears the bar of a render that ends early.
+    void abandon() {
+        if (drawn_) std::fprintf(stderr, "\r\033[K");
+        drawn_ = false;
+    }
+
     void finish(std::int64_t frames) {
         if (!enabled_) return;
         const double wall = std::chrono::duration<double>(Clock::now() - start_).count();
@@ -78,33 +86,14 @@ std::int64_t framesToRender(const RenderOptions& o) {
     return std::llround(o.seconds.value_or(kDefaultSeconds) * kSampleRate);
 }
 
-int render(const RenderOptions& o) {
-    if (o.seconds && !std::isfinite(*o.seconds)) {
-        printError("--seconds must be a finite number");
-        return kExitUsage;
-    }
-    const std::int64_t frames = framesToRender(o);
-    if (frames < 0 || frames > kMaxFrames) {
-        printError("the length must be 0 to " + std::to_string(kMaxFrames) + " frames (a WAV file's limit)");
-        return kExitUsage;
-    }
-
-    LoadedPatch loaded(o.patch);
-    if (loaded.unreadable()) return kExitFailure;
-    if (!loaded.result.ok() && !o.keepGoing) {
-        printError(o.patch + ": not rendered; --keep-going renders what was read");
-        return kExitFailure;
-    }
-
-    ReplacingFile file(o.out);
+// Writes the header and the frames, block by block, until done, a write fails or a stop
+// signal comes.
+std::error_code renderInto(Synth& synth, std::int64_t frames, ReplacingFile& file, Progress& progress) {
     const auto header = wavHeader(static_cast<std::uint32_t>(frames * 4));
     file.write({reinterpret_cast<const char*>(header.data()), header.size()});
-
-    Synth& synth = *loaded.synth;
-    Progress progress(!o.quiet && ::isatty(STDERR_FILENO) != 0);
     std::array<std::int16_t, kBlockValues> block{};
     std::array<char, kBlockValues * 2> bytes{};
-    for (std::int64_t done = 0; done < frames && !file.error();) {
+    for (std::int64_t done = 0; done < frames && !file.error() && StopSignals::caught() == 0;) {
         const int n = static_cast<int>(std::min<std::int64_t>(kBlockValues, 2 * (frames - done)));
         {
             std::scoped_lock lock(synth.modules().mutex());
@@ -119,8 +108,55 @@ int render(const RenderOptions& o) {
         done += n / 2;
         progress.update(done, frames);
     }
-    if (const std::error_code ec = file.commit()) {
-        printError("cannot write " + o.out + ": " + ec.message());
+    return file.error();
+}
+
+int render(const RenderOptions& o) {
+    if (o.seconds && !std::isfinite(*o.seconds)) {
+        printError("--seconds must be a finite number");
+        return kExitUsage;
+    }
+    const std::int64_t frames = framesToRender(o);
+    if (frames < 0 || frames > kMaxFrames) {
+        printError("the length must be 0 to " + std::to_string(kMaxFrames) + " frames (a WAV file's limit)");
+        return kExitUsage;
+    }
+
+    LoadedPatch loaded(o.patch);
+    if (loaded.unreadable()) return kExitFailure;
+    if (!loaded.result.ok() && !o.keepGoing) {
+        printError(inputName(o.patch) + ": not rendered; --keep-going renders what was read");
+        return kExitFailure;
+    }
+
+    // From here on a stop signal removes what this render wrote instead of leaving a
+    // temporary file behind; the process then ends by that signal.
+    StopSignals stop;
+    const std::string outName = outputName(o.out);
+    Progress progress(!o.quiet && ::isatty(STDERR_FILENO) != 0);
+    std::error_code error;
+    bool direct = false;
+    bool written = false;
+    {
+        // A pipe cannot be rewound: the header gets its sizes from the requested length
+        // before the first sample, for every kind of target alike.
+        const auto file = o.out == kStandardStream ? std::make_unique<ReplacingFile>(STDOUT_FILENO)
+                                                   : std::make_unique<ReplacingFile>(o.out);
+        direct = file->temporaryPath().empty();
+        error = renderInto(*loaded.synth, frames, *file, progress);
+        if (!error && StopSignals::caught() == 0) {
+            error = file->commit();
+            written = !error;
+        }
+    }  // an uncommitted temporary file is removed here
+    if (const int signal = StopSignals::caught(); signal != 0 && !written) {
+        progress.abandon();
+        printError("interrupted; " + outName +
+                   (direct ? " holds only the part rendered so far" : " was not written"));
+        endBySignal(signal);
+    }
+    if (error) {
+        printError("cannot write " + outName + ": " + error.message());
         return kExitFailure;
     }
     progress.finish(frames);
@@ -133,10 +169,11 @@ void addRenderCommand(CLI::App& app, CommandAction& run) {
     auto options = std::make_shared<RenderOptions>();
     auto* sub =
         app.add_subcommand("render", "Render a patch offline into a WAV file (44100 Hz, 16-bit stereo)");
-    sub->add_option("PATCH", options->patch, "Patch file to render")->required();
-    sub->add_option("OUT", options->out, "WAV file to write")->required();
-    auto* frames = sub->add_option("--frames", options->frames, "Length in frames");
-    auto* seconds = sub->add_option("--seconds", options->seconds, "Length in seconds (default 10)");
+    sub->add_option("PATCH", options->patch, "Patch file to render (- reads standard input)")->required();
+    sub->add_option("OUT", options->out, "WAV file to write (- writes standard output)")->required();
+    auto* frames = sub->add_option("--frames", options->frames, "Length in frames")->check(wholeNumber());
+    auto* seconds = sub->add_option("--seconds", options->seconds, "Length in seconds (default 10)")
+                        ->check(decimalNumber());
     frames->excludes(seconds);
     sub->add_flag("--keep-going", options->keepGoing, "After a reader error, render what was read");
     sub->add_flag("--quiet", options->quiet, "No progress bar and no closing line");

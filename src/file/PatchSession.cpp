@@ -1,7 +1,5 @@
 #include "file/PatchSession.h"
 
-#include <cstdio>
-
 #include "file/Log.h"
 #include "file/Messages.h"
 #include "file/PatchWriter.h"
@@ -10,23 +8,6 @@
 #include "patch/ModuleTable.h"
 
 namespace ww {
-
-namespace {
-
-// The file's bytes as they are (no line-end translation); false when it cannot be read,
-// a folder included.
-bool readWholeFile(const std::string& path, std::string& text) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return false;
-    char chunk[65536];
-    std::size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
-    const bool ok = std::ferror(f) == 0;
-    std::fclose(f);
-    return ok;
-}
-
-}  // namespace
 
 PatchSession::PatchSession(ModuleTable& modules, SettingsSink& settings, MessageSink& messages, Log& log,
                            SessionView* view)
@@ -51,11 +32,25 @@ void PatchSession::report(std::string_view message, bool show, std::string_view 
 }
 
 LoadResult PatchSession::loadPatchFile(const std::string& path, bool showMessages, bool replace) {
-    std::string text;
-    if (!readWholeFile(path, text)) {
-        report(kCannotOpenMessage, showMessages, "Error opening file.\n");
-        return {LoadResult::Status::CannotOpen, {}};
+    return load(readPatchInput(path), showMessages, replace);
+}
+
+LoadResult PatchSession::loadPatchFile(int descriptor, bool showMessages, bool replace) {
+    return load(readPatchInput(descriptor), showMessages, replace);
+}
+
+LoadResult PatchSession::load(PatchInput input, bool showMessages, bool replace) {
+    switch (input.status) {
+        case PatchInput::Status::CannotOpen:
+            report(kCannotOpenMessage, showMessages, "Error opening file.\n");
+            return {LoadResult::Status::CannotOpen, {}, input.error};
+        case PatchInput::Status::TooLarge:
+            // Refused before the patch is cleared: a text this long is no patch anyone saved.
+            report(kTooLargeMessage, showMessages, std::string(kTooLargeMessage) + "\n");
+            return {LoadResult::Status::TooLarge, {}, {}};
+        case PatchInput::Status::Ok: break;
     }
+    const std::string_view text = input.text();
     if (replace) {
         viewOffset = {0, 0};
         modules_.clearPatch();

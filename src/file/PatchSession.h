@@ -9,6 +9,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "file/PatchInput.h"
 #include "file/PatchReader.h"
 #include "file/PatchText.h"
 
@@ -27,9 +28,11 @@ public:
 };
 
 struct LoadResult {
-    enum class Status { Ok, CannotOpen, Failed };
+    // TooLarge: the text goes on past kMaxPatchTextBytes; nothing was read or changed.
+    enum class Status { Ok, CannotOpen, Failed, TooLarge };
     Status status = Status::Ok;
-    ReadResult read;  // what the reader said (not set when the file could not be opened)
+    ReadResult read;            // what the reader said (not set when the file could not be opened)
+    std::error_code openError;  // why the file could not be opened (CannotOpen)
 
     bool ok() const { return status == Status::Ok; }
 };
@@ -37,6 +40,8 @@ struct LoadResult {
 // The general messages of the loads, after the reader's own.
 inline constexpr std::string_view kCannotOpenMessage = "Error opening file.";
 inline constexpr std::string_view kFileDamagedMessage = "File has an unsupported format or is damaged.";
+inline constexpr std::string_view kTooLargeMessage =
+    "File is too large for a patch (more than 256 MB); it was not read.";
 inline constexpr std::string_view kBufferDamagedMessage = "Buffer has an unsupported format.";
 // The main window's text before the current file's title.
 inline constexpr std::string_view kVersionText = "Wirewright 1.12 - ";
@@ -55,7 +60,12 @@ public:
     // first, and a successful read clears the modified flag. The reader's own messages
     // are always shown; showMessages governs the general ones ("Error opening file.",
     // "File has an unsupported format or is damaged."). The log gets every step.
+    // Only regular files and named pipes are opened (a device such as /dev/zero is
+    // refused as a file that cannot be opened), and no more than kMaxPatchTextBytes is
+    // read: a longer patch text is refused with its own message and changes nothing.
     LoadResult loadPatchFile(const std::string& path, bool showMessages, bool replace);
+    // The same from an open descriptor the caller keeps (standard input), whatever it is.
+    LoadResult loadPatchFile(int descriptor, bool showMessages, bool replace);
     // Merges patch text from a buffer (the clipboard); the text ends at its first NUL.
     LoadResult loadPatchBuffer(std::string_view text, bool showMessages);
 
@@ -91,6 +101,7 @@ public:
     void updateWindowTitle();
 
 private:
+    LoadResult load(PatchInput input, bool showMessages, bool replace);
     LoadResult read(std::string_view text, PatchSource source);
     void report(std::string_view message, bool show, std::string_view logLine);
 

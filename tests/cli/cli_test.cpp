@@ -1,15 +1,21 @@
 // wirewright-cli as a user runs it: exit codes (0 done, 1 the patch could not be read or
 // written, 2 wrong usage), messages on stderr, and the files it writes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "engine/Synth.h"
 #include "file/Log.h"
@@ -26,6 +32,8 @@ std::string slurp(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+void spit(const fs::path& path, std::string_view text) { std::ofstream(path, std::ios::binary) << text; }
 
 std::string fixturePath(const std::string& name) { return std::string(WW_TEST_DATA_DIR) + "/file/fixtures/" + name; }
 
@@ -50,6 +58,7 @@ protected:
     ~CliTest() override { fs::remove_all(dir_); }
 
     std::string file(const std::string& name) const { return (dir_ / name).string(); }
+    const fs::path& dir() const { return dir_; }
 
     CliRun run(const std::vector<std::string>& args) const {
         std::string command = quote(WW_CLI_PATH);
@@ -224,6 +233,203 @@ TEST_F(CliTest, ConvertWritesOlderTextsWithOurWriter) {
     EXPECT_EQ(again.exitCode, 0);
     EXPECT_EQ(again.err, "");
     EXPECT_EQ(slurp(out), patchText({*table, {0, 0}, nullptr}, {out, false, false}));
+}
+
+
+// --- Hostile paths, signals and the standard streams ---------------------------------
+
+// Starts the command with its standard streams on the given files.
+pid_t spawnCli(const std::vector<std::string>& args, const std::string& in, const std::string& out,
+               const std::string& err) {
+    std::vector<std::string> all = {WW_CLI_PATH};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // The signals as a shell leaves them for a command in the foreground.
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) ::signal(sig, SIG_DFL);
+        const int i = ::open(in.c_str(), O_RDONLY);
+        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (i < 0 || o < 0 || e < 0) ::_exit(127);
+        ::dup2(i, 0);
+        ::dup2(o, 1);
+        ::dup2(e, 2);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+// The exit code, or 128 + the signal that ended the process (as a shell shows it).
+int waitForExit(pid_t pid) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+bool waitUntil(const std::function<bool()>& ready) {
+    for (int i = 0; i < 3000; ++i) {
+        if (ready()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+std::vector<std::string> namesIn(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name[0] != '.' || name.find(".tmp") != std::string::npos) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool hasTemporaryFile(const fs::path& dir) {
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().find(".tmp") != std::string::npos) return true;
+    return false;
+}
+
+std::uint32_t le32At(const std::string& bytes, std::size_t at) {
+    std::uint32_t v = 0;
+    for (std::size_t i = 4; i-- > 0;) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return v;
+}
+
+// Every row runs in the same folder, one after the other, so a row sees what the rows
+// before it left: the temporary file of a render killed with SIGKILL is removed by the
+// next render to that name. An argument "@NAME" is NAME in the folder.
+TEST_F(CliTest, HostilePathsSignalsAndStandardStreams) {
+    const std::string patch = fixturePath("foreign.wrp");
+    const std::string longName = std::string(240, 'w') + ".wav";  // 244 characters
+    spit(file("old.wav"), "the old render");
+    ::mkfifo(file("fifo.wav").c_str(), 0644);
+    std::string fromFifo;
+    std::thread fifoReader;
+
+    struct Row {
+        const char* what;
+        std::vector<std::string> args;
+        std::string in = "/dev/null";
+        std::function<bool()> signalWhen;  // the signal goes once this holds
+        int signal = 0;
+        int exit = 0;
+        std::string message;            // in stderr; empty: stderr is empty
+        std::vector<std::string> left;  // the folder afterwards (temporary files shown)
+        std::function<void(const std::string& out)> check = {};
+    };
+    const auto temporaryExists = [this] { return hasTemporaryFile(dir()); };
+    const std::vector<std::string> base = {"fifo.wav", "old.wav"};
+    const auto plus = [&](std::vector<std::string> extra) {
+        extra.insert(extra.end(), base.begin(), base.end());
+        std::sort(extra.begin(), extra.end());
+        return extra;
+    };
+    std::vector<Row> rows = {
+        {"a device as PATCH is refused before anything is read",
+         {"render", "/dev/zero", "@x.wav"}, "/dev/null", {}, 0, 1,
+         "/dev/zero: Error opening file.\nwirewright-cli: /dev/zero: not a regular file or a pipe", base},
+        {"a folder as PATCH", {"render", "/", "@x.wav"}, "/dev/null", {}, 0, 1,
+         "not a regular file or a pipe", base},
+        {"endless noise on standard input: its first bytes are no patch text",
+         {"render", "-", "@x.wav"}, "/dev/urandom", {}, 0, 1,
+         "standard input: File has an unsupported format or is damaged.", base},
+        {"endless blanks on standard input stop at the bound",
+         {"render", "-", "@x.wav"}, "/dev/zero", {}, 0, 1,
+         "standard input: File is too large for a patch (more than 256 MB); it was not read.", base},
+        {"an empty value is wrong usage", {"render", patch, "@x.wav", "--frames", ""}, "/dev/null", {}, 0, 2,
+         "--frames: '' is not a whole number", base},
+        {"an empty length in seconds", {"render", patch, "@x.wav", "--seconds", ""}, "/dev/null", {}, 0, 2,
+         "--seconds: '' is not a number", base},
+        {"a number with a blank", {"render", patch, "@x.wav", "--frames", " 5"}, "/dev/null", {}, 0, 2,
+         "is not a whole number", base},
+        {"an empty buffer size", {"play", patch, "--buffer-size", "", "--device", "null"}, "/dev/null", {}, 0,
+         2, "--buffer-size: '' is not a whole number", base},
+        {"an empty recording name", {"play", patch, "--record", "", "--device", "null"}, "/dev/null", {}, 0,
+         2, "--record: an empty value is not allowed", base},
+        {"SIGINT during a render leaves the old file and no temporary file",
+         {"render", patch, "@old.wav", "--seconds", "20000", "--quiet"}, "/dev/null", temporaryExists, SIGINT,
+         128 + SIGINT, "interrupted; " + file("old.wav") + " was not written", base,
+         [this](const std::string&) { EXPECT_EQ(slurp(file("old.wav")), "the old render"); }},
+        {"SIGTERM alike", {"render", patch, "@x.wav", "--seconds", "20000"}, "/dev/null", temporaryExists,
+         SIGTERM, 128 + SIGTERM, "was not written", base},
+        {"SIGKILL leaves the temporary file", {"render", patch, "@x.wav", "--seconds", "20000"}, "/dev/null",
+         temporaryExists, SIGKILL, 128 + SIGKILL, "", {}},
+        {"the next render to that name removes it", {"render", patch, "@x.wav", "--frames", "10"},
+         "/dev/null", {}, 0, 0, "", plus({"x.wav"})},
+        {"a 244-character name", {"render", patch, "@" + longName, "--frames", "10"}, "/dev/null", {}, 0, 0,
+         "", plus({"x.wav", longName}),
+         [&](const std::string&) { EXPECT_EQ(slurp(file(longName)).size(), 44u + 40u); }},
+        {"a FIFO as OUT is written into and stays a FIFO",
+         {"render", patch, "@fifo.wav", "--frames", "1000"}, "/dev/null", {}, 0, 0, "",
+         plus({"x.wav", longName}),
+         [&](const std::string&) {
+             // Should the command never have opened the FIFO, its reader still waits for a
+             // writer: be that writer, so that the reader ends.
+             const int release = ::open(file("fifo.wav").c_str(), O_WRONLY | O_NONBLOCK);
+             if (release >= 0) ::close(release);
+             fifoReader.join();
+             EXPECT_TRUE(fs::is_fifo(file("fifo.wav")));
+             EXPECT_EQ(fromFifo.substr(0, 44), expectedHeader(1000));
+             EXPECT_EQ(fromFifo.substr(44), renderInProcess(slurp(patch), 1000));
+         }},
+        {"- and - render standard input to standard output", {"render", "-", "-", "--frames", "700"}, patch,
+         {}, 0, 0, "", plus({"x.wav", longName}),
+         [&](const std::string& out) {
+             EXPECT_EQ(out.substr(0, 44), expectedHeader(700));
+             EXPECT_EQ(out.substr(44), renderInProcess(slurp(patch), 700));
+         }},
+        {"- and - convert standard input to standard output", {"convert", "-", "-"},
+         fixturePath("older-product.wrp"), {}, 0, 0, "standard input: warning: This is an old Zintorak file.",
+         plus({"x.wav", longName}),
+         [&](const std::string& out) {
+             auto table = std::make_unique<ModuleTable>();
+             KeptSettings settings;
+             readPatch(slurp(fixturePath("older-product.wrp")), PatchSource::File,
+                       {*table, {0, 0}, &settings, nullptr});
+             EXPECT_EQ(out, patchText({*table, {0, 0}, nullptr}, {"-", false, false}));
+         }},
+#ifdef WW_CLI_CAN_PLAY
+        {"SIGHUP during play --record finishes the recording",
+         {"play", patch, "--record", "@rec.wav", "--device", "null"}, "/dev/null",
+         [this] { return fs::exists(file("rec.wav")) && fs::file_size(file("rec.wav")) > 44; }, SIGHUP, 0,
+         "played", plus({"x.wav", longName, "rec.wav"}),
+         [this](const std::string&) {
+             const std::string wav = slurp(file("rec.wav"));
+             ASSERT_GT(wav.size(), 44u);
+             EXPECT_EQ(le32At(wav, 40), wav.size() - 44);
+             EXPECT_EQ(le32At(wav, 4), wav.size() - 8);
+         }},
+#endif
+    };
+    for (Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.args[2] == "@fifo.wav") fifoReader = std::thread([&] { fromFifo = slurp(file("fifo.wav")); });
+        std::vector<std::string> args;
+        for (const auto& a : row.args) args.push_back(!a.empty() && a[0] == '@' ? file(a.substr(1)) : a);
+        const pid_t pid = spawnCli(args, row.in, file(".stdout"), file(".stderr"));
+        ASSERT_GT(pid, 0);
+        if (row.signal != 0) {
+            EXPECT_TRUE(waitUntil(row.signalWhen));
+            ::kill(pid, row.signal);
+        }
+        EXPECT_EQ(waitForExit(pid), row.exit);
+        const std::string err = slurp(file(".stderr"));
+        if (row.message.empty() && row.args[0] != "play")
+            EXPECT_EQ(err, "");
+        else
+            EXPECT_NE(err.find(row.message), std::string::npos) << err;
+        if (row.signal == SIGKILL) {
+            EXPECT_TRUE(hasTemporaryFile(dir()));
+        } else {
+            EXPECT_EQ(namesIn(dir()), row.left);
+        }
+        if (row.check) row.check(slurp(file(".stdout")));
+    }
 }
 
 }  // namespace
