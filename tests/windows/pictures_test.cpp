@@ -1,6 +1,6 @@
 // Pictures of the tool windows for a person to look at: each window in a few states saved
 // as PNG files. Off by default; run with
-//   QT_SCALE_FACTOR=2 build/tests/test_windows --gtest_also_run_disabled_tests \
+//   QT_SCALE_FACTOR=2 build/tests/test_windows --gtest_also_run_disabled_tests
 //       --gtest_filter='WindowPictures.*'
 // (the scale factor gives the device pixel ratio; the files go to $WW_PICTURES_DIR or
 // /tmp/ww-windows).

@@ -65,9 +65,11 @@ TEST(ScopePainting, FullScaleSquareWavesReachRowsOneAnd128) {
     EXPECT_EQ(rowsWith(image, 40, Qt::white), (std::vector<int>{128, 264}));
     // The edge from point 63 (column 31) to point 64 (column 32) joins the whole swing
     // (where the "Left" label and the centre line do not lie over it).
-    for (int y = 1; y <= 128; ++y)
-        if (y < 48 || y > 64)
+    for (int y = 1; y <= 128; ++y) {
+        if (y < 48 || y > 64) {
             EXPECT_TRUE(image.pixelColor(31, y) == Qt::white || image.pixelColor(32, y) == Qt::white) << y;
+        }
+    }
     // The centre lines lie over the traces.
     for (const int x : {0, 10, 511}) {
         EXPECT_EQ(image.pixelColor(x, 64), kGreen);
