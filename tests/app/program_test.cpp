@@ -238,6 +238,22 @@ TEST(Program, BadFilesEndInTheLoadMessagesNotACrash) {
     run.stop();
 }
 
+TEST(Program, ADamagedOrEndlessAutoloadFileNeverStopsTheStart) {
+    for (const char* kind : {"damaged", "endless"}) {
+        SCOPED_TRACE(kind);
+        const fs::path folder = freshFolder(std::string("autoload-") + kind);
+        if (std::string(kind) == "damaged")
+            writeFile(folder / "autoload.wrp", std::string(kTwoModules).substr(0, 120) + "\x01\xff garbage");
+        else
+            fs::create_symlink("/dev/zero", folder / "autoload.wrp");
+        ProgramRun run(folder);
+        run.start();
+        EXPECT_TRUE(run.messages.shown.empty());  // the autoload file shows no boxes
+        EXPECT_TRUE(run.window().isVisible());
+        run.stop();
+    }
+}
+
 TEST(Program, TransportCommandsSetTheChecksAndCancelledRecordChangesNothing) {
     ProgramRun run(freshFolder("transport"));
     run.start();
