@@ -3,7 +3,8 @@
 #   main-mode0.png .. main-mode2.png   the main window with patches/demo.wrp, one per cable
 #                                       display mode, with the tool windows beside it
 #   help-editor.png, help-about.png     the help window with two of its pages
-# each at device pixel ratio 1 and (with -2x in the name) 2.
+# each at device pixel ratio 1 and (with -2x in the name) 2, playing, so the scope and the
+# meter show the sound.
 # Usage: scripts/screenshots.sh DIR [WIREWRIGHT]. Needs Xvfb, xdotool and ImageMagick.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,11 +12,11 @@ out=$(mkdir -p "$1" && cd "$1" && pwd)
 program=${2:-$root/build/src/wirewright}
 [ -x "$program" ] || { echo "screenshots: build the program first ($program)" >&2; exit 1; }
 
-shoot() {  # shoot SCALE SUFFIX
-  local scale=$1 suffix=$2
+shoot() {  # shoot SCALE SUFFIX MODE
+  local scale=$1 suffix=$2 mode=$3
   local work
   work=$(mktemp -d)
-  for mode in 0 1 2; do
+  {
     mkdir -p "$work/$mode"
     {
       cat "$root/patches/demo.wrp"
@@ -32,21 +33,36 @@ shoot() {  # shoot SCALE SUFFIX
       sleep 0.1
     done
     [ -n "$win" ] || { echo "screenshots: no window" >&2; exit 1; }
+    sleep 1
+    # Play, so the scope and the meter show the sound: the Play button of the toolbar.
+    local top
+    top=$(/usr/bin/python3 "$root/tests/e2e/xwin.py" rowof "$win" $((600 * scale)) c0c0c0)
+    xdotool mousemove 1 1 sleep 0.2 mousemove --window "$win" $((272 * scale)) $((top + 16 * scale)) sleep 0.2 click 1
     sleep 1.5
     import -window root "$out/main-mode$mode$suffix.png"
     if [ "$mode" = 2 ]; then
       xdotool windowfocus --sync "$win" key F1
       sleep 0.8
       import -window root "$out/help-editor$suffix.png"
+      # About: the Help menu's last item.
+      xdotool windowfocus --sync "$win" key alt+h Up Return
+      sleep 0.8
+      import -window root "$out/help-about$suffix.png"
     fi
-    kill -TERM "$(cat "$work/pid")"
-    sleep 1
-  done
+    # Let it close before the next one starts, so the next search finds the new window.
+    local pid
+    pid=$(cat "$work/pid")
+    kill -TERM "$pid"
+    while kill -0 "$pid" 2>/dev/null; do sleep 0.1; done
+  }
   rm -rf "$work"
 }
 
 export -f shoot
 export root out program
-"$root/scripts/with-xvfb.sh" -s 1600x1000x24 bash -c 'shoot 1 ""'
-"$root/scripts/with-xvfb.sh" -s 3200x2000x24 bash -c 'shoot 2 -2x'
+# Each picture on a server of its own, so no window of an earlier run is in the way.
+for mode in 0 1 2; do
+  "$root/scripts/with-xvfb.sh" -s 1600x1000x24 bash -c "shoot 1 '' $mode"
+  "$root/scripts/with-xvfb.sh" -s 3200x2000x24 bash -c "shoot 2 -2x $mode"
+done
 ls "$out"

@@ -297,7 +297,14 @@ void MainWindow::saveTo(const std::string& path) {
 }
 
 void MainWindow::showHelp(const std::string& title, const std::string& text) {
-    if (help_) help_->showHelp(title, text);
+    if (!help_) return;
+    // The first time, the help window opens beside the main window, not over it.
+    if (!helpPlaced_) {
+        const QRect frame = frameGeometry();
+        help_->move(frame.right() + 8, frame.top() + frame.height() / 3);
+        helpPlaced_ = true;
+    }
+    help_->showHelp(title, text);
 }
 
 void MainWindow::popupModuleMenu(const QPoint& globalPos) { menus_->popup()->popup(globalPos); }

@@ -137,6 +137,7 @@ private:
     ScopeWindow* scope_ = nullptr;
     MixerConsole* mixer_ = nullptr;
     bool toolbarVisible_ = true;
+    bool helpPlaced_ = false;
     QBasicTimer timer_;
     std::function<void()> quit_;
 };
