@@ -63,6 +63,10 @@ MainWindow::MainWindow(ShellServices services) : s_(services) {
     mixer_ = new MixerConsole(s_.kit, s_.synth, s_.session, s_.log, this);
     master_->hide();
     editor_->show();
+    // Undo and Redo are greyed while there is nothing to undo or redo.
+    menus_->setUndoRedoEnabled(editor_->canUndo(), editor_->canRedo());
+    connect(editor_, &PatchEditor::undoRedoChanged, this,
+            [this](bool canUndo, bool canRedo) { menus_->setUndoRedoEnabled(canUndo, canRedo); });
     client_->resize(kClientWidth, kClientHeight);
     layoutPages();
 }

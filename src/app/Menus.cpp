@@ -176,6 +176,11 @@ void Menus::updateBufferSizeChecks(int bufferSize) {
     for (int k = 0; k <= 6; ++k) setChecked(cmd::kBufferSize256 + k, bufferSize == (256 << k));
 }
 
+void Menus::setUndoRedoEnabled(bool canUndo, bool canRedo) {
+    setEnabled(cmd::kUndo, canUndo);
+    setEnabled(cmd::kRedo, canRedo);
+}
+
 void Menus::updateTransportChecks(PlayState state) {
     const TransportChecks checks = transportChecks(state);
     setChecked(cmd::kStop, checks.stop);

@@ -44,6 +44,7 @@ public:
     void updateCableChecks(int cableMode, int cableColorIndex);
     void updateBufferSizeChecks(int bufferSize);
     void updateTransportChecks(PlayState state);
+    void setUndoRedoEnabled(bool canUndo, bool canRedo);
 
     // Every action carrying `id`, in the bar and in the popup (tests).
     std::vector<QAction*> actions(int id) const;

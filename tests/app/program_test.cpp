@@ -157,6 +157,31 @@ TEST(Program, CtrlOAndCtrlSWorkWithOrWithoutTheMenuBar) {
     run.stop();
 }
 
+TEST(Program, UndoAndRedoItemsFollowTheEditorsHistory) {
+    ProgramRun run(freshFolder("undo-items"));
+    run.start();
+    MainWindow& w = run.window();
+    const auto enabled = [&](int id) {
+        const std::vector<QAction*> actions = w.menus().actions(id);
+        return actions.size() == 2 && actions[0]->isEnabled() && actions[1]->isEnabled();
+    };
+    EXPECT_FALSE(enabled(cmd::kUndo));
+    w.command(cmd::kModuleBase + kTypeOsc);  // a module at the insert position
+    EXPECT_EQ(moduleCount(run), 1);
+    EXPECT_TRUE(enabled(cmd::kUndo));
+    EXPECT_FALSE(enabled(cmd::kRedo));
+    w.command(cmd::kUndo);
+    EXPECT_EQ(moduleCount(run), 0);
+    EXPECT_TRUE(enabled(cmd::kRedo));
+    w.command(cmd::kRedo);
+    EXPECT_EQ(moduleCount(run), 1);
+    // A new patch clears the history.
+    w.command(cmd::kNew);
+    EXPECT_FALSE(enabled(cmd::kUndo));
+    EXPECT_FALSE(enabled(cmd::kRedo));
+    run.stop();
+}
+
 TEST(Program, SaveWithNoCurrentFileProposesTheLastPath) {
     const fs::path folder = freshFolder("save-proposes");
     writeFile(folder / "two.wrp", kTwoModules);
