@@ -19,6 +19,9 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
+#include <unistd.h>
+#include <vector>
 #include <string>
 
 #include "app/Application.h"
@@ -75,6 +78,29 @@ public:
     }
 };
 
+// CPU seconds of each thread of the process, by name.
+std::vector<std::pair<std::string, double>> threadSeconds() {
+    std::vector<std::pair<std::string, double>> threads;
+    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    for (const auto& entry : fs::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        std::ifstream statFile(entry.path() / "stat");
+        std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+        // Fields after the parenthesised name: state is field 3, utime 14, stime 15.
+        std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+        std::string field;
+        double user = 0, system = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i) {
+            if (i == 14) user = std::stod(field);
+            if (i == 15) system = std::stod(field);
+        }
+        threads.emplace_back(name + " " + entry.path().filename().string(), (user + system) / tick);
+    }
+    return threads;
+}
+
 int startup() {
     const fs::path folder = folderWith("startup", patchOf(fullTable, 0));
     QElapsedTimer clock;
@@ -105,6 +131,7 @@ int idle(int seconds) {
     app.startUp();
     waitMs(1000);  // settle after start-up
     const double cpu0 = cpuSeconds();
+    const auto threads0 = threadSeconds();
     QElapsedTimer wall;
     wall.start();
     QTimer::singleShot(seconds * 1000, [&] { app.quit(); });
@@ -112,6 +139,14 @@ int idle(int seconds) {
     const double cpu = cpuSeconds() - cpu0;
     const double elapsed = wall.nsecsElapsed() / 1e9;
     std::printf("idle: %.1f s stopped, %.3f s of CPU, %.2f %% of one core\n", elapsed, cpu, 100 * cpu / elapsed);
+    // Each thread's share (the first is the UI thread).
+    for (const auto& [name, seconds] : threadSeconds()) {
+        double before = 0;
+        for (const auto& [name0, seconds0] : threads0)
+            if (name0 == name) before = seconds0;
+        if (seconds > before)
+            std::printf("  thread %s: %.2f %% of one core\n", name.c_str(), 100 * (seconds - before) / elapsed);
+    }
     app.shutDown();
     return 0;
 }
