@@ -54,10 +54,12 @@ fs::path folderWith(const std::string& name, const std::string& text) {
     return folder;
 }
 
-std::string patchOf(void (*build)(ww::Synth&, int), int n) {
+// The patch text with its settings; `bufferSize` is the size it sets.
+std::string patchOf(void (*build)(ww::Synth&, int), int n, int bufferSize = ww::kDefaultBufferSize) {
     ww::Synth synth;
     build(synth, n);
     ww::KeptSettings settings;
+    settings.setBufferSize(bufferSize);
     return ww::patchText({synth.modules(), {0, 0}, &settings}, {"autoload.wrp", false, true});
 }
 
@@ -152,7 +154,7 @@ int idle(int seconds) {
 }
 
 int edits(int seconds) {
-    const std::string voices = patchOf(ww::bench::buildVoices, 64);
+    const std::string voices = patchOf(ww::bench::buildVoices, 64, 256);
     const fs::path folder = folderWith("edits", voices);
     std::ofstream(folder / "voices.wrp", std::ios::binary) << voices;
     ww::AppOptions options;
@@ -162,7 +164,6 @@ int edits(int seconds) {
     app.startUp();
     ww::MainWindow& window = app.mainWindow();
     window.command(ww::cmd::kBufferSize256);
-    app.audio().setBufferSize(256);
     window.command(ww::cmd::kPlay);
 
     ww::ModuleTable& modules = app.synth().modules();

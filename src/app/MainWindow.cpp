@@ -175,19 +175,14 @@ void MainWindow::setToolbarVisible(bool visible) {
     layoutPages();
 }
 
-bool MainWindow::menuBarAttached() const { return menuWidget() == menus_->menuBar(); }
+bool MainWindow::menuBarAttached() const { return !menus_->menuBar()->isHidden(); }
 
 void MainWindow::setMenuBarAttached(bool attached) {
     if (attached == menuBarAttached()) return;
-    // The bar is kept, not destroyed, while it is off.
+    // The bar stays the window's, hidden while it is off: a hidden bar takes no room and
+    // no keys. (Taking it away with setMenuWidget would make the window delete it.)
     const QSize client = client_->size();
-    if (attached) {
-        setMenuBar(menus_->menuBar());
-    } else {
-        QWidget* bar = menuWidget();
-        bar->setParent(nullptr);
-        setMenuWidget(nullptr);
-    }
+    menus_->menuBar()->setVisible(attached);
     // The client area keeps its size; the frame grows or shrinks by the bar.
     if (isVisible()) resize(client.width(), client.height() + (attached ? menuBar()->sizeHint().height() : 0));
 }

@@ -123,7 +123,7 @@ Menus::Menus(CommandHandler handler)
 }
 
 Menus::~Menus() {
-    // The bar belongs to the main window while attached; a detached bar is ours.
+    // The bar belongs to the main window it is set on; a bar no window holds is ours.
     if (menuBar_ && !menuBar_->parent()) delete menuBar_;
 }
 

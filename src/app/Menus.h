@@ -55,7 +55,7 @@ private:
     void setEnabled(int id, bool enabled);
 
     CommandHandler handler_;
-    QMenuBar* menuBar_;  // owned by the main window once attached; see detach
+    QMenuBar* menuBar_;  // owned by the main window once it is set there
     std::unique_ptr<QMenu> popup_;
     std::multimap<int, QAction*> actions_;
     std::unique_ptr<QObject> owner_;

@@ -135,10 +135,15 @@ TEST(Program, ToolbarAndMenuBarTogglesRestoreTheLayout) {
     w.command(cmd::kToggleToolbar);
     EXPECT_EQ(w.editor()->geometry().top(), 32);
     EXPECT_EQ(w.editor()->height(), w.clientArea()->height() - 32);
+    const int clientHeight = w.clientArea()->height();
     w.command(cmd::kToggleMenuBar);
     EXPECT_FALSE(w.menuBarAttached());
+    QTest::qWait(50);  // events run while the bar is off; it must survive them
     w.command(cmd::kToggleMenuBar);
     EXPECT_TRUE(w.menuBarAttached());
+    QTest::qWait(50);
+    EXPECT_EQ(w.clientArea()->height(), clientHeight);
+    EXPECT_EQ(w.menuBar()->actions().size(), 6);
     run.stop();
 }
 
