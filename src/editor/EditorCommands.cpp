@@ -11,12 +11,6 @@
 
 namespace ww {
 
-namespace {
-
-constexpr const char* kNoHelpText = "Sorry, this module has no help information.";
-
-}  // namespace
-
 void PatchEditor::Impl::copySelectedToClipboard() {
     const std::string text = services.session.selectionText();
     // The clipboard takes a NUL-terminated copy; the log names it by a running number.
@@ -34,8 +28,10 @@ void PatchEditor::Impl::showContextHelp() {
     for (int s = 1; s < kNumSlots; ++s) {
         const Module& m = table()[s];
         if (m.type == kTypeEmpty || !m.selected) continue;
+        // A type without a help field ("???" from a file) sends no text: the help window
+        // then shows its own message.
         const char* page = moduleTypes[static_cast<std::size_t>(m.type)].helpPage;
-        services.host.showHelp("", page ? page : kNoHelpText);
+        services.host.showHelp("", page ? page : "");
         return;
     }
     services.host.showHelp("", std::string(help::editorText()));

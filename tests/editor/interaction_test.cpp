@@ -340,8 +340,14 @@ TEST(Interaction, ContextHelp) {
     EXPECT_EQ(rig.host.help.back().second, moduleTypes[kTypeAux].helpPage);
     rig.at(osc).selected = true;  // the first selected in slot order
     rig.key(Qt::Key_F1);
-    const char* page = moduleTypes[kTypeOsc].helpPage;
-    EXPECT_EQ(rig.host.help.back().second, page ? page : "Sorry, this module has no help information.");
+    EXPECT_EQ(rig.host.help.back().second, moduleTypes[kTypeOsc].helpPage);
+    // A type without a help field sends no text, so the window shows its own message.
+    for (const int slot : {osc, aux}) rig.at(slot).selected = false;
+    const int unknown = rig.table().allocateModule(kTypeUnknown);
+    ASSERT_NE(unknown, 0);
+    rig.at(unknown).selected = true;
+    rig.key(Qt::Key_F1);
+    EXPECT_EQ(rig.host.help.back().second, "");
 }
 
 TEST(Interaction, PopupMenuPlacesTheChosenModule) {
