@@ -13,7 +13,6 @@ std::size_t index(int i) { return static_cast<std::size_t>(i); }
 
 // A kind that no slot ever has: lower free slots wear it while allocateModule looks for
 // a slot, so that it takes the one asked for. Only ever seen with the engine mutex held.
-constexpr std::int32_t kHeldKind = 0x7fff0000;
 
 bool hasPattern(std::int32_t type) { return drumTracks(type) > 0; }
 
@@ -61,23 +60,6 @@ void captureTable(const ModuleTable& modules, TableImage& image) {
     for (int s = 0; s < kNumSlots; ++s) image[index(s)] = captureSlot(modules, s);
 }
 
-bool allocateModuleInSlot(ModuleTable& modules, int slot, int type) {
-    std::scoped_lock lock(modules.mutex());
-    if (slot < kFirstModuleSlot || slot > kLastModuleSlot || modules[slot].type != kTypeEmpty) return false;
-    std::array<bool, kNumSlots> held{};
-    for (int s = kFirstModuleSlot; s < slot; ++s) {
-        const std::int32_t kind = loadKind(modules[s]);
-        if (kind != kKindEnd && kind != kKindFree) continue;
-        held[index(s)] = true;
-        setKind(modules[s], kHeldKind);
-    }
-    const int got = modules.allocateModule(type);
-    // The held slots now lie below a used one: free, not end.
-    for (int s = kFirstModuleSlot; s < slot; ++s)
-        if (held[index(s)]) setKind(modules[s], kKindFree);
-    return got == slot;
-}
-
 void restoreSlots(ModuleTable& modules, const std::vector<SlotChange>& changes) {
     // 1. Modules that must go. Their cables into other slots go with them; those slots are
     // in the change list too, since they changed with the edit.
@@ -90,7 +72,7 @@ void restoreSlots(ModuleTable& modules, const std::vector<SlotChange>& changes) 
         if (c.image.type == kTypeEmpty) continue;
         const int current = modules[c.slot].type;
         if (current == kTypeEmpty)
-            allocateModuleInSlot(modules, c.slot, c.image.type);
+            modules.allocateModuleAt(c.slot, c.image.type);
         else if (current != c.image.type)
             modules.changeType(c.slot, c.image.type);
     }

@@ -59,10 +59,6 @@ struct SlotChange {
 // what they hold; a cable whose source slot is empty after the restore is left out.
 void restoreSlots(ModuleTable& modules, const std::vector<SlotChange>& changes);
 
-// Creates a module of the type in exactly this slot, which must hold none; returns false
-// when the table refuses (no buffer to be had). The engine mutex is held throughout.
-bool allocateModuleInSlot(ModuleTable& modules, int slot, int type);
-
 class UndoHistory {
 public:
     // The history keeps at most this many bytes of images; the oldest steps go first. A

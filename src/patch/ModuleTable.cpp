@@ -59,6 +59,22 @@ int ModuleTable::allocateModule(int type) {
     std::scoped_lock lock(mutex_);
     const int slot = findFreeSlot();
     if (slot == 0) return 0;
+    return install(slot, type);
+}
+
+int ModuleTable::allocateModuleAt(int slot, int type) {
+    std::scoped_lock lock(mutex_);
+    if (slot < kFirstModuleSlot || slot > kLastModuleSlot ||
+        slots_[static_cast<std::size_t>(slot)].type != kTypeEmpty)
+        return 0;
+    if (install(slot, type) == 0) return 0;
+    // The empty slots below it no longer end the walk: they become free slots it passes.
+    for (int s = kFirstModuleSlot; s < slot; ++s)
+        if (slots_[static_cast<std::size_t>(s)].kind == kKindEnd) setKind(slots_[static_cast<std::size_t>(s)], kKindFree);
+    return slot;
+}
+
+int ModuleTable::install(int slot, int type) {
     const ModuleType& t = moduleTypes[static_cast<std::size_t>(type)];
     Module& m = slots_[static_cast<std::size_t>(slot)];
 

@@ -103,6 +103,9 @@ public:
     int findFreeSlot() const;
     // Creates a module; returns its slot or 0 (no free slot, buffer allocation failed).
     int allocateModule(int type);
+    // Creates a module in the given slot if it is empty (undo puts a module back where it
+    // was); returns the slot or 0.
+    int allocateModuleAt(int slot, int type);
     // Removes the module with every cable from and to it; an empty slot stays unchanged.
     void deleteModule(int slot);
     // deleteModule on slots 1..255 in order.
@@ -125,6 +128,7 @@ public:
     const std::array<std::int32_t*, kNumAuxSends>& auxSends() const { return auxSends_; }
 
 private:
+    int install(int slot, int type);  // engine mutex held
     void trimFreeSlots(int slot);
     void disconnect(Module& m, int input);
     void notifyModified();

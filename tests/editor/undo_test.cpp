@@ -291,17 +291,5 @@ TEST(UndoHistory, KeepsWithinItsMemoryBound) {
     EXPECT_FALSE(history.commit(table));
 }
 
-TEST(UndoHistory, AllocatesInTheSlotAskedFor) {
-    Synth synth;
-    ModuleTable& table = synth.modules();
-    EXPECT_TRUE(allocateModuleInSlot(table, 5, kTypeOsc));
-    for (int s = 1; s < 5; ++s) EXPECT_EQ(loadKind(table[s]), kKindFree) << s;
-    EXPECT_EQ(loadKind(table[5]), kKindOscBase + kDefaultOscWaveform);
-    EXPECT_EQ(loadKind(table[6]), kKindEnd);
-    EXPECT_FALSE(allocateModuleInSlot(table, 5, kTypeOsc));   // taken
-    EXPECT_FALSE(allocateModuleInSlot(table, 255, kTypeOsc));  // never a module
-    EXPECT_EQ(table.allocateModule(kTypeOsc), 1);  // the lowest free slot as ever
-}
-
 }  // namespace
 }  // namespace ww::editor

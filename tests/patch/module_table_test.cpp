@@ -174,6 +174,23 @@ TEST(ModuleTable, NewModuleTakesCatalogueDefaults) {
     EXPECT_TRUE(t[mx8].buffer.empty());
 }
 
+TEST(ModuleTable, AllocatesInTheSlotAskedFor) {
+    Synth synth;
+    ModuleTable& t = synth.modules();
+    EXPECT_EQ(t.allocateModuleAt(5, kTypeOsc), 5);
+    for (int s = 1; s < 5; ++s) EXPECT_EQ(loadKind(t[s]), kKindFree) << s;  // passed by the walk
+    EXPECT_EQ(loadKind(t[5]), kKindOscBase + kDefaultOscWaveform);
+    EXPECT_EQ(loadKind(t[6]), kKindEnd);
+    EXPECT_EQ(t.allocateModuleAt(5, kTypeOsc), 0);    // taken
+    EXPECT_EQ(t.allocateModuleAt(255, kTypeOsc), 0);  // never a module
+    EXPECT_EQ(t.allocateModuleAt(0, kTypeOsc), 0);
+    EXPECT_EQ(t.allocateModule(kTypeOsc), 1);  // the lowest free slot as ever
+    // Deleting it again trims the free slots below back to the end.
+    t.deleteModule(1);
+    t.deleteModule(5);
+    EXPECT_EQ(loadKind(t[1]), kKindEnd);
+}
+
 TEST(Catalogue, KeysAreUniqueAndFound) {
     for (int type = 0; type < kNumModuleTypes; ++type) EXPECT_EQ(findTypeByKey(moduleTypes[type].key), type);
     EXPECT_EQ(findTypeByKey("VCF"), -1);
