@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test:
 #   1. the normal build and all its tests (ctest);
-#   2. the core again under AddressSanitizer and UndefinedBehaviorSanitizer;
-#   3. the threaded audio tests under ThreadSanitizer;
+#   2. the core and the windows again under AddressSanitizer and
+#      UndefinedBehaviorSanitizer;
+#   3. the threaded audio tests and whole runs of the desktop program under
+#      ThreadSanitizer;
 #   4. the patch reader's fuzz target: its corpus replayed, then a bounded run.
 # Any failure, sanitizer report included, fails the run.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 "$root/scripts/setup.sh" || exit 1
+# ccache finds objects compiled in another checkout of the same sources.
+export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=true
 
 jobs=$(nproc)
 summary=()
@@ -46,8 +50,10 @@ asan() {
 tsan() {
   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWW_SANITIZE=thread \
     -DWW_BUILD_BENCH=OFF >/dev/null &&
-    ninja -C build-tsan test_audio_threaded &&
-    ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 900 -L threaded
+    ninja -C build-tsan test_audio_threaded test_app &&
+    ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 900 -L threaded &&
+    # The whole program: its windows on the UI thread while the audio thread plays.
+    QT_QPA_PLATFORM=offscreen build-tsan/tests/test_app --gtest_filter='Program.*' --gtest_brief=1
 }
 
 suite "tests" normal
