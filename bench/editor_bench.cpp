@@ -255,12 +255,3 @@ BENCHMARK(BM_CaptureTable)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace ww::bench
-
-int main(int argc, char** argv) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
