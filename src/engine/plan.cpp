@@ -54,7 +54,9 @@ bool processorHasAvx2() {
 #endif
 }
 
-Lanes& lane(Lanes* column, int l) { return column[l / kLaneWidth]; }
+// A column as its words, lane l at [l]. The vector types alias their element type.
+std::int32_t* words(Lanes* column) { return reinterpret_cast<std::int32_t*>(column); }
+const std::int32_t* words(const Lanes* column) { return reinterpret_cast<const std::int32_t*>(column); }
 
 }  // namespace
 
@@ -294,18 +296,24 @@ void WalkPlan::connectInputs(ModuleTable& table) {
 }
 
 void WalkPlan::beginBlock(const EngineTables& t) {
+    // Column by column: each inner loop is one load from a record and one store.
     for (int i = 0; i < numBatches_; ++i) {
         Batch& b = batches_[static_cast<std::size_t>(i)];
         const LaneKind& k = *b.kind;
-        for (int l = 0; l < b.count; ++l) {
-            const Module& m = *b.modules[l];
-            const int v = l % kLaneWidth;
-            for (int j = 0; j < k.outputs; ++j)
-                lane(b.column(j), l)[v] = m.outputs[static_cast<std::size_t>(j)];
-            for (int s = 0; s < k.numStates; ++s)
-                lane(b.column(k.stateColumn(s)), l)[v] =
-                    m.state[static_cast<std::size_t>(k.states[static_cast<std::size_t>(s)])];
-            for (int c = 0; c < k.controls; ++c) lane(b.column(k.controlColumn(c)), l)[v] = control(m, c);
+        Module* const* modules = b.modules;
+        const int count = b.count;
+        for (int j = 0; j < k.outputs; ++j) {
+            std::int32_t* values = words(b.column(j));
+            for (int l = 0; l < count; ++l) values[l] = modules[l]->outputs[static_cast<std::size_t>(j)];
+        }
+        for (int s = 0; s < k.numStates; ++s) {
+            std::int32_t* values = words(b.column(k.stateColumn(s)));
+            const auto word = static_cast<std::size_t>(k.states[static_cast<std::size_t>(s)]);
+            for (int l = 0; l < count; ++l) values[l] = modules[l]->state[word];
+        }
+        for (int c = 0; c < k.controls; ++c) {
+            std::int32_t* values = words(b.column(k.controlColumn(c)));
+            for (int l = 0; l < count; ++l) values[l] = control(*modules[l], c);
         }
         if (k.prepare != nullptr) k.prepare(b, t);
     }
@@ -315,24 +323,27 @@ void WalkPlan::endBlock() {
     for (int i = 0; i < numBatches_; ++i) {
         Batch& b = batches_[static_cast<std::size_t>(i)];
         const LaneKind& k = *b.kind;
-        for (int l = 0; l < b.count; ++l) {
-            Module& m = *b.modules[l];
-            const int v = l % kLaneWidth;
-            for (int j = 0; j < k.outputs; ++j)
-                m.outputs[static_cast<std::size_t>(j)] = lane(b.column(j), l)[v];
-            for (int s = 0; s < k.numStates; ++s)
-                m.state[static_cast<std::size_t>(k.states[static_cast<std::size_t>(s)])] =
-                    lane(b.column(k.stateColumn(s)), l)[v];
+        Module* const* modules = b.modules;
+        const int count = b.count;
+        for (int j = 0; j < k.outputs; ++j) {
+            const std::int32_t* values = words(b.column(j));
+            for (int l = 0; l < count; ++l) modules[l]->outputs[static_cast<std::size_t>(j)] = values[l];
+        }
+        for (int s = 0; s < k.numStates; ++s) {
+            const std::int32_t* values = words(b.column(k.stateColumn(s)));
+            const auto word = static_cast<std::size_t>(k.states[static_cast<std::size_t>(s)]);
+            for (int l = 0; l < count; ++l) modules[l]->state[word] = values[l];
         }
     }
 }
 
 void WalkPlan::writeBackOutputs(const Batch& b) {
+    Module* const* modules = b.modules;
+    const int count = b.count;
     for (std::uint32_t bits = b.writeBack; bits != 0; bits &= bits - 1) {
         const int j = std::countr_zero(bits);
-        const Lanes* values = b.column(j);
-        for (int l = 0; l < b.count; ++l)
-            b.modules[l]->outputs[static_cast<std::size_t>(j)] = values[l / kLaneWidth][l % kLaneWidth];
+        const std::int32_t* values = words(b.column(j));
+        for (int l = 0; l < count; ++l) modules[l]->outputs[static_cast<std::size_t>(j)] = values[l];
     }
 }
 
