@@ -29,6 +29,29 @@ struct EnvelopeColumns {
           sustain(k.derivedColumn(3)) {}
 };
 
+// The columns of one batch as local pointers: the kernels read them once a frame, before
+// their loop over the vectors (a store into a column could alias the batch's own fields).
+struct EnvelopeFrame {
+    Lanes* level;
+    Lanes* attackDone;
+    const Lanes* controls;  // control k of vector c at controls[k * chunks + c]
+    const Lanes* release;
+    const Lanes* attack;
+    const Lanes* decay;
+    const Lanes* sustain;
+    int chunks;
+    EnvelopeFrame(Batch& b, const EnvelopeColumns& cols)
+        : level(b.column(cols.level)),
+          attackDone(b.column(cols.attackDone)),
+          controls(b.column(cols.controls)),
+          release(b.column(cols.release)),
+          attack(b.column(cols.attack)),
+          decay(b.column(cols.decay)),
+          sustain(b.column(cols.sustain)),
+          chunks(b.chunks) {}
+    WW_LANES_INLINE Lanes control(int k, int c) const { return controls[k * chunks + c]; }
+};
+
 // Control k of the vector c of lanes (lambdas returning vectors are not inlined into the
 // kernels' clones, so a plain inline function reads them).
 WW_LANES_INLINE Lanes controlAt(const Batch& b, const EnvelopeColumns& cols, int k, int c) {
@@ -58,12 +81,15 @@ WW_LANES_INLINE Lanes envelope(Lanes& level, Lanes& attackDone, Lanes gate, Lane
 }
 
 // The mixer of inputs 0..2 at the levels of controls 0, 2 and 4 (8192 is unity).
-WW_LANES_INLINE Lanes mix3(const Batch& b, const EnvelopeColumns& cols, int c) {
-    const Lanes sum = add(add(mul(fetch(b.inputs[kIn1], c), controlAt(b, cols, kLev1, c)),
-                              mul(fetch(b.inputs[kIn2], c), controlAt(b, cols, kLev2, c))),
-                          mul(fetch(b.inputs[kIn3], c), controlAt(b, cols, kLev3, c)));
-    return saturate16(sum >> 13);
-}
+struct Mix3 {
+    FrameInput in1, in2, in3;
+    explicit Mix3(const Batch& b) : in1(frameInput(b, kIn1)), in2(frameInput(b, kIn2)), in3(frameInput(b, kIn3)) {}
+    WW_LANES_INLINE Lanes operator()(const EnvelopeFrame& f, int c) const {
+        const Lanes sum = add(add(mul(at(in1, c), f.control(kLev1, c)), mul(at(in2, c), f.control(kLev2, c))),
+                              mul(at(in3, c), f.control(kLev3, c)));
+        return saturate16(sum >> 13);
+    }
+};
 
 }  // namespace
 
@@ -83,30 +109,34 @@ void runEcf(Batch& b, const EngineTables& /*t*/) {
     constexpr int kEnvMod = 6, kCutoff = 8, kReso = 9;
     constexpr int kLp = 0, kBp = 1, kHp = 2;
     const EnvelopeColumns cols(*b.kind);
-    Lanes* lpOut = b.column(kLp);
-    Lanes* bpOut = b.column(kBp);
-    Lanes* hpOut = b.column(kHp);
-    Lanes* level = b.column(cols.level);
-    Lanes* attackDone = b.column(cols.attackDone);
-    for (int c = 0; c < b.chunks; ++c) {
-        const Lanes e =
-            envelope(level[c], attackDone[c], fetch(b.inputs[kGate], c), b.column(cols.release)[c],
-                     b.column(cols.attack)[c], b.column(cols.decay)[c], b.column(cols.sustain)[c]);
-        const Lanes x = mix3(b, cols, c);
-        const Lanes v = saturate16(add(fetch(b.inputs[kMod], c), controlAt(b, cols, kEnvMod, c)));
-        const Lanes cutoff =
-            add(add(add(mul(e, v) >> 15, fetch(b.inputs[kFrq2], c)), fetch(b.inputs[kFrq1], c)),
-                controlAt(b, cols, kCutoff, c));
-        const Lanes f = clamp(cutoff, 0, kMaxCutoff);
-        const Lanes q = clamp(add(fetch(b.inputs[kQ], c), controlAt(b, cols, kReso, c)), 0, kMaxCutoff);
+    const EnvelopeFrame f(b, cols);
+    Lanes* const lpOut = b.column(kLp);
+    Lanes* const bpOut = b.column(kBp);
+    Lanes* const hpOut = b.column(kHp);
+    const Mix3 mix(b);
+    const FrameInput gate = frameInput(b, kGate);
+    const FrameInput mod = frameInput(b, kMod);
+    const FrameInput frq1 = frameInput(b, kFrq1);
+    const FrameInput frq2 = frameInput(b, kFrq2);
+    const FrameInput qIn = frameInput(b, kQ);
+    for (int c = 0; c < f.chunks; ++c) {
+        // Every input is read before the first output of this vector is written.
+        const Lanes x = mix(f, c);
+        const Lanes v = saturate16(add(at(mod, c), f.control(kEnvMod, c)));
+        const Lanes frq = add(at(frq2, c), at(frq1, c));
+        const Lanes q = clamp(add(at(qIn, c), f.control(kReso, c)), 0, kMaxCutoff);
+        const Lanes e = envelope(f.level[c], f.attackDone[c], at(gate, c), f.release[c], f.attack[c], f.decay[c],
+                                 f.sustain[c]);
+        const Lanes cutoff = add(add(mul(e, v) >> 15, frq), f.control(kCutoff, c));
+        const Lanes fc = clamp(cutoff, 0, kMaxCutoff);
         // The two-stage loop: band pass fed back positively, low pass negatively.
         const Lanes lp = lpOut[c];
         const Lanes bp = bpOut[c];
         const Lanes u = saturate16(sub(add(x, mul(bp, q) >> 13), mul(lp, splat(4))));
-        const Lanes bpNew = add(bp, mul(sub(u, bp), f) >> 15);
+        const Lanes bpNew = add(bp, mul(sub(u, bp), fc) >> 15);
         hpOut[c] = u;
         bpOut[c] = bpNew;
-        lpOut[c] = add(lp, mul(sub(bpNew, lp), f) >> 15);
+        lpOut[c] = add(lp, mul(sub(bpNew, lp), fc) >> 15);
     }
 }
 
@@ -114,28 +144,28 @@ void runEca(Batch& b, const EngineTables& t) {
     constexpr int kVol = 3, kAIn = 4, kDIn = 5, kRIn = 6;
     constexpr int kVolume = 6;
     const EnvelopeColumns cols(*b.kind);
-    Lanes* out = b.column(0);
-    Lanes* level = b.column(cols.level);
-    Lanes* attackDone = b.column(cols.attackDone);
-    const LaneInput& aIn = b.inputs[kAIn];
-    const LaneInput& dIn = b.inputs[kDIn];
-    const LaneInput& rIn = b.inputs[kRIn];
+    const EnvelopeFrame f(b, cols);
+    Lanes* const out = b.column(0);
+    const bool fixedAttack = b.inputs[kAIn].isZero();
+    const bool fixedDecay = b.inputs[kDIn].isZero();
+    const bool fixedRelease = b.inputs[kRIn].isZero();
+    const Mix3 mix(b);
+    const FrameInput gate = frameInput(b, kGate);
+    const FrameInput vol = frameInput(b, kVol);
+    const FrameInput aIn = frameInput(b, kAIn);
+    const FrameInput dIn = frameInput(b, kDIn);
+    const FrameInput rIn = frameInput(b, kRIn);
     const Lanes full = splat(32767);
-    for (int c = 0; c < b.chunks; ++c) {
+    for (int c = 0; c < f.chunks; ++c) {
         // A, D and R inputs add to their controls; unconnected, the block's steps hold.
-        const Lanes attack = aIn.isZero()
-                                 ? b.column(cols.attack)[c]
-                                 : pitchAt(t, sub(full, add(fetch(aIn, c), controlAt(b, cols, kA, c))));
-        const Lanes decay = dIn.isZero()
-                                ? b.column(cols.decay)[c]
-                                : gainAt(t, sub(full, add(fetch(dIn, c), controlAt(b, cols, kD, c))));
-        const Lanes release = rIn.isZero()
-                                  ? b.column(cols.release)[c]
-                                  : gainAt(t, sub(full, add(fetch(rIn, c), controlAt(b, cols, kR, c))));
-        const Lanes e = envelope(level[c], attackDone[c], fetch(b.inputs[kGate], c), release, attack, decay,
-                                 b.column(cols.sustain)[c]);
-        const Lanes x = mix3(b, cols, c);
-        const Lanes v = saturate16(add(fetch(b.inputs[kVol], c), controlAt(b, cols, kVolume, c)));
+        const Lanes attack =
+            fixedAttack ? f.attack[c] : pitchAt(t, sub(full, add(at(aIn, c), f.control(kA, c))));
+        const Lanes decay = fixedDecay ? f.decay[c] : gainAt(t, sub(full, add(at(dIn, c), f.control(kD, c))));
+        const Lanes release =
+            fixedRelease ? f.release[c] : gainAt(t, sub(full, add(at(rIn, c), f.control(kR, c))));
+        const Lanes x = mix(f, c);
+        const Lanes v = saturate16(add(at(vol, c), f.control(kVolume, c)));
+        const Lanes e = envelope(f.level[c], f.attackDone[c], at(gate, c), release, attack, decay, f.sustain[c]);
         out[c] = saturate16(mul(mul(e, v) >> 15, x) >> 12);
     }
 }

@@ -69,19 +69,39 @@ WW_LANES_INLINE Lanes sineAt(const EngineTables& t, Lanes v) {
     return r;
 }
 
-// The values of one input for the vector `chunk` of lanes.
-WW_LANES_INLINE Lanes fetch(const LaneInput& in, int chunk) {
+// One input of a batch during one frame: the lanes of vector c are at p[c & mask]. The
+// kernels resolve each input once a frame, before their loop over the vectors, so that
+// the loop neither branches on where an input comes from nor reloads the batch: a store
+// into a column may alias any int32 word, a local copy is safe from it.
+struct FrameInput {
+    const Lanes* p;
+    int mask;  // 0: one vector for every c; -1: vector c
+};
+
+// Input k for this frame. An unconnected or broadcast input becomes one vector in the
+// batch's scratch, a gathered one is gathered there for every vector at once (before the
+// kernel writes anything: a module wired to itself reads its previous value), a column
+// is read where it is.
+WW_LANES_INLINE FrameInput frameInput(const Batch& b, int k) {
+    const LaneInput& in = b.inputs[static_cast<std::size_t>(k)];
+    Lanes* s = b.scratch + k * b.chunks;
     switch (in.from) {
-        case LaneInput::From::zero: return Lanes{};
-        case LaneInput::From::broadcast: return splat(*in.word);
-        case LaneInput::From::column: return in.column[chunk];
+        case LaneInput::From::zero: *s = Lanes{}; return {s, 0};
+        case LaneInput::From::broadcast: *s = splat(*in.word); return {s, 0};
+        case LaneInput::From::column: return {in.column, -1};
         case LaneInput::From::gather: break;
     }
-    const std::int32_t* const* p = in.lanes + chunk * kLaneWidth;
-    Lanes r;
-    for (int l = 0; l < kLaneWidth; ++l) r[l] = *p[l];
-    return r;
+    const std::int32_t* const* p = in.lanes;
+    const int chunks = b.chunks;
+    for (int c = 0; c < chunks; ++c, p += kLaneWidth) {
+        Lanes r;
+        for (int l = 0; l < kLaneWidth; ++l) r[l] = *p[l];
+        s[c] = r;
+    }
+    return {s, -1};
 }
+
+WW_LANES_INLINE Lanes at(FrameInput in, int c) { return in.p[c & in.mask]; }
 
 }  // namespace
 }  // namespace ww

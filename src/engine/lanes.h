@@ -48,6 +48,7 @@ struct Batch {
     int chunks = 0;              // vectors per column
     Module** modules = nullptr;  // the lanes' records, `count` of them
     Lanes* data = nullptr;       // the columns, `chunks` vectors each
+    Lanes* scratch = nullptr;    // `chunks` vectors per input: the kernels' frameInput
     std::array<LaneInput, kMaxLaneInputs> inputs{};
     std::uint32_t writeBack = 0;  // bit j: output j goes to the records after every frame
 

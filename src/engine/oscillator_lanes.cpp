@@ -21,28 +21,33 @@ constexpr int kControlCol = 3, kIncrementCol = 8;
 template <typename Wave>
 WW_LANES_INLINE void runOsc(Batch& b, const EngineTables& t, const Wave& wave) {
     using namespace osc;
-    const LaneInput& fm1 = b.inputs[kFm1];
-    const LaneInput& fm2 = b.inputs[kFm2];
-    const bool fixedPitch = fm1.isZero() && fm2.isZero();
-    Lanes* out = b.column(kOutCol);
-    Lanes* phases = b.column(kPhaseCol);
-    Lanes* prevSync = b.column(kPrevSyncCol);
-    const Lanes* freq = b.column(kControlCol + kFreq);
-    const Lanes* ampl = b.column(kControlCol + kAmpl);
-    const Lanes* fixedIncrement = b.column(kIncrementCol);
-    for (int c = 0; c < b.chunks; ++c) {
+    const bool fixedPitch = b.inputs[kFm1].isZero() && b.inputs[kFm2].isZero();
+    const FrameInput fm1 = frameInput(b, kFm1);
+    const FrameInput fm2 = frameInput(b, kFm2);
+    const FrameInput lin = frameInput(b, kLin);
+    const FrameInput am = frameInput(b, kAm);
+    const FrameInput syncIn = frameInput(b, kSync);
+    const typename Wave::Frame w(b);
+    Lanes* const out = b.column(kOutCol);
+    Lanes* const phases = b.column(kPhaseCol);
+    Lanes* const prevSync = b.column(kPrevSyncCol);
+    const Lanes* const freq = b.column(kControlCol + kFreq);
+    const Lanes* const ampl = b.column(kControlCol + kAmpl);
+    const Lanes* const fixedIncrement = b.column(kIncrementCol);
+    const int chunks = b.chunks;
+    for (int c = 0; c < chunks; ++c) {
         const Lanes pitchIncrement =
-            fixedPitch ? fixedIncrement[c] : pitchAt(t, add(add(fetch(fm1, c), fetch(fm2, c)), freq[c]));
-        const Lanes increment = add(pitchIncrement, shl(fetch(b.inputs[kLin], c), 14));
-        const Lanes amplitude = add(fetch(b.inputs[kAm], c), ampl[c]);
-        const Lanes sync = fetch(b.inputs[kSync], c);
+            fixedPitch ? fixedIncrement[c] : pitchAt(t, add(add(at(fm1, c), at(fm2, c)), freq[c]));
+        const Lanes increment = add(pitchIncrement, shl(at(lin, c), 14));
+        const Lanes amplitude = add(at(am, c), ampl[c]);
+        const Lanes sync = at(syncIn, c);
         const Lanes old = phases[c];
         // A rising sync edge puts the phase at 0 (every waveform ends up there).
         const Lanes edge = (sync > 0) & (prevSync[c] <= 0);
         const Lanes phase = edge ? Lanes{} : add(old, increment);
         phases[c] = phase;
         prevSync[c] = sync;
-        out[c] = wave(b, c, old, phase, amplitude);
+        out[c] = wave(w, c, old, phase, amplitude);
     }
 }
 
@@ -57,15 +62,22 @@ void prepareOsc(Batch& b, const EngineTables& t) {
 
 namespace {
 
+// What a wave reads besides the phases: nothing, or (pulse) its width inputs and control.
+struct NoFrame {
+    explicit NoFrame(const Batch&) {}
+};
+
 struct SineWave {
+    using Frame = NoFrame;
     const EngineTables& t;
-    WW_LANES_INLINE Lanes operator()(const Batch&, int, Lanes, Lanes phase, Lanes amplitude) const {
+    WW_LANES_INLINE Lanes operator()(const Frame&, int, Lanes, Lanes phase, Lanes amplitude) const {
         return mul(amplitude, sineAt(t, phase >> 16)) >> 15;
     }
 };
 
 struct TriangleWave {
-    WW_LANES_INLINE Lanes operator()(const Batch&, int, Lanes, Lanes phase, Lanes amplitude) const {
+    using Frame = NoFrame;
+    WW_LANES_INLINE Lanes operator()(const Frame&, int, Lanes, Lanes phase, Lanes amplitude) const {
         const Lanes high = phase >> 15;
         const Lanes tri = phase >= 0 ? sub(high, splat(32768)) : sub(splat(32767), high & 65535);
         return mul(tri, amplitude) >> 15;
@@ -73,17 +85,24 @@ struct TriangleWave {
 };
 
 struct SawWave {
-    WW_LANES_INLINE Lanes operator()(const Batch&, int, Lanes old, Lanes phase, Lanes amplitude) const {
+    using Frame = NoFrame;
+    WW_LANES_INLINE Lanes operator()(const Frame&, int, Lanes old, Lanes phase, Lanes amplitude) const {
         // Both ramps lie in -32768..32767: the sum cannot wrap.
         return mul(half((old >> 16) + (phase >> 16)), amplitude) >> 15;
     }
 };
 
 struct PulseWave {
-    WW_LANES_INLINE Lanes operator()(const Batch& b, int c, Lanes old, Lanes phase, Lanes amplitude) const {
-        using namespace osc;
-        const Lanes threshold =
-            add(add(fetch(b.inputs[kPw1], c), fetch(b.inputs[kPw2], c)), b.column(kControlCol + kPWidth)[c]);
+    struct Frame {
+        FrameInput pw1, pw2;
+        const Lanes* width;
+        explicit Frame(Batch& b)
+            : pw1(frameInput(b, osc::kPw1)),
+              pw2(frameInput(b, osc::kPw2)),
+              width(b.column(osc::kControlCol + osc::kPWidth)) {}
+    };
+    WW_LANES_INLINE Lanes operator()(const Frame& f, int c, Lanes old, Lanes phase, Lanes amplitude) const {
+        const Lanes threshold = add(add(at(f.pw1, c), at(f.pw2, c)), f.width[c]);
         const Lanes low = sub(Lanes{}, amplitude);
         const Lanes x = (old >> 16) > threshold ? amplitude : low;
         const Lanes y = (phase >> 16) > threshold ? amplitude : low;

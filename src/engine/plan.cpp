@@ -70,7 +70,8 @@ WalkPlan::WalkPlan(bool useAvx2)
     : avx2_(useAvx2 && processorHasAvx2()),
       columns_(new Lanes[static_cast<std::size_t>(kMaxColumns * kMaxChunks)]()),
       gatherWords_(
-          new const std::int32_t*[static_cast<std::size_t>(kMaxLaneInputs * kMaxChunks * kLaneWidth)]) {}
+          new const std::int32_t*[static_cast<std::size_t>(kMaxLaneInputs * kMaxChunks * kLaneWidth)]),
+      scratch_(new Lanes[static_cast<std::size_t>(kMaxLaneInputs * kMaxChunks)]()) {}
 
 bool WalkPlan::stale(const ModuleTable& table) const {
     if (version_ != table.structureVersion()) return true;
@@ -81,7 +82,7 @@ bool WalkPlan::stale(const ModuleTable& table) const {
 }
 
 void WalkPlan::build(ModuleTable& table) {
-    numSteps_ = numBatches_ = usedChunks_ = usedLanes_ = usedGather_ = 0;
+    numSteps_ = numBatches_ = usedChunks_ = usedLanes_ = usedGather_ = usedScratch_ = 0;
     version_ = table.structureVersion();
     for (int s = 0; s < kNumSlots; ++s) kinds_[static_cast<std::size_t>(s)] = loadKind(table[s]);
 
@@ -226,6 +227,8 @@ void WalkPlan::layOutBatch(Batch& b, const LaneKind& kind, const int* slots, int
     usedLanes_ += count;
     b.data = columns_.get() + usedChunks_;
     usedChunks_ += b.chunks * kind.columns();
+    b.scratch = scratch_.get() + usedScratch_;
+    usedScratch_ += b.chunks * kind.inputs;
     b.inputs = {};
     b.writeBack = 0;
 }

@@ -82,6 +82,8 @@ private:
     int usedLanes_ = 0;
     std::unique_ptr<const std::int32_t*[]> gatherWords_;
     int usedGather_ = 0;
+    std::unique_ptr<Lanes[]> scratch_;
+    int usedScratch_ = 0;
 };
 
 }  // namespace ww
