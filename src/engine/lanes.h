@@ -80,7 +80,7 @@ struct LaneKind {
 // The kinds computed in lanes; nullptr for the others.
 const LaneKind* findLaneKind(std::int32_t kind);
 
-// The kernels (oscillator_lanes.cpp, filter_lanes.cpp), compiled twice: for any x86-64 or
+// The kernels (oscillator_lanes.cpp, filter_lanes.cpp, mixer_lanes.cpp), compiled twice: for any x86-64 or
 // other processor, and for processors with AVX2 (the *_avx2.cpp files).
 namespace lanes_base {
 void runOscSine(Batch& b, const EngineTables& t);
@@ -91,6 +91,12 @@ void prepareOsc(Batch& b, const EngineTables& t);
 void runEcf(Batch& b, const EngineTables& t);
 void runEca(Batch& b, const EngineTables& t);
 void prepareEnvelope(Batch& b, const EngineTables& t);
+void runMx3(Batch& b, const EngineTables& t);
+void runMx4(Batch& b, const EngineTables& t);
+void runMx8(Batch& b, const EngineTables& t);
+void prepareMx3(Batch& b, const EngineTables& t);
+void prepareMx4(Batch& b, const EngineTables& t);
+void prepareMx8(Batch& b, const EngineTables& t);
 }  // namespace lanes_base
 
 #if defined(__x86_64__)
@@ -101,6 +107,9 @@ void runOscSaw(Batch& b, const EngineTables& t);
 void runOscPulse(Batch& b, const EngineTables& t);
 void runEcf(Batch& b, const EngineTables& t);
 void runEca(Batch& b, const EngineTables& t);
+void runMx3(Batch& b, const EngineTables& t);
+void runMx4(Batch& b, const EngineTables& t);
+void runMx8(Batch& b, const EngineTables& t);
 }  // namespace lanes_avx2
 #endif
 

@@ -17,6 +17,7 @@ namespace {
 #define WW_AVX2(name) lanes_base::name
 #endif
 namespace base = lanes_base;
+constexpr std::int32_t kKindMx3 = 68, kKindMx4 = 69, kKindMx8 = 70;
 const LaneKind kLaneKinds[] = {
     // kind           run                   with AVX2                prepare         outs states n ctls derived inputs
     {kKindOscBase + 0, base::runOscSine,     WW_AVX2(runOscSine),     base::prepareOsc,      1, {0, 6}, 2,  5, 1, 7},
@@ -25,6 +26,9 @@ const LaneKind kLaneKinds[] = {
     {kKindOscBase + 4, base::runOscPulse,    WW_AVX2(runOscPulse),    base::prepareOsc,      1, {0, 6}, 2,  5, 1, 7},
     {kTypeEcf,         base::runEcf,         WW_AVX2(runEcf),         base::prepareEnvelope, 3, {0, 1}, 2, 10, 4, 8},
     {kTypeEca,         base::runEca,         WW_AVX2(runEca),         base::prepareEnvelope, 1, {0, 1}, 2,  8, 4, 8},
+    {kKindMx3,         base::runMx3,         WW_AVX2(runMx3),         base::prepareMx3,      1, {0, 0}, 0,  5, 3, 3},
+    {kKindMx4,         base::runMx4,         WW_AVX2(runMx4),         base::prepareMx4,      1, {0, 0}, 0,  7, 4, 4},
+    {kKindMx8,         base::runMx8,         WW_AVX2(runMx8),         base::prepareMx8,      1, {0, 0}, 0,  8, 8, 8},
 };
 #undef WW_AVX2
 // clang-format on
@@ -256,6 +260,20 @@ void WalkPlan::connectInputs(ModuleTable& table) {
         if (step.module != nullptr)
             for (int k = 0; k < kNumInputs; ++k) readFromRecord(*step.module, k);
     }
+    // The word a batch reads for input k of m: an output of a batch is read in its column,
+    // which holds the same value as the record from the moment that batch has run, so the
+    // record need not be written every frame for it; any other word in its record.
+    const auto laneWord = [&](const Module& m, int k) -> const std::int32_t* {
+        const auto ki = static_cast<std::size_t>(k);
+        const auto src = static_cast<std::size_t>(m.srcModule[ki]);
+        const int output = m.srcOutput[ki];
+        Batch* a = batchOf[src];
+        if (a != nullptr && output < a->kind->outputs &&
+            m.inputs[ki] == &table[static_cast<int>(src)].outputs[static_cast<std::size_t>(output)])
+            return words(a->column(output)) + laneOf[src];
+        readFromRecord(m, k);
+        return m.inputs[ki];
+    };
     for (int i = 0; i < numBatches_; ++i) {
         Batch& b = batches_[static_cast<std::size_t>(i)];
         for (int k = 0; k < b.kind->inputs; ++k) {
@@ -270,8 +288,7 @@ void WalkPlan::connectInputs(ModuleTable& table) {
             }
             if (same) {
                 in.from = LaneInput::From::broadcast;
-                in.word = first;
-                readFromRecord(*b.modules[0], k);
+                in.word = laneWord(*b.modules[0], k);
                 continue;
             }
             // Lane l fed by lane l of one batch's output column.
@@ -289,10 +306,8 @@ void WalkPlan::connectInputs(ModuleTable& table) {
             in.from = LaneInput::From::gather;
             const std::int32_t** lanes = gatherWords_.get() + usedGather_;
             usedGather_ += b.chunks * kLaneWidth;
-            for (int l = 0; l < b.chunks * kLaneWidth; ++l) {
-                lanes[l] = l < b.count ? word(l) : table.zeroSignal();
-                if (l < b.count) readFromRecord(*b.modules[l], k);
-            }
+            for (int l = 0; l < b.chunks * kLaneWidth; ++l)
+                lanes[l] = l < b.count ? laneWord(*b.modules[l], k) : table.zeroSignal();
             in.lanes = lanes;
         }
     }
