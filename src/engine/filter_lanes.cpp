@@ -16,47 +16,16 @@ constexpr int kLev1 = 0, kA = 1, kLev2 = 2, kD = 3, kLev3 = 4, kS = 5, kR = 7;
 constexpr int kIn1 = 0, kIn2 = 1, kIn3 = 2, kGate = 7;
 
 // Columns after the outputs: the level and attack flag (states 0 and 1), the controls,
-// then the release, attack and decay steps and the clamped sustain of the controls alone.
+// the release, attack and decay steps and the clamped sustain of the controls alone, then
+// the inputs.
+template <int Outputs, int Controls>
 struct EnvelopeColumns {
-    int level, attackDone, controls, release, attack, decay, sustain;
-    explicit EnvelopeColumns(const LaneKind& k)
-        : level(k.stateColumn(0)),
-          attackDone(k.stateColumn(1)),
-          controls(k.controlColumn(0)),
-          release(k.derivedColumn(0)),
-          attack(k.derivedColumn(1)),
-          decay(k.derivedColumn(2)),
-          sustain(k.derivedColumn(3)) {}
+    static constexpr int level = Outputs, attackDone = Outputs + 1, controls = Outputs + 2;
+    static constexpr int release = controls + Controls, attack = release + 1, decay = release + 2,
+                         sustain = release + 3, inputs = release + 4;
 };
-
-// The columns of one batch as local pointers: the kernels read them once a frame, before
-// their loop over the vectors (a store into a column could alias the batch's own fields).
-struct EnvelopeFrame {
-    Lanes* level;
-    Lanes* attackDone;
-    const Lanes* controls;  // control k of vector c at controls[k * chunks + c]
-    const Lanes* release;
-    const Lanes* attack;
-    const Lanes* decay;
-    const Lanes* sustain;
-    int chunks;
-    EnvelopeFrame(Batch& b, const EnvelopeColumns& cols)
-        : level(b.column(cols.level)),
-          attackDone(b.column(cols.attackDone)),
-          controls(b.column(cols.controls)),
-          release(b.column(cols.release)),
-          attack(b.column(cols.attack)),
-          decay(b.column(cols.decay)),
-          sustain(b.column(cols.sustain)),
-          chunks(b.chunks) {}
-    WW_LANES_INLINE Lanes control(int k, int c) const { return controls[k * chunks + c]; }
-};
-
-// Control k of the vector c of lanes (lambdas returning vectors are not inlined into the
-// kernels' clones, so a plain inline function reads them).
-WW_LANES_INLINE Lanes controlAt(const Batch& b, const EnvelopeColumns& cols, int k, int c) {
-    return b.data[(cols.controls + k) * b.chunks + c];
-}
+using EcfColumns = EnvelopeColumns<3, 10>;
+using EcaColumns = EnvelopeColumns<1, 8>;
 
 // One sample of the envelope core in every lane (adsrStep): the level in 16.16 fixed point
 // and the attack flag are updated in place; returns level >> 16.
@@ -80,94 +49,111 @@ WW_LANES_INLINE Lanes envelope(Lanes& level, Lanes& attackDone, Lanes gate, Lane
     return level >> 16;
 }
 
-// The mixer of inputs 0..2 at the levels of controls 0, 2 and 4 (8192 is unity).
-struct Mix3 {
-    FrameInput in1, in2, in3;
-    explicit Mix3(const Batch& b) : in1(frameInput(b, kIn1)), in2(frameInput(b, kIn2)), in3(frameInput(b, kIn3)) {}
-    WW_LANES_INLINE Lanes operator()(const EnvelopeFrame& f, int c) const {
-        const Lanes sum = add(add(mul(at(in1, c), f.control(kLev1, c)), mul(at(in2, c), f.control(kLev2, c))),
-                              mul(at(in3, c), f.control(kLev3, c)));
-        return saturate16(sum >> 13);
+// The envelope of one chunk d, gated by input kGate, with the given steps.
+template <typename Cols>
+WW_LANES_INLINE Lanes envelopeOf(Lanes* d, Lanes release, Lanes attack, Lanes decay) {
+    return envelope(d[Cols::level], d[Cols::attackDone], d[Cols::inputs + kGate], release, attack, decay,
+                    d[Cols::sustain]);
+}
+
+// The mixer of inputs 0..2 at the levels of controls 0, 2 and 4 (8192 is unity). Inputs 1
+// and 2 are often unconnected: then their terms are 0 and are left out.
+template <typename Cols, bool Only1>
+WW_LANES_INLINE Lanes mix3(const Lanes* d) {
+    const Lanes* in = d + Cols::inputs;
+    const Lanes* ctl = d + Cols::controls;
+    Lanes sum = mul(in[kIn1], ctl[kLev1]);
+    if (!Only1) sum = add(add(sum, mul(in[kIn2], ctl[kLev2])), mul(in[kIn3], ctl[kLev3]));
+    return saturate16(sum >> 13);
+}
+
+bool onlyInput1(const Batch& b) { return b.inputs[kIn2].isZero() && b.inputs[kIn3].isZero(); }
+
+template <typename Cols>
+WW_LANES_INLINE void prepare(Batch& b, const EngineTables& t) {
+    const Lanes full = splat(32767);
+    for (int c = 0; c < b.chunks; ++c) {
+        Lanes* d = b.data + c * b.stride;
+        const Lanes* ctl = d + Cols::controls;
+        d[Cols::release] = gainAt(t, sub(full, ctl[kR]));
+        d[Cols::attack] = pitchAt(t, sub(full, ctl[kA]));
+        d[Cols::decay] = gainAt(t, sub(full, ctl[kD]));
+        d[Cols::sustain] = clamp(ctl[kS], 0, 32767);
     }
-};
+}
+
+template <bool Only1>
+WW_LANES_INLINE void ecfFrame(Batch& b) {
+    using C = EcfColumns;
+    constexpr int kMod = 3, kFrq1 = 4, kFrq2 = 5, kQ = 6;
+    constexpr int kEnvMod = 6, kCutoff = 8, kReso = 9;
+    constexpr int kLp = 0, kBp = 1, kHp = 2;
+    const int chunks = b.chunks;
+    const int stride = b.stride;
+    Lanes* d = b.data;
+    for (int c = 0; c < chunks; ++c, d += stride) {
+        const Lanes* in = d + C::inputs;
+        const Lanes* ctl = d + C::controls;
+        const Lanes e = envelopeOf<C>(d, d[C::release], d[C::attack], d[C::decay]);
+        const Lanes x = mix3<C, Only1>(d);
+        const Lanes v = saturate16(add(in[kMod], ctl[kEnvMod]));
+        const Lanes cutoff = add(add(add(mul(e, v) >> 15, in[kFrq2]), in[kFrq1]), ctl[kCutoff]);
+        const Lanes f = clamp(cutoff, 0, kMaxCutoff);
+        const Lanes q = clamp(add(in[kQ], ctl[kReso]), 0, kMaxCutoff);
+        // The two-stage loop: band pass fed back positively, low pass negatively.
+        const Lanes lp = d[kLp];
+        const Lanes bp = d[kBp];
+        const Lanes u = saturate16(sub(add(x, mul(bp, q) >> 13), mul(lp, splat(4))));
+        const Lanes bpNew = add(bp, mul(sub(u, bp), f) >> 15);
+        d[kHp] = u;
+        d[kBp] = bpNew;
+        d[kLp] = add(lp, mul(sub(bpNew, lp), f) >> 15);
+    }
+}
+
+template <bool Only1>
+WW_LANES_INLINE void ecaFrame(Batch& b, const EngineTables& t) {
+    using C = EcaColumns;
+    constexpr int kVol = 3, kAIn = 4, kDIn = 5, kRIn = 6;
+    constexpr int kVolume = 6;
+    const bool fixedAttack = b.inputs[kAIn].isZero();
+    const bool fixedDecay = b.inputs[kDIn].isZero();
+    const bool fixedRelease = b.inputs[kRIn].isZero();
+    const Lanes full = splat(32767);
+    const int chunks = b.chunks;
+    const int stride = b.stride;
+    Lanes* d = b.data;
+    for (int c = 0; c < chunks; ++c, d += stride) {
+        const Lanes* in = d + C::inputs;
+        const Lanes* ctl = d + C::controls;
+        // A, D and R inputs add to their controls; unconnected, the block's steps hold.
+        const Lanes attack = fixedAttack ? d[C::attack] : pitchAt(t, sub(full, add(in[kAIn], ctl[kA])));
+        const Lanes decay = fixedDecay ? d[C::decay] : gainAt(t, sub(full, add(in[kDIn], ctl[kD])));
+        const Lanes release = fixedRelease ? d[C::release] : gainAt(t, sub(full, add(in[kRIn], ctl[kR])));
+        const Lanes e = envelopeOf<C>(d, release, attack, decay);
+        const Lanes x = mix3<C, Only1>(d);
+        const Lanes v = saturate16(add(in[kVol], ctl[kVolume]));
+        d[0] = saturate16(mul(mul(e, v) >> 15, x) >> 12);
+    }
+}
 
 }  // namespace
 
 void prepareEnvelope(Batch& b, const EngineTables& t) {
-    const EnvelopeColumns cols(*b.kind);
-    const Lanes full = splat(32767);
-    for (int c = 0; c < b.chunks; ++c) {
-        b.column(cols.release)[c] = gainAt(t, sub(full, controlAt(b, cols, kR, c)));
-        b.column(cols.attack)[c] = pitchAt(t, sub(full, controlAt(b, cols, kA, c)));
-        b.column(cols.decay)[c] = gainAt(t, sub(full, controlAt(b, cols, kD, c)));
-        b.column(cols.sustain)[c] = clamp(controlAt(b, cols, kS, c), 0, 32767);
-    }
+    if (b.kind->outputs == 3) prepare<EcfColumns>(b, t);
+    else prepare<EcaColumns>(b, t);
 }
 
 void runEcf(Batch& b, const EngineTables& /*t*/) {
-    constexpr int kMod = 3, kFrq1 = 4, kFrq2 = 5, kQ = 6;
-    constexpr int kEnvMod = 6, kCutoff = 8, kReso = 9;
-    constexpr int kLp = 0, kBp = 1, kHp = 2;
-    const EnvelopeColumns cols(*b.kind);
-    const EnvelopeFrame f(b, cols);
-    Lanes* const lpOut = b.column(kLp);
-    Lanes* const bpOut = b.column(kBp);
-    Lanes* const hpOut = b.column(kHp);
-    const Mix3 mix(b);
-    const FrameInput gate = frameInput(b, kGate);
-    const FrameInput mod = frameInput(b, kMod);
-    const FrameInput frq1 = frameInput(b, kFrq1);
-    const FrameInput frq2 = frameInput(b, kFrq2);
-    const FrameInput qIn = frameInput(b, kQ);
-    for (int c = 0; c < f.chunks; ++c) {
-        // Every input is read before the first output of this vector is written.
-        const Lanes x = mix(f, c);
-        const Lanes v = saturate16(add(at(mod, c), f.control(kEnvMod, c)));
-        const Lanes frq = add(at(frq2, c), at(frq1, c));
-        const Lanes q = clamp(add(at(qIn, c), f.control(kReso, c)), 0, kMaxCutoff);
-        const Lanes e = envelope(f.level[c], f.attackDone[c], at(gate, c), f.release[c], f.attack[c], f.decay[c],
-                                 f.sustain[c]);
-        const Lanes cutoff = add(add(mul(e, v) >> 15, frq), f.control(kCutoff, c));
-        const Lanes fc = clamp(cutoff, 0, kMaxCutoff);
-        // The two-stage loop: band pass fed back positively, low pass negatively.
-        const Lanes lp = lpOut[c];
-        const Lanes bp = bpOut[c];
-        const Lanes u = saturate16(sub(add(x, mul(bp, q) >> 13), mul(lp, splat(4))));
-        const Lanes bpNew = add(bp, mul(sub(u, bp), fc) >> 15);
-        hpOut[c] = u;
-        bpOut[c] = bpNew;
-        lpOut[c] = add(lp, mul(sub(bpNew, lp), fc) >> 15);
-    }
+    loadInputs(b);
+    if (onlyInput1(b)) ecfFrame<true>(b);
+    else ecfFrame<false>(b);
 }
 
 void runEca(Batch& b, const EngineTables& t) {
-    constexpr int kVol = 3, kAIn = 4, kDIn = 5, kRIn = 6;
-    constexpr int kVolume = 6;
-    const EnvelopeColumns cols(*b.kind);
-    const EnvelopeFrame f(b, cols);
-    Lanes* const out = b.column(0);
-    const bool fixedAttack = b.inputs[kAIn].isZero();
-    const bool fixedDecay = b.inputs[kDIn].isZero();
-    const bool fixedRelease = b.inputs[kRIn].isZero();
-    const Mix3 mix(b);
-    const FrameInput gate = frameInput(b, kGate);
-    const FrameInput vol = frameInput(b, kVol);
-    const FrameInput aIn = frameInput(b, kAIn);
-    const FrameInput dIn = frameInput(b, kDIn);
-    const FrameInput rIn = frameInput(b, kRIn);
-    const Lanes full = splat(32767);
-    for (int c = 0; c < f.chunks; ++c) {
-        // A, D and R inputs add to their controls; unconnected, the block's steps hold.
-        const Lanes attack =
-            fixedAttack ? f.attack[c] : pitchAt(t, sub(full, add(at(aIn, c), f.control(kA, c))));
-        const Lanes decay = fixedDecay ? f.decay[c] : gainAt(t, sub(full, add(at(dIn, c), f.control(kD, c))));
-        const Lanes release =
-            fixedRelease ? f.release[c] : gainAt(t, sub(full, add(at(rIn, c), f.control(kR, c))));
-        const Lanes x = mix(f, c);
-        const Lanes v = saturate16(add(at(vol, c), f.control(kVolume, c)));
-        const Lanes e = envelope(f.level[c], f.attackDone[c], at(gate, c), release, attack, decay, f.sustain[c]);
-        out[c] = saturate16(mul(mul(e, v) >> 15, x) >> 12);
-    }
+    loadInputs(b);
+    if (onlyInput1(b)) ecaFrame<true>(b, t);
+    else ecaFrame<false>(b, t);
 }
 
 }  // namespace ww::WW_LANES_VARIANT

@@ -69,39 +69,41 @@ WW_LANES_INLINE Lanes sineAt(const EngineTables& t, Lanes v) {
     return r;
 }
 
-// One input of a batch during one frame: the lanes of vector c are at p[c & mask]. The
-// kernels resolve each input once a frame, before their loop over the vectors, so that
-// the loop neither branches on where an input comes from nor reloads the batch: a store
-// into a column may alias any int32 word, a local copy is safe from it.
-struct FrameInput {
-    const Lanes* p;
-    int mask;  // 0: one vector for every c; -1: vector c
-};
-
-// Input k for this frame. An unconnected or broadcast input becomes one vector in the
-// batch's scratch, a gathered one is gathered there for every vector at once (before the
-// kernel writes anything: a module wired to itself reads its previous value), a column
-// is read where it is.
-WW_LANES_INLINE FrameInput frameInput(const Batch& b, int k) {
-    const LaneInput& in = b.inputs[static_cast<std::size_t>(k)];
-    Lanes* s = b.scratch + k * b.chunks;
-    switch (in.from) {
-        case LaneInput::From::zero: *s = Lanes{}; return {s, 0};
-        case LaneInput::From::broadcast: *s = splat(*in.word); return {s, 0};
-        case LaneInput::From::column: return {in.column, -1};
-        case LaneInput::From::gather: break;
-    }
-    const std::int32_t* const* p = in.lanes;
+// Copies this frame's values of every connected input into its column, before the kernel
+// writes anything (so a module wired to itself reads its previous value). An unconnected
+// input's column holds zeros from the start of the block on.
+WW_LANES_INLINE void loadInputs(Batch& b) {
     const int chunks = b.chunks;
-    for (int c = 0; c < chunks; ++c, p += kLaneWidth) {
-        Lanes r;
-        for (int l = 0; l < kLaneWidth; ++l) r[l] = *p[l];
-        s[c] = r;
+    const int stride = b.stride;
+    for (int k = 0; k < kMaxLaneInputs; ++k) {
+        const LaneInput& in = b.inputs[static_cast<std::size_t>(k)];
+        if (in.from == LaneInput::From::zero) continue;
+        Lanes* to = b.data + b.kind->inputColumn(k);
+        switch (in.from) {
+            case LaneInput::From::zero: break;
+            case LaneInput::From::broadcast: {
+                const Lanes v = splat(*in.word);
+                for (int c = 0; c < chunks; ++c) to[c * stride] = v;
+                break;
+            }
+            case LaneInput::From::column: {
+                const Lanes* from = in.source->data + in.output;
+                const int fromStride = in.source->stride;
+                for (int c = 0; c < chunks; ++c) to[c * stride] = from[c * fromStride];
+                break;
+            }
+            case LaneInput::From::gather: {
+                const std::int32_t* const* p = in.lanes;
+                for (int c = 0; c < chunks; ++c, p += kLaneWidth) {
+                    Lanes r;
+                    for (int l = 0; l < kLaneWidth; ++l) r[l] = *p[l];
+                    to[c * stride] = r;
+                }
+                break;
+            }
+        }
     }
-    return {s, -1};
 }
-
-WW_LANES_INLINE Lanes at(FrameInput in, int c) { return in.p[c & in.mask]; }
 
 }  // namespace
 }  // namespace ww

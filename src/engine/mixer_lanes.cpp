@@ -9,37 +9,37 @@ namespace {
 // Levels 1-4 of MX8 sit in the upper row (even controls), levels 5-8 in the lower row.
 constexpr int kMixerLevels[8] = {0, 2, 4, 6, 1, 3, 5, 7};
 
-// Columns: the output, the controls 0..controls-1, then the gain of input k's level.
+// Columns: the output, the controls 0..Controls-1, the gains of the inputs' levels, then
+// the inputs.
 template <int N>
-constexpr int gainColumn(const LaneKind& k, int input) {
-    return k.derivedColumn(input);
-}
+struct MixerColumns {
+    static constexpr int controls = 1;
+    static constexpr int gains = controls + (N == 3 ? 5 : N == 4 ? 7 : 8);
+    static constexpr int inputs = gains + N;
+};
 
 template <int N>
 WW_LANES_INLINE void prepareMixer(Batch& b, const EngineTables& t) {
-    for (int k = 0; k < N; ++k) {
-        const Lanes* level = b.column(b.kind->controlColumn(kMixerLevels[k]));
-        Lanes* gain = b.column(gainColumn<N>(*b.kind, k));
-        for (int c = 0; c < b.chunks; ++c) gain[c] = gainAt(t, level[c]);
+    using C = MixerColumns<N>;
+    for (int c = 0; c < b.chunks; ++c) {
+        Lanes* d = b.data + c * b.stride;
+        for (int k = 0; k < N; ++k) d[C::gains + k] = gainAt(t, d[C::controls + kMixerLevels[k]]);
     }
 }
 
 // Each term is shifted on its own before the terms are added, as in the plain mixer.
 template <int N>
 WW_LANES_INLINE void runMixer(Batch& b) {
-    FrameInput in[N];
-    const Lanes* gain[N];
-    for (int k = 0; k < N; ++k) {
-        in[k] = frameInput(b, k);
-        gain[k] = b.column(gainColumn<N>(*b.kind, k));
-    }
-    Lanes* const out = b.column(0);
+    using C = MixerColumns<N>;
+    loadInputs(b);
     const int chunks = b.chunks;
-    for (int c = 0; c < chunks; ++c) {
+    const int stride = b.stride;
+    Lanes* d = b.data;
+    for (int c = 0; c < chunks; ++c, d += stride) {
         Lanes sum{};
 #pragma GCC unroll 8
-        for (int k = 0; k < N; ++k) sum = add(sum, mul(at(in[k], c), gain[k][c]) >> 14);
-        out[c] = sum;
+        for (int k = 0; k < N; ++k) sum = add(sum, mul(d[C::inputs + k], d[C::gains + k]) >> 14);
+        d[0] = sum;
     }
 }
 

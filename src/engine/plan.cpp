@@ -58,9 +58,6 @@ bool processorHasAvx2() {
 #endif
 }
 
-// A column as its words, lane l at [l]. The vector types alias their element type.
-std::int32_t* words(Lanes* column) { return reinterpret_cast<std::int32_t*>(column); }
-const std::int32_t* words(const Lanes* column) { return reinterpret_cast<const std::int32_t*>(column); }
 
 }  // namespace
 
@@ -74,8 +71,7 @@ WalkPlan::WalkPlan(bool useAvx2)
     : avx2_(useAvx2 && processorHasAvx2()),
       columns_(new Lanes[static_cast<std::size_t>(kMaxColumns * kMaxChunks)]()),
       gatherWords_(
-          new const std::int32_t*[static_cast<std::size_t>(kMaxLaneInputs * kMaxChunks * kLaneWidth)]),
-      scratch_(new Lanes[static_cast<std::size_t>(kMaxLaneInputs * kMaxChunks)]()) {}
+          new const std::int32_t*[static_cast<std::size_t>(kMaxLaneInputs * kMaxChunks * kLaneWidth)]) {}
 
 bool WalkPlan::stale(const ModuleTable& table) const {
     if (version_ != table.structureVersion()) return true;
@@ -86,7 +82,7 @@ bool WalkPlan::stale(const ModuleTable& table) const {
 }
 
 void WalkPlan::build(ModuleTable& table) {
-    numSteps_ = numBatches_ = usedChunks_ = usedLanes_ = usedGather_ = usedScratch_ = 0;
+    numSteps_ = numBatches_ = usedChunks_ = usedLanes_ = usedGather_ = 0;
     version_ = table.structureVersion();
     for (int s = 0; s < kNumSlots; ++s) kinds_[static_cast<std::size_t>(s)] = loadKind(table[s]);
 
@@ -229,10 +225,10 @@ void WalkPlan::layOutBatch(Batch& b, const LaneKind& kind, const int* slots, int
     b.modules = &laneModules_[static_cast<std::size_t>(usedLanes_)];
     for (int l = 0; l < count; ++l) b.modules[l] = &table[slots[l]];
     usedLanes_ += count;
+    b.stride = kind.columns();
+    assert(b.stride <= kMaxColumns);
     b.data = columns_.get() + usedChunks_;
-    usedChunks_ += b.chunks * kind.columns();
-    b.scratch = scratch_.get() + usedScratch_;
-    usedScratch_ += b.chunks * kind.inputs;
+    usedChunks_ += b.chunks * b.stride;
     b.inputs = {};
     b.writeBack = 0;
 }
@@ -270,7 +266,7 @@ void WalkPlan::connectInputs(ModuleTable& table) {
         Batch* a = batchOf[src];
         if (a != nullptr && output < a->kind->outputs &&
             m.inputs[ki] == &table[static_cast<int>(src)].outputs[static_cast<std::size_t>(output)])
-            return words(a->column(output)) + laneOf[src];
+            return a->word(laneOf[src], output);
         readFromRecord(m, k);
         return m.inputs[ki];
     };
@@ -300,7 +296,8 @@ void WalkPlan::connectInputs(ModuleTable& table) {
                 lined = word(l) == &a->modules[l]->outputs[static_cast<std::size_t>(output)];
             if (lined) {
                 in.from = LaneInput::From::column;
-                in.column = a->column(output);
+                in.source = a;
+                in.output = output;
                 continue;
             }
             in.from = LaneInput::From::gather;
@@ -314,25 +311,23 @@ void WalkPlan::connectInputs(ModuleTable& table) {
 }
 
 void WalkPlan::beginBlock(const EngineTables& t) {
-    // Column by column: each inner loop is one load from a record and one store.
     for (int i = 0; i < numBatches_; ++i) {
         Batch& b = batches_[static_cast<std::size_t>(i)];
         const LaneKind& k = *b.kind;
         Module* const* modules = b.modules;
         const int count = b.count;
-        for (int j = 0; j < k.outputs; ++j) {
-            std::int32_t* values = words(b.column(j));
-            for (int l = 0; l < count; ++l) values[l] = modules[l]->outputs[static_cast<std::size_t>(j)];
-        }
+        for (int j = 0; j < k.outputs; ++j)
+            for (int l = 0; l < count; ++l) *b.word(l, j) = modules[l]->outputs[static_cast<std::size_t>(j)];
         for (int s = 0; s < k.numStates; ++s) {
-            std::int32_t* values = words(b.column(k.stateColumn(s)));
             const auto word = static_cast<std::size_t>(k.states[static_cast<std::size_t>(s)]);
-            for (int l = 0; l < count; ++l) values[l] = modules[l]->state[word];
+            for (int l = 0; l < count; ++l) *b.word(l, k.stateColumn(s)) = modules[l]->state[word];
         }
-        for (int c = 0; c < k.controls; ++c) {
-            std::int32_t* values = words(b.column(k.controlColumn(c)));
-            for (int l = 0; l < count; ++l) values[l] = control(*modules[l], c);
-        }
+        for (int c = 0; c < k.controls; ++c)
+            for (int l = 0; l < count; ++l) *b.word(l, k.controlColumn(c)) = control(*modules[l], c);
+        // The columns of unconnected inputs stay zero for the block (the kernels load the others).
+        for (int in = 0; in < k.inputs; ++in)
+            if (b.inputs[static_cast<std::size_t>(in)].isZero())
+                for (int c = 0; c < b.chunks; ++c) b.data[c * b.stride + k.inputColumn(in)] = Lanes{};
         if (k.prepare != nullptr) k.prepare(b, t);
     }
 }
@@ -343,14 +338,11 @@ void WalkPlan::endBlock() {
         const LaneKind& k = *b.kind;
         Module* const* modules = b.modules;
         const int count = b.count;
-        for (int j = 0; j < k.outputs; ++j) {
-            const std::int32_t* values = words(b.column(j));
-            for (int l = 0; l < count; ++l) modules[l]->outputs[static_cast<std::size_t>(j)] = values[l];
-        }
+        for (int j = 0; j < k.outputs; ++j)
+            for (int l = 0; l < count; ++l) modules[l]->outputs[static_cast<std::size_t>(j)] = *b.word(l, j);
         for (int s = 0; s < k.numStates; ++s) {
-            const std::int32_t* values = words(b.column(k.stateColumn(s)));
             const auto word = static_cast<std::size_t>(k.states[static_cast<std::size_t>(s)]);
-            for (int l = 0; l < count; ++l) modules[l]->state[word] = values[l];
+            for (int l = 0; l < count; ++l) modules[l]->state[word] = *b.word(l, k.stateColumn(s));
         }
     }
 }
@@ -360,8 +352,7 @@ void WalkPlan::writeBackOutputs(const Batch& b) {
     const int count = b.count;
     for (std::uint32_t bits = b.writeBack; bits != 0; bits &= bits - 1) {
         const int j = std::countr_zero(bits);
-        const std::int32_t* values = words(b.column(j));
-        for (int l = 0; l < count; ++l) modules[l]->outputs[static_cast<std::size_t>(j)] = values[l];
+        for (int l = 0; l < count; ++l) modules[l]->outputs[static_cast<std::size_t>(j)] = *b.word(l, j);
     }
 }
 

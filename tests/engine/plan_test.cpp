@@ -36,7 +36,7 @@ TEST(WalkPlan, VoicesRunAsFourBatchesFedColumnByColumn) {
     EXPECT_EQ(plan.batch(1).inputs[7].from, From::broadcast);
     EXPECT_EQ(plan.batch(2).inputs[0].from, From::column);
     ASSERT_EQ(plan.batch(3).inputs[1].from, From::gather);
-    EXPECT_EQ(plan.batch(3).inputs[1].lanes[2], &plan.batch(2).column(0)[2][1]);  // mixer 2, ECA 17
+    EXPECT_EQ(plan.batch(3).inputs[1].lanes[2], plan.batch(2).word(17, 0));  // mixer 2, input 1: ECA 17
     // Only the mixers' outputs are read by modules outside the batches (the OUTs).
     for (int i = 0; i < 3; ++i) EXPECT_EQ(plan.batch(i).writeBack, 0u);
     EXPECT_EQ(plan.batch(3).writeBack, 1u);
