@@ -59,6 +59,7 @@ struct Batch {
     Lanes* data = nullptr;       // chunk c at data + c * stride
     std::array<LaneInput, kMaxLaneInputs> inputs{};
     std::uint32_t writeBack = 0;  // bit j: output j goes to the records after every frame
+    bool prepared = false;        // the derived columns fit the control columns
 
     // Column k of lane l.
     std::int32_t* word(int l, int k) {

@@ -231,6 +231,7 @@ void WalkPlan::layOutBatch(Batch& b, const LaneKind& kind, const int* slots, int
     usedChunks_ += b.chunks * b.stride;
     b.inputs = {};
     b.writeBack = 0;
+    b.prepared = false;
 }
 
 void WalkPlan::connectInputs(ModuleTable& table) {
@@ -322,13 +323,23 @@ void WalkPlan::beginBlock(const EngineTables& t) {
             const auto word = static_cast<std::size_t>(k.states[static_cast<std::size_t>(s)]);
             for (int l = 0; l < count; ++l) *b.word(l, k.stateColumn(s)) = modules[l]->state[word];
         }
+        // The derived columns depend on the controls alone: while no control changed they
+        // hold. Recomputing them means table lookups all over the tables, which the audio
+        // thread, woken for every small block, finds out of its caches.
+        bool changed = !b.prepared;
         for (int c = 0; c < k.controls; ++c)
-            for (int l = 0; l < count; ++l) *b.word(l, k.controlColumn(c)) = control(*modules[l], c);
+            for (int l = 0; l < count; ++l) {
+                std::int32_t& word = *b.word(l, k.controlColumn(c));
+                const std::int32_t value = control(*modules[l], c);
+                changed = changed || word != value;
+                word = value;
+            }
         // The columns of unconnected inputs stay zero for the block (the kernels load the others).
         for (int in = 0; in < k.inputs; ++in)
             if (b.inputs[static_cast<std::size_t>(in)].isZero())
                 for (int c = 0; c < b.chunks; ++c) b.data[c * b.stride + k.inputColumn(in)] = Lanes{};
-        if (k.prepare != nullptr) k.prepare(b, t);
+        if (changed && k.prepare != nullptr) k.prepare(b, t);
+        b.prepared = true;
     }
 }
 
