@@ -311,29 +311,35 @@ void WalkPlan::connectInputs(ModuleTable& table) {
     }
 }
 
+namespace {
+// Lane l's words of a batch: column k at [k * kLaneWidth].
+std::int32_t* laneWords(const Batch& b, int l) {
+    return reinterpret_cast<std::int32_t*>(b.data + (l / kLaneWidth) * b.stride) + l % kLaneWidth;
+}
+}  // namespace
+
 void WalkPlan::beginBlock(const EngineTables& t) {
     for (int i = 0; i < numBatches_; ++i) {
         Batch& b = batches_[static_cast<std::size_t>(i)];
         const LaneKind& k = *b.kind;
-        Module* const* modules = b.modules;
-        const int count = b.count;
-        for (int j = 0; j < k.outputs; ++j)
-            for (int l = 0; l < count; ++l) *b.word(l, j) = modules[l]->outputs[static_cast<std::size_t>(j)];
-        for (int s = 0; s < k.numStates; ++s) {
-            const auto word = static_cast<std::size_t>(k.states[static_cast<std::size_t>(s)]);
-            for (int l = 0; l < count; ++l) *b.word(l, k.stateColumn(s)) = modules[l]->state[word];
-        }
         // The derived columns depend on the controls alone: while no control changed they
         // hold. Recomputing them means table lookups all over the tables, which the audio
         // thread, woken for every small block, finds out of its caches.
         bool changed = !b.prepared;
-        for (int c = 0; c < k.controls; ++c)
-            for (int l = 0; l < count; ++l) {
-                std::int32_t& word = *b.word(l, k.controlColumn(c));
-                const std::int32_t value = control(*modules[l], c);
-                changed = changed || word != value;
-                word = value;
+        for (int l = 0; l < b.count; ++l) {
+            const Module& m = *b.modules[l];
+            std::int32_t* w = laneWords(b, l);
+            for (int j = 0; j < k.outputs; ++j) w[j * kLaneWidth] = m.outputs[static_cast<std::size_t>(j)];
+            for (int s = 0; s < k.numStates; ++s)
+                w[k.stateColumn(s) * kLaneWidth] =
+                    m.state[static_cast<std::size_t>(k.states[static_cast<std::size_t>(s)])];
+            std::int32_t* controls = w + k.controlColumn(0) * kLaneWidth;
+            for (int c = 0; c < k.controls; ++c) {
+                const std::int32_t value = control(m, c);
+                changed = changed || controls[c * kLaneWidth] != value;
+                controls[c * kLaneWidth] = value;
             }
+        }
         // The columns of unconnected inputs stay zero for the block (the kernels load the others).
         for (int in = 0; in < k.inputs; ++in)
             if (b.inputs[static_cast<std::size_t>(in)].isZero())
@@ -345,15 +351,15 @@ void WalkPlan::beginBlock(const EngineTables& t) {
 
 void WalkPlan::endBlock() {
     for (int i = 0; i < numBatches_; ++i) {
-        Batch& b = batches_[static_cast<std::size_t>(i)];
+        const Batch& b = batches_[static_cast<std::size_t>(i)];
         const LaneKind& k = *b.kind;
-        Module* const* modules = b.modules;
-        const int count = b.count;
-        for (int j = 0; j < k.outputs; ++j)
-            for (int l = 0; l < count; ++l) modules[l]->outputs[static_cast<std::size_t>(j)] = *b.word(l, j);
-        for (int s = 0; s < k.numStates; ++s) {
-            const auto word = static_cast<std::size_t>(k.states[static_cast<std::size_t>(s)]);
-            for (int l = 0; l < count; ++l) modules[l]->state[word] = *b.word(l, k.stateColumn(s));
+        for (int l = 0; l < b.count; ++l) {
+            Module& m = *b.modules[l];
+            const std::int32_t* w = laneWords(b, l);
+            for (int j = 0; j < k.outputs; ++j) m.outputs[static_cast<std::size_t>(j)] = w[j * kLaneWidth];
+            for (int s = 0; s < k.numStates; ++s)
+                m.state[static_cast<std::size_t>(k.states[static_cast<std::size_t>(s)])] =
+                    w[k.stateColumn(s) * kLaneWidth];
         }
     }
 }
@@ -363,7 +369,11 @@ void WalkPlan::writeBackOutputs(const Batch& b) {
     const int count = b.count;
     for (std::uint32_t bits = b.writeBack; bits != 0; bits &= bits - 1) {
         const int j = std::countr_zero(bits);
-        for (int l = 0; l < count; ++l) modules[l]->outputs[static_cast<std::size_t>(j)] = *b.word(l, j);
+        for (int c = 0, l = 0; l < count; ++c) {
+            const std::int32_t* values = reinterpret_cast<const std::int32_t*>(b.data + c * b.stride + j);
+            for (int v = 0; v < kLaneWidth && l < count; ++v, ++l)
+                modules[l]->outputs[static_cast<std::size_t>(j)] = values[v];
+        }
     }
 }
 
