@@ -75,10 +75,10 @@ WW_LANES_INLINE Lanes sineAt(const EngineTables& t, Lanes v) {
 WW_LANES_INLINE void loadInputs(Batch& b) {
     const int chunks = b.chunks;
     const int stride = b.stride;
-    for (int k = 0; k < kMaxLaneInputs; ++k) {
+    for (int i = 0; i < b.numConnected; ++i) {
+        const int k = b.connected[static_cast<std::size_t>(i)];
         const LaneInput& in = b.inputs[static_cast<std::size_t>(k)];
-        if (in.from == LaneInput::From::zero) continue;
-        Lanes* to = b.data + b.kind->inputColumn(k);
+        Lanes* to = b.data + b.firstInputColumn + k;
         switch (in.from) {
             case LaneInput::From::zero: break;
             case LaneInput::From::broadcast: {

@@ -58,6 +58,9 @@ struct Batch {
     Module** modules = nullptr;  // the lanes' records, `count` of them
     Lanes* data = nullptr;       // chunk c at data + c * stride
     std::array<LaneInput, kMaxLaneInputs> inputs{};
+    int firstInputColumn = 0;  // the column of input 0
+    std::array<std::uint8_t, kMaxLaneInputs> connected{};  // the inputs not zero, in order
+    int numConnected = 0;
     std::uint32_t writeBack = 0;  // bit j: output j goes to the records after every frame
     bool prepared = false;        // the derived columns fit the control columns
 

@@ -15,14 +15,11 @@ constexpr int kOutCol = 0, kPhaseCol = 1, kPrevSyncCol = 2;
 constexpr int kControlCol = 3, kIncrementCol = 8, kInputCol = 9;
 }  // namespace osc
 
-// One vector of oscillators: advances the phases and hands the old and new phase and the
-// amplitude to `wave`, which returns the output. The waves are classes with an inlined
-// call operator: a lambda taking vectors would be compiled apart from the kernels' clones.
-template <typename Wave>
-WW_LANES_INLINE void runOsc(Batch& b, const EngineTables& t, const Wave& wave) {
+// Plain: no input but the pitch inputs is connected, so the linear FM, the AM and the
+// sync terms are 0 and are left out.
+template <bool Plain, typename Wave>
+WW_LANES_INLINE void runOscChunks(Batch& b, const EngineTables& t, const Wave& wave, bool fixedPitch) {
     using namespace osc;
-    const bool fixedPitch = b.inputs[kFm1].isZero() && b.inputs[kFm2].isZero();
-    loadInputs(b);
     const int chunks = b.chunks;
     const int stride = b.stride;
     Lanes* d = b.data;
@@ -30,17 +27,38 @@ WW_LANES_INLINE void runOsc(Batch& b, const EngineTables& t, const Wave& wave) {
         const Lanes* in = d + kInputCol;
         const Lanes pitchIncrement =
             fixedPitch ? d[kIncrementCol] : pitchAt(t, add(add(in[kFm1], in[kFm2]), d[kControlCol + kFreq]));
-        const Lanes increment = add(pitchIncrement, shl(in[kLin], 14));
-        const Lanes amplitude = add(in[kAm], d[kControlCol + kAmpl]);
-        const Lanes sync = in[kSync];
         const Lanes old = d[kPhaseCol];
-        // A rising sync edge puts the phase at 0 (every waveform ends up there).
-        const Lanes edge = (sync > 0) & (d[kPrevSyncCol] <= 0);
-        const Lanes phase = edge ? Lanes{} : add(old, increment);
+        Lanes phase, amplitude;
+        if (Plain) {
+            amplitude = d[kControlCol + kAmpl];
+            phase = add(old, pitchIncrement);
+            d[kPrevSyncCol] = Lanes{};
+        } else {
+            const Lanes increment = add(pitchIncrement, shl(in[kLin], 14));
+            amplitude = add(in[kAm], d[kControlCol + kAmpl]);
+            const Lanes sync = in[kSync];
+            // A rising sync edge puts the phase at 0 (every waveform ends up there).
+            const Lanes edge = (sync > 0) & (d[kPrevSyncCol] <= 0);
+            phase = edge ? Lanes{} : add(old, increment);
+            d[kPrevSyncCol] = sync;
+        }
         d[kPhaseCol] = phase;
-        d[kPrevSyncCol] = sync;
         d[kOutCol] = wave(d, old, phase, amplitude);
     }
+}
+
+// One vector of oscillators at a time: advances the phases and hands the old and new phase
+// and the amplitude to `wave`, which returns the output. The waves are classes with an
+// inlined call operator: a lambda taking vectors would be compiled apart from the kernels'
+// clones.
+template <typename Wave>
+WW_LANES_INLINE void runOsc(Batch& b, const EngineTables& t, const Wave& wave) {
+    using namespace osc;
+    const bool fixedPitch = b.inputs[kFm1].isZero() && b.inputs[kFm2].isZero();
+    const bool plain = b.inputs[kLin].isZero() && b.inputs[kAm].isZero() && b.inputs[kSync].isZero();
+    loadInputs(b);
+    if (plain) runOscChunks<true>(b, t, wave, fixedPitch);
+    else runOscChunks<false>(b, t, wave, fixedPitch);
 }
 
 }  // namespace

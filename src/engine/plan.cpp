@@ -230,6 +230,8 @@ void WalkPlan::layOutBatch(Batch& b, const LaneKind& kind, const int* slots, int
     b.data = columns_.get() + usedChunks_;
     usedChunks_ += b.chunks * b.stride;
     b.inputs = {};
+    b.firstInputColumn = kind.inputColumn(0);
+    b.numConnected = 0;
     b.writeBack = 0;
     b.prepared = false;
 }
@@ -308,6 +310,9 @@ void WalkPlan::connectInputs(ModuleTable& table) {
                 lanes[l] = l < b.count ? laneWord(*b.modules[l], k) : table.zeroSignal();
             in.lanes = lanes;
         }
+        for (int k = 0; k < b.kind->inputs; ++k)
+            if (!b.inputs[static_cast<std::size_t>(k)].isZero())
+                b.connected[static_cast<std::size_t>(b.numConnected++)] = static_cast<std::uint8_t>(k);
     }
 }
 
