@@ -3,8 +3,8 @@
 //   BM_StoppedOnNullDevice/B    the transport stopped: silent blocks only
 // Counters: the audio thread's processor time per second played (ms/s), the whole
 // process's share of one core (the main thread only sleeps), the underruns, and for the
-// playing cases the offline cost of the same frames in the same block size, computed
-// afterwards in this process (ms/s), with the ratio of the two.
+// playing cases the offline cost of the same frames in the same block size, computed in
+// this process right after each stretch (ms/s), with the ratio of the two.
 //
 //   audio_bench                       30 s per case
 //   WW_AUDIO_BENCH_SECONDS=5 audio_bench
@@ -13,6 +13,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -50,8 +51,18 @@ double offlineSeconds(int voices, int bufferSize, std::uint64_t blocks) {
     return cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start;
 }
 
+// The stream plays in kRounds stretches; after each, the same frames are rendered offline,
+// so that both costs are taken at nearly the same moment of a shared machine. The figures
+// are the medians over the rounds.
+constexpr int kRounds = 5;
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 void runStream(benchmark::State& state, int voices, int bufferSize, bool playing) {
-    const auto length = std::chrono::duration<double>(benchSeconds());
+    const auto stretch = std::chrono::duration<double>(benchSeconds() / kRounds);
     for (auto _ : state) {
         Synth synth;
         buildVoices(synth, voices);
@@ -65,29 +76,41 @@ void runStream(benchmark::State& state, int voices, int bufferSize, bool playing
         }
         // The first blocks and the first plan build are not what is measured.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        const auto thread0 = stream.audioThreadCpuTime();
-        const double process0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-        const auto blocks0 = stream.blocksQueued();
-        const auto start = std::chrono::steady_clock::now();
-        std::this_thread::sleep_for(length);
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const double thread = std::chrono::duration<double>(stream.audioThreadCpuTime() - thread0).count();
-        const double process = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0;
-        const auto blocks = stream.blocksQueued() - blocks0;
+        std::vector<double> threadMs, processPercent, offlineMs, ratio;
+        double blocks = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            const auto thread0 = stream.audioThreadCpuTime();
+            const double process0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+            const auto blocks0 = stream.blocksQueued();
+            const auto start = std::chrono::steady_clock::now();
+            std::this_thread::sleep_for(stretch);
+            const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double thread = std::chrono::duration<double>(stream.audioThreadCpuTime() - thread0).count();
+            const double process = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0;
+            const auto n = stream.blocksQueued() - blocks0;
+            blocks += static_cast<double>(n);
+            const double played = static_cast<double>(n) * (bufferSize / 2) / 44100.0;
+            threadMs.push_back(1000.0 * thread / played);
+            processPercent.push_back(100.0 * process / wall);
+            if (playing) {
+                // The stream keeps playing meanwhile; its processor time is not counted here.
+                const double offline = offlineSeconds(voices, bufferSize, n);
+                offlineMs.push_back(1000.0 * offline / played);
+                ratio.push_back(thread / offline);
+            }
+        }
         state.counters["underruns"] = static_cast<double>(device.underruns());
         stream.setQuitting();
         stream.closeAudio();
-        const double played = static_cast<double>(blocks) * (bufferSize / 2) / 44100.0;
-        state.counters["audio_thread_ms/s"] = 1000.0 * thread / played;
-        state.counters["process_core_%"] = 100.0 * process / wall;
-        state.counters["blocks"] = static_cast<double>(blocks);
+        state.counters["audio_thread_ms/s"] = median(threadMs);
+        state.counters["process_core_%"] = median(processPercent);
+        state.counters["blocks"] = blocks;
         if (playing) {
-            const double offline = offlineSeconds(voices, bufferSize, blocks);
-            state.counters["offline_ms/s"] = 1000.0 * offline / played;
-            state.counters["thread/offline"] = thread / offline;
+            state.counters["offline_ms/s"] = median(offlineMs);
+            state.counters["thread/offline"] = median(ratio);
         }
     }
-    state.counters["seconds"] = length.count();
+    state.counters["seconds"] = benchSeconds();
 }
 
 // Args: voices, buffer size.
