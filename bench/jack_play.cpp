@@ -31,15 +31,21 @@ int main(int argc, char** argv) {
     double seconds = 30;
     for (int a = 1; a < argc; ++a) {
         const auto next = [&] { return a + 1 < argc ? argv[++a] : ""; };
-        if (std::strcmp(argv[a], "--voices") == 0) voices = std::atoi(next());
-        else if (std::strcmp(argv[a], "--seconds") == 0) seconds = std::atof(next());
-        else if (std::strcmp(argv[a], "--buffer-size") == 0) bufferSize = std::atoi(next());
-        else if (std::strcmp(argv[a], "--device") == 0) deviceName = next();
-        else patch = argv[a];
+        if (std::strcmp(argv[a], "--voices") == 0)
+            voices = std::atoi(next());
+        else if (std::strcmp(argv[a], "--seconds") == 0)
+            seconds = std::atof(next());
+        else if (std::strcmp(argv[a], "--buffer-size") == 0)
+            bufferSize = std::atoi(next());
+        else if (std::strcmp(argv[a], "--device") == 0)
+            deviceName = next();
+        else
+            patch = argv[a];
     }
     const auto choice = parseDeviceChoice(deviceName);
     if ((patch.empty() && voices <= 0) || !choice || !AudioStream::isBufferSize(bufferSize)) {
-        std::fprintf(stderr, "usage: jack_play PATCH.wrp | --voices N [--seconds S] [--buffer-size B] [--device D]\n");
+        std::fprintf(
+            stderr, "usage: jack_play PATCH.wrp | --voices N [--seconds S] [--buffer-size B] [--device D]\n");
         return 2;
     }
     Synth synth;
@@ -79,10 +85,11 @@ int main(int argc, char** argv) {
     const AudioStream::RefillTimes times = stream.refillTimes();
     stream.transportStop();
     stream.closeAudio();
-    std::printf("%s, buffer size %d, %.1f s: %llu underruns%s, audio thread %.2f%% of one core, "
-                "worst notice-to-refill %.2f ms, worst refill %.2f ms\n",
-                voices > 0 ? (std::to_string(voices) + " voices").c_str() : patch.c_str(), bufferSize, wall,
-                static_cast<unsigned long long>(underruns), split.c_str(), 100.0 * cpu / wall, ms(times.worstWait),
-                ms(times.worstRefill));
+    std::printf(
+        "%s, buffer size %d, %.1f s: %llu underruns%s, audio thread %.2f%% of one core, "
+        "worst notice-to-refill %.2f ms, worst refill %.2f ms\n",
+        voices > 0 ? (std::to_string(voices) + " voices").c_str() : patch.c_str(), bufferSize, wall,
+        static_cast<unsigned long long>(underruns), split.c_str(), 100.0 * cpu / wall, ms(times.worstWait),
+        ms(times.worstRefill));
     return 0;
 }

@@ -18,8 +18,10 @@ int main(int argc, char** argv) {
     }
     ww::Synth synth;
     const bool full = argc > 2 && std::strcmp(argv[2], "--full") == 0;
-    if (full) ww::bench::buildFullTable(synth);
-    else ww::bench::buildVoices(synth, argc > 2 ? std::atoi(argv[2]) : 64);
+    if (full)
+        ww::bench::buildFullTable(synth);
+    else
+        ww::bench::buildVoices(synth, argc > 2 ? std::atoi(argv[2]) : 64);
     const std::string text = ww::patchText({synth.modules(), {}}, {argv[1]});
     if (const std::error_code e = ww::writeFileReplacing(argv[1], text)) {
         std::fprintf(stderr, "write_voices: %s: %s\n", argv[1], e.message().c_str());

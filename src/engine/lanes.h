@@ -58,7 +58,7 @@ struct Batch {
     Module** modules = nullptr;  // the lanes' records, `count` of them
     Lanes* data = nullptr;       // chunk c at data + c * stride
     std::array<LaneInput, kMaxLaneInputs> inputs{};
-    int firstInputColumn = 0;  // the column of input 0
+    int firstInputColumn = 0;                              // the column of input 0
     std::array<std::uint8_t, kMaxLaneInputs> connected{};  // the inputs not zero, in order
     int numConnected = 0;
     std::uint32_t writeBack = 0;  // bit j: output j goes to the records after every frame
@@ -75,8 +75,9 @@ struct Batch {
 
 // A kind the lanes can compute. Columns, in order: the outputs 0..outputs-1 it writes, the
 // state words it keeps, the controls 0..controls-1 (read once a block), `derived` columns
-// that `prepare` computes from the controls once a block, then the inputs 0..inputs-1 it
-// reads. The kernels know these positions as constants.
+// that `prepare` computes from the controls alone (at a block's start, when a control has
+// changed), then the inputs 0..inputs-1 it reads. The kernels know these positions as
+// constants.
 struct LaneKind {
     std::int32_t kind;
     LaneKernel run;      // one frame

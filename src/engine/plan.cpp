@@ -58,7 +58,6 @@ bool processorHasAvx2() {
 #endif
 }
 
-
 }  // namespace
 
 const LaneKind* findLaneKind(std::int32_t kind) {
