@@ -1,14 +1,23 @@
-// The audio stream in real time on the null device: the 64-voice patch played for 30
-// seconds at the smallest buffer size (256 values, 128 frames a block, five blocks
-// = 14.5 ms queued). Reports the underruns and the audio thread's share of one core.
+// The audio stream in real time on the null device, the 64-voice patch:
+//   BM_PlayOnNullDevice/64/B    playing at buffer size B (B / 2 frames a block)
+//   BM_StoppedOnNullDevice/B    the transport stopped: silent blocks only
+// Counters: the audio thread's processor time per second played (ms/s), the whole
+// process's share of one core (the main thread only sleeps), the underruns, and for the
+// playing cases the offline cost of the same frames in the same block size, computed in
+// this process right after each stretch (ms/s), with the ratio of the two.
 //
 //   audio_bench                       30 s per case
 //   WW_AUDIO_BENCH_SECONDS=5 audio_bench
+// Pin it to one processor (taskset -c 1) so that the two costs are comparable.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "audio/core/AudioStream.h"
 #include "audio/device/NullDevice.h"
@@ -23,47 +32,103 @@ double benchSeconds() {
     return s > 0 ? s : 30.0;
 }
 
-// Args: voices, buffer size.
-void BM_PlayOnNullDevice(benchmark::State& state) {
-    const int voices = static_cast<int>(state.range(0));
-    const int bufferSize = static_cast<int>(state.range(1));
-    const auto length = std::chrono::duration<double>(benchSeconds());
-    std::uint64_t underruns = 0;
-    double share = 0;
-    double blocks = 0;
+double cpuSeconds(clockid_t clock) {
+    timespec ts{};
+    clock_gettime(clock, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// Processor seconds to render `blocks` blocks of `bufferSize` values offline.
+double offlineSeconds(int voices, int bufferSize, std::uint64_t blocks) {
+    Synth synth;
+    buildVoices(synth, voices);
+    std::vector<std::int16_t> block(static_cast<std::size_t>(bufferSize));
+    const double start = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    for (std::uint64_t i = 0; i < blocks; ++i) {
+        synth.renderBlock(block.data(), bufferSize);
+        benchmark::DoNotOptimize(block.data());
+    }
+    return cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - start;
+}
+
+// The stream plays in kRounds stretches; after each, the same frames are rendered offline,
+// so that both costs are taken at nearly the same moment of a shared machine. The figures
+// are the medians over the rounds.
+constexpr int kRounds = 5;
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void runStream(benchmark::State& state, int voices, int bufferSize, bool playing) {
+    const auto stretch = std::chrono::duration<double>(benchSeconds() / kRounds);
     for (auto _ : state) {
         Synth synth;
         buildVoices(synth, voices);
         NullDevice device;
         AudioStream stream(synth);
         stream.setBufferSize(bufferSize);
-        stream.transportPlay();
+        if (playing) stream.transportPlay();
         if (!stream.openAudio(device)) {
             state.SkipWithError("the null device did not open");
             return;
         }
-        const auto cpu0 = stream.audioThreadCpuTime();
-        const auto start = std::chrono::steady_clock::now();
-        const auto blocks0 = stream.blocksQueued();
-        std::this_thread::sleep_for(length);
-        const auto wall = std::chrono::steady_clock::now() - start;
-        const auto cpu = stream.audioThreadCpuTime() - cpu0;
-        blocks = static_cast<double>(stream.blocksQueued() - blocks0);
-        underruns = device.underruns();
+        // The first blocks and the first plan build are not what is measured.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::vector<double> threadMs, processPercent, offlineMs, ratio;
+        double blocks = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            const auto thread0 = stream.audioThreadCpuTime();
+            const double process0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+            const auto blocks0 = stream.blocksQueued();
+            const auto start = std::chrono::steady_clock::now();
+            std::this_thread::sleep_for(stretch);
+            const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double thread = std::chrono::duration<double>(stream.audioThreadCpuTime() - thread0).count();
+            const double process = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0;
+            const auto n = stream.blocksQueued() - blocks0;
+            blocks += static_cast<double>(n);
+            const double played = static_cast<double>(n) * (bufferSize / 2) / 44100.0;
+            threadMs.push_back(1000.0 * thread / played);
+            processPercent.push_back(100.0 * process / wall);
+            if (playing) {
+                // The stream keeps playing meanwhile; its processor time is not counted here.
+                const double offline = offlineSeconds(voices, bufferSize, n);
+                offlineMs.push_back(1000.0 * offline / played);
+                ratio.push_back(thread / offline);
+            }
+        }
+        state.counters["underruns"] = static_cast<double>(device.underruns());
         stream.setQuitting();
         stream.closeAudio();
-        share = std::chrono::duration<double>(cpu).count() / std::chrono::duration<double>(wall).count();
+        state.counters["audio_thread_ms/s"] = median(threadMs);
+        state.counters["process_core_%"] = median(processPercent);
+        state.counters["blocks"] = blocks;
+        if (playing) {
+            state.counters["offline_ms/s"] = median(offlineMs);
+            state.counters["thread/offline"] = median(ratio);
+        }
     }
-    state.counters["underruns"] = static_cast<double>(underruns);
-    state.counters["audio_thread_core_%"] = 100.0 * share;
-    state.counters["blocks"] = blocks;
-    state.counters["seconds"] = length.count();
+    state.counters["seconds"] = benchSeconds();
+}
+
+// Args: voices, buffer size.
+void BM_PlayOnNullDevice(benchmark::State& state) {
+    runStream(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), true);
 }
 BENCHMARK(BM_PlayOnNullDevice)
     ->Args({64, 256})
+    ->Args({64, 16384})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
+
+// Args: buffer size.
+void BM_StoppedOnNullDevice(benchmark::State& state) {
+    runStream(state, 64, static_cast<int>(state.range(0)), false);
+}
+BENCHMARK(BM_StoppedOnNullDevice)->Arg(256)->Arg(16384)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 }  // namespace ww::bench

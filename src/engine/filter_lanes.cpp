@@ -16,24 +16,16 @@ constexpr int kLev1 = 0, kA = 1, kLev2 = 2, kD = 3, kLev3 = 4, kS = 5, kR = 7;
 constexpr int kIn1 = 0, kIn2 = 1, kIn3 = 2, kGate = 7;
 
 // Columns after the outputs: the level and attack flag (states 0 and 1), the controls,
-// then the release, attack and decay steps and the clamped sustain of the controls alone.
+// the release, attack and decay steps and the clamped sustain of the controls alone, then
+// the inputs.
+template <int Outputs, int Controls>
 struct EnvelopeColumns {
-    int level, attackDone, controls, release, attack, decay, sustain;
-    explicit EnvelopeColumns(const LaneKind& k)
-        : level(k.stateColumn(0)),
-          attackDone(k.stateColumn(1)),
-          controls(k.controlColumn(0)),
-          release(k.derivedColumn(0)),
-          attack(k.derivedColumn(1)),
-          decay(k.derivedColumn(2)),
-          sustain(k.derivedColumn(3)) {}
+    static constexpr int level = Outputs, attackDone = Outputs + 1, controls = Outputs + 2;
+    static constexpr int release = controls + Controls, attack = release + 1, decay = release + 2,
+                         sustain = release + 3, inputs = release + 4;
 };
-
-// Control k of the vector c of lanes (lambdas returning vectors are not inlined into the
-// kernels' clones, so a plain inline function reads them).
-WW_LANES_INLINE Lanes controlAt(const Batch& b, const EnvelopeColumns& cols, int k, int c) {
-    return b.data[(cols.controls + k) * b.chunks + c];
-}
+using EcfColumns = EnvelopeColumns<3, 10>;
+using EcaColumns = EnvelopeColumns<1, 8>;
 
 // One sample of the envelope core in every lane (adsrStep): the level in 16.16 fixed point
 // and the attack flag are updated in place; returns level >> 16.
@@ -57,87 +49,111 @@ WW_LANES_INLINE Lanes envelope(Lanes& level, Lanes& attackDone, Lanes gate, Lane
     return level >> 16;
 }
 
-// The mixer of inputs 0..2 at the levels of controls 0, 2 and 4 (8192 is unity).
-WW_LANES_INLINE Lanes mix3(const Batch& b, const EnvelopeColumns& cols, int c) {
-    const Lanes sum = add(add(mul(fetch(b.inputs[kIn1], c), controlAt(b, cols, kLev1, c)),
-                              mul(fetch(b.inputs[kIn2], c), controlAt(b, cols, kLev2, c))),
-                          mul(fetch(b.inputs[kIn3], c), controlAt(b, cols, kLev3, c)));
+// The envelope of one chunk d, gated by input kGate, with the given steps.
+template <typename Cols>
+WW_LANES_INLINE Lanes envelopeOf(Lanes* d, Lanes release, Lanes attack, Lanes decay) {
+    return envelope(d[Cols::level], d[Cols::attackDone], d[Cols::inputs + kGate], release, attack, decay,
+                    d[Cols::sustain]);
+}
+
+// The mixer of inputs 0..2 at the levels of controls 0, 2 and 4 (8192 is unity). Inputs 1
+// and 2 are often unconnected: then their terms are 0 and are left out.
+template <typename Cols, bool Only1>
+WW_LANES_INLINE Lanes mix3(const Lanes* d) {
+    const Lanes* in = d + Cols::inputs;
+    const Lanes* ctl = d + Cols::controls;
+    Lanes sum = mul(in[kIn1], ctl[kLev1]);
+    if (!Only1) sum = add(add(sum, mul(in[kIn2], ctl[kLev2])), mul(in[kIn3], ctl[kLev3]));
     return saturate16(sum >> 13);
+}
+
+bool onlyInput1(const Batch& b) { return b.inputs[kIn2].isZero() && b.inputs[kIn3].isZero(); }
+
+template <typename Cols>
+WW_LANES_INLINE void prepare(Batch& b, const EngineTables& t) {
+    const Lanes full = splat(32767);
+    for (int c = 0; c < b.chunks; ++c) {
+        Lanes* d = b.data + c * b.stride;
+        const Lanes* ctl = d + Cols::controls;
+        d[Cols::release] = gainAt(t, sub(full, ctl[kR]));
+        d[Cols::attack] = pitchAt(t, sub(full, ctl[kA]));
+        d[Cols::decay] = gainAt(t, sub(full, ctl[kD]));
+        d[Cols::sustain] = clamp(ctl[kS], 0, 32767);
+    }
+}
+
+template <bool Only1>
+WW_LANES_INLINE void ecfFrame(Batch& b) {
+    using C = EcfColumns;
+    constexpr int kMod = 3, kFrq1 = 4, kFrq2 = 5, kQ = 6;
+    constexpr int kEnvMod = 6, kCutoff = 8, kReso = 9;
+    constexpr int kLp = 0, kBp = 1, kHp = 2;
+    const int chunks = b.chunks;
+    const int stride = b.stride;
+    Lanes* d = b.data;
+    for (int c = 0; c < chunks; ++c, d += stride) {
+        const Lanes* in = d + C::inputs;
+        const Lanes* ctl = d + C::controls;
+        const Lanes e = envelopeOf<C>(d, d[C::release], d[C::attack], d[C::decay]);
+        const Lanes x = mix3<C, Only1>(d);
+        const Lanes v = saturate16(add(in[kMod], ctl[kEnvMod]));
+        const Lanes cutoff = add(add(add(mul(e, v) >> 15, in[kFrq2]), in[kFrq1]), ctl[kCutoff]);
+        const Lanes f = clamp(cutoff, 0, kMaxCutoff);
+        const Lanes q = clamp(add(in[kQ], ctl[kReso]), 0, kMaxCutoff);
+        // The two-stage loop: band pass fed back positively, low pass negatively.
+        const Lanes lp = d[kLp];
+        const Lanes bp = d[kBp];
+        const Lanes u = saturate16(sub(add(x, mul(bp, q) >> 13), mul(lp, splat(4))));
+        const Lanes bpNew = add(bp, mul(sub(u, bp), f) >> 15);
+        d[kHp] = u;
+        d[kBp] = bpNew;
+        d[kLp] = add(lp, mul(sub(bpNew, lp), f) >> 15);
+    }
+}
+
+template <bool Only1>
+WW_LANES_INLINE void ecaFrame(Batch& b, const EngineTables& t) {
+    using C = EcaColumns;
+    constexpr int kVol = 3, kAIn = 4, kDIn = 5, kRIn = 6;
+    constexpr int kVolume = 6;
+    const bool fixedAttack = b.inputs[kAIn].isZero();
+    const bool fixedDecay = b.inputs[kDIn].isZero();
+    const bool fixedRelease = b.inputs[kRIn].isZero();
+    const Lanes full = splat(32767);
+    const int chunks = b.chunks;
+    const int stride = b.stride;
+    Lanes* d = b.data;
+    for (int c = 0; c < chunks; ++c, d += stride) {
+        const Lanes* in = d + C::inputs;
+        const Lanes* ctl = d + C::controls;
+        // A, D and R inputs add to their controls; unconnected, the block's steps hold.
+        const Lanes attack = fixedAttack ? d[C::attack] : pitchAt(t, sub(full, add(in[kAIn], ctl[kA])));
+        const Lanes decay = fixedDecay ? d[C::decay] : gainAt(t, sub(full, add(in[kDIn], ctl[kD])));
+        const Lanes release = fixedRelease ? d[C::release] : gainAt(t, sub(full, add(in[kRIn], ctl[kR])));
+        const Lanes e = envelopeOf<C>(d, release, attack, decay);
+        const Lanes x = mix3<C, Only1>(d);
+        const Lanes v = saturate16(add(in[kVol], ctl[kVolume]));
+        d[0] = saturate16(mul(mul(e, v) >> 15, x) >> 12);
+    }
 }
 
 }  // namespace
 
 void prepareEnvelope(Batch& b, const EngineTables& t) {
-    const EnvelopeColumns cols(*b.kind);
-    const Lanes full = splat(32767);
-    for (int c = 0; c < b.chunks; ++c) {
-        b.column(cols.release)[c] = gainAt(t, sub(full, controlAt(b, cols, kR, c)));
-        b.column(cols.attack)[c] = pitchAt(t, sub(full, controlAt(b, cols, kA, c)));
-        b.column(cols.decay)[c] = gainAt(t, sub(full, controlAt(b, cols, kD, c)));
-        b.column(cols.sustain)[c] = clamp(controlAt(b, cols, kS, c), 0, 32767);
-    }
+    if (b.kind->outputs == 3) prepare<EcfColumns>(b, t);
+    else prepare<EcaColumns>(b, t);
 }
 
 void runEcf(Batch& b, const EngineTables& /*t*/) {
-    constexpr int kMod = 3, kFrq1 = 4, kFrq2 = 5, kQ = 6;
-    constexpr int kEnvMod = 6, kCutoff = 8, kReso = 9;
-    constexpr int kLp = 0, kBp = 1, kHp = 2;
-    const EnvelopeColumns cols(*b.kind);
-    Lanes* lpOut = b.column(kLp);
-    Lanes* bpOut = b.column(kBp);
-    Lanes* hpOut = b.column(kHp);
-    Lanes* level = b.column(cols.level);
-    Lanes* attackDone = b.column(cols.attackDone);
-    for (int c = 0; c < b.chunks; ++c) {
-        const Lanes e =
-            envelope(level[c], attackDone[c], fetch(b.inputs[kGate], c), b.column(cols.release)[c],
-                     b.column(cols.attack)[c], b.column(cols.decay)[c], b.column(cols.sustain)[c]);
-        const Lanes x = mix3(b, cols, c);
-        const Lanes v = saturate16(add(fetch(b.inputs[kMod], c), controlAt(b, cols, kEnvMod, c)));
-        const Lanes cutoff =
-            add(add(add(mul(e, v) >> 15, fetch(b.inputs[kFrq2], c)), fetch(b.inputs[kFrq1], c)),
-                controlAt(b, cols, kCutoff, c));
-        const Lanes f = clamp(cutoff, 0, kMaxCutoff);
-        const Lanes q = clamp(add(fetch(b.inputs[kQ], c), controlAt(b, cols, kReso, c)), 0, kMaxCutoff);
-        // The two-stage loop: band pass fed back positively, low pass negatively.
-        const Lanes lp = lpOut[c];
-        const Lanes bp = bpOut[c];
-        const Lanes u = saturate16(sub(add(x, mul(bp, q) >> 13), mul(lp, splat(4))));
-        const Lanes bpNew = add(bp, mul(sub(u, bp), f) >> 15);
-        hpOut[c] = u;
-        bpOut[c] = bpNew;
-        lpOut[c] = add(lp, mul(sub(bpNew, lp), f) >> 15);
-    }
+    loadInputs(b);
+    if (onlyInput1(b)) ecfFrame<true>(b);
+    else ecfFrame<false>(b);
 }
 
 void runEca(Batch& b, const EngineTables& t) {
-    constexpr int kVol = 3, kAIn = 4, kDIn = 5, kRIn = 6;
-    constexpr int kVolume = 6;
-    const EnvelopeColumns cols(*b.kind);
-    Lanes* out = b.column(0);
-    Lanes* level = b.column(cols.level);
-    Lanes* attackDone = b.column(cols.attackDone);
-    const LaneInput& aIn = b.inputs[kAIn];
-    const LaneInput& dIn = b.inputs[kDIn];
-    const LaneInput& rIn = b.inputs[kRIn];
-    const Lanes full = splat(32767);
-    for (int c = 0; c < b.chunks; ++c) {
-        // A, D and R inputs add to their controls; unconnected, the block's steps hold.
-        const Lanes attack = aIn.isZero()
-                                 ? b.column(cols.attack)[c]
-                                 : pitchAt(t, sub(full, add(fetch(aIn, c), controlAt(b, cols, kA, c))));
-        const Lanes decay = dIn.isZero()
-                                ? b.column(cols.decay)[c]
-                                : gainAt(t, sub(full, add(fetch(dIn, c), controlAt(b, cols, kD, c))));
-        const Lanes release = rIn.isZero()
-                                  ? b.column(cols.release)[c]
-                                  : gainAt(t, sub(full, add(fetch(rIn, c), controlAt(b, cols, kR, c))));
-        const Lanes e = envelope(level[c], attackDone[c], fetch(b.inputs[kGate], c), release, attack, decay,
-                                 b.column(cols.sustain)[c]);
-        const Lanes x = mix3(b, cols, c);
-        const Lanes v = saturate16(add(fetch(b.inputs[kVol], c), controlAt(b, cols, kVolume, c)));
-        out[c] = saturate16(mul(mul(e, v) >> 15, x) >> 12);
-    }
+    loadInputs(b);
+    if (onlyInput1(b)) ecaFrame<true>(b, t);
+    else ecaFrame<false>(b, t);
 }
 
 }  // namespace ww::WW_LANES_VARIANT

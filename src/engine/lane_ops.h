@@ -69,18 +69,40 @@ WW_LANES_INLINE Lanes sineAt(const EngineTables& t, Lanes v) {
     return r;
 }
 
-// The values of one input for the vector `chunk` of lanes.
-WW_LANES_INLINE Lanes fetch(const LaneInput& in, int chunk) {
-    switch (in.from) {
-        case LaneInput::From::zero: return Lanes{};
-        case LaneInput::From::broadcast: return splat(*in.word);
-        case LaneInput::From::column: return in.column[chunk];
-        case LaneInput::From::gather: break;
+// Copies this frame's values of every connected input into its column, before the kernel
+// writes anything (so a module wired to itself reads its previous value). An unconnected
+// input's column holds zeros from the start of the block on.
+WW_LANES_INLINE void loadInputs(Batch& b) {
+    const int chunks = b.chunks;
+    const int stride = b.stride;
+    for (int i = 0; i < b.numConnected; ++i) {
+        const int k = b.connected[static_cast<std::size_t>(i)];
+        const LaneInput& in = b.inputs[static_cast<std::size_t>(k)];
+        Lanes* to = b.data + b.firstInputColumn + k;
+        switch (in.from) {
+            case LaneInput::From::zero: break;
+            case LaneInput::From::broadcast: {
+                const Lanes v = splat(*in.word);
+                for (int c = 0; c < chunks; ++c) to[c * stride] = v;
+                break;
+            }
+            case LaneInput::From::column: {
+                const Lanes* from = in.source->data + in.output;
+                const int fromStride = in.source->stride;
+                for (int c = 0; c < chunks; ++c) to[c * stride] = from[c * fromStride];
+                break;
+            }
+            case LaneInput::From::gather: {
+                const std::int32_t* const* p = in.lanes;
+                for (int c = 0; c < chunks; ++c, p += kLaneWidth) {
+                    Lanes r;
+                    for (int l = 0; l < kLaneWidth; ++l) r[l] = *p[l];
+                    to[c * stride] = r;
+                }
+                break;
+            }
+        }
     }
-    const std::int32_t* const* p = in.lanes + chunk * kLaneWidth;
-    Lanes r;
-    for (int l = 0; l < kLaneWidth; ++l) r[l] = *p[l];
-    return r;
 }
 
 }  // namespace

@@ -10,62 +10,78 @@ namespace osc {
 constexpr int kFm1 = 0, kFm2 = 1, kLin = 2, kPw1 = 3, kPw2 = 4, kAm = 5, kSync = 6;
 constexpr int kFreq = 0, kPWidth = 2, kAmpl = 4;
 // Columns: output 0, the phase (state 0), the previous sync value (state 6), controls 0..4,
-// and the increment of the Freq control alone.
+// the increment of the Freq control alone, then inputs 0..6.
 constexpr int kOutCol = 0, kPhaseCol = 1, kPrevSyncCol = 2;
-constexpr int kControlCol = 3, kIncrementCol = 8;
+constexpr int kControlCol = 3, kIncrementCol = 8, kInputCol = 9;
 }  // namespace osc
 
-// One vector of oscillators: advances the phases and hands the old and new phase and the
-// amplitude to `wave`, which returns the output. The waves are classes with an inlined
-// call operator: a lambda taking vectors would be compiled apart from the kernels' clones.
+// Plain: no input but the pitch inputs is connected, so the linear FM, the AM and the
+// sync terms are 0 and are left out.
+template <bool Plain, typename Wave>
+WW_LANES_INLINE void runOscChunks(Batch& b, const EngineTables& t, const Wave& wave, bool fixedPitch) {
+    using namespace osc;
+    const int chunks = b.chunks;
+    const int stride = b.stride;
+    Lanes* d = b.data;
+    for (int c = 0; c < chunks; ++c, d += stride) {
+        const Lanes* in = d + kInputCol;
+        const Lanes pitchIncrement =
+            fixedPitch ? d[kIncrementCol] : pitchAt(t, add(add(in[kFm1], in[kFm2]), d[kControlCol + kFreq]));
+        const Lanes old = d[kPhaseCol];
+        Lanes phase, amplitude;
+        if (Plain) {
+            amplitude = d[kControlCol + kAmpl];
+            phase = add(old, pitchIncrement);
+            d[kPrevSyncCol] = Lanes{};
+        } else {
+            const Lanes increment = add(pitchIncrement, shl(in[kLin], 14));
+            amplitude = add(in[kAm], d[kControlCol + kAmpl]);
+            const Lanes sync = in[kSync];
+            // A rising sync edge puts the phase at 0 (every waveform ends up there).
+            const Lanes edge = (sync > 0) & (d[kPrevSyncCol] <= 0);
+            phase = edge ? Lanes{} : add(old, increment);
+            d[kPrevSyncCol] = sync;
+        }
+        d[kPhaseCol] = phase;
+        d[kOutCol] = wave(d, old, phase, amplitude);
+    }
+}
+
+// One vector of oscillators at a time: advances the phases and hands the old and new phase
+// and the amplitude to `wave`, which returns the output. The waves are classes with an
+// inlined call operator: a lambda taking vectors would be compiled apart from the kernels'
+// clones.
 template <typename Wave>
 WW_LANES_INLINE void runOsc(Batch& b, const EngineTables& t, const Wave& wave) {
     using namespace osc;
-    const LaneInput& fm1 = b.inputs[kFm1];
-    const LaneInput& fm2 = b.inputs[kFm2];
-    const bool fixedPitch = fm1.isZero() && fm2.isZero();
-    Lanes* out = b.column(kOutCol);
-    Lanes* phases = b.column(kPhaseCol);
-    Lanes* prevSync = b.column(kPrevSyncCol);
-    const Lanes* freq = b.column(kControlCol + kFreq);
-    const Lanes* ampl = b.column(kControlCol + kAmpl);
-    const Lanes* fixedIncrement = b.column(kIncrementCol);
-    for (int c = 0; c < b.chunks; ++c) {
-        const Lanes pitchIncrement =
-            fixedPitch ? fixedIncrement[c] : pitchAt(t, add(add(fetch(fm1, c), fetch(fm2, c)), freq[c]));
-        const Lanes increment = add(pitchIncrement, shl(fetch(b.inputs[kLin], c), 14));
-        const Lanes amplitude = add(fetch(b.inputs[kAm], c), ampl[c]);
-        const Lanes sync = fetch(b.inputs[kSync], c);
-        const Lanes old = phases[c];
-        // A rising sync edge puts the phase at 0 (every waveform ends up there).
-        const Lanes edge = (sync > 0) & (prevSync[c] <= 0);
-        const Lanes phase = edge ? Lanes{} : add(old, increment);
-        phases[c] = phase;
-        prevSync[c] = sync;
-        out[c] = wave(b, c, old, phase, amplitude);
-    }
+    const bool fixedPitch = b.inputs[kFm1].isZero() && b.inputs[kFm2].isZero();
+    const bool plain = b.inputs[kLin].isZero() && b.inputs[kAm].isZero() && b.inputs[kSync].isZero();
+    loadInputs(b);
+    if (plain) runOscChunks<true>(b, t, wave, fixedPitch);
+    else runOscChunks<false>(b, t, wave, fixedPitch);
 }
 
 }  // namespace
 
 void prepareOsc(Batch& b, const EngineTables& t) {
     using namespace osc;
-    const Lanes* freq = b.column(kControlCol + kFreq);
-    Lanes* increment = b.column(kIncrementCol);
-    for (int c = 0; c < b.chunks; ++c) increment[c] = pitchAt(t, freq[c]);
+    for (int c = 0; c < b.chunks; ++c) {
+        Lanes* d = b.data + c * b.stride;
+        d[kIncrementCol] = pitchAt(t, d[kControlCol + kFreq]);
+    }
 }
 
 namespace {
 
 struct SineWave {
     const EngineTables& t;
-    WW_LANES_INLINE Lanes operator()(const Batch&, int, Lanes, Lanes phase, Lanes amplitude) const {
+    WW_LANES_INLINE Lanes operator()(const Lanes*, Lanes, Lanes phase, Lanes amplitude) const {
         return mul(amplitude, sineAt(t, phase >> 16)) >> 15;
     }
 };
 
 struct TriangleWave {
-    WW_LANES_INLINE Lanes operator()(const Batch&, int, Lanes, Lanes phase, Lanes amplitude) const {
+    WW_LANES_INLINE Lanes operator()(const Lanes*, Lanes, Lanes phase, Lanes amplitude) const {
         const Lanes high = phase >> 15;
         const Lanes tri = phase >= 0 ? sub(high, splat(32768)) : sub(splat(32767), high & 65535);
         return mul(tri, amplitude) >> 15;
@@ -73,17 +89,17 @@ struct TriangleWave {
 };
 
 struct SawWave {
-    WW_LANES_INLINE Lanes operator()(const Batch&, int, Lanes old, Lanes phase, Lanes amplitude) const {
+    WW_LANES_INLINE Lanes operator()(const Lanes*, Lanes old, Lanes phase, Lanes amplitude) const {
         // Both ramps lie in -32768..32767: the sum cannot wrap.
         return mul(half((old >> 16) + (phase >> 16)), amplitude) >> 15;
     }
 };
 
 struct PulseWave {
-    WW_LANES_INLINE Lanes operator()(const Batch& b, int c, Lanes old, Lanes phase, Lanes amplitude) const {
+    // d: the chunk's columns.
+    WW_LANES_INLINE Lanes operator()(const Lanes* d, Lanes old, Lanes phase, Lanes amplitude) const {
         using namespace osc;
-        const Lanes threshold =
-            add(add(fetch(b.inputs[kPw1], c), fetch(b.inputs[kPw2], c)), b.column(kControlCol + kPWidth)[c]);
+        const Lanes threshold = add(add(d[kInputCol + kPw1], d[kInputCol + kPw2]), d[kControlCol + kPWidth]);
         const Lanes low = sub(Lanes{}, amplitude);
         const Lanes x = (old >> 16) > threshold ? amplitude : low;
         const Lanes y = (phase >> 16) > threshold ? amplitude : low;

@@ -17,6 +17,7 @@ namespace {
 #define WW_AVX2(name) lanes_base::name
 #endif
 namespace base = lanes_base;
+constexpr std::int32_t kKindMx3 = 68, kKindMx4 = 69, kKindMx8 = 70;
 const LaneKind kLaneKinds[] = {
     // kind           run                   with AVX2                prepare         outs states n ctls derived inputs
     {kKindOscBase + 0, base::runOscSine,     WW_AVX2(runOscSine),     base::prepareOsc,      1, {0, 6}, 2,  5, 1, 7},
@@ -25,6 +26,9 @@ const LaneKind kLaneKinds[] = {
     {kKindOscBase + 4, base::runOscPulse,    WW_AVX2(runOscPulse),    base::prepareOsc,      1, {0, 6}, 2,  5, 1, 7},
     {kTypeEcf,         base::runEcf,         WW_AVX2(runEcf),         base::prepareEnvelope, 3, {0, 1}, 2, 10, 4, 8},
     {kTypeEca,         base::runEca,         WW_AVX2(runEca),         base::prepareEnvelope, 1, {0, 1}, 2,  8, 4, 8},
+    {kKindMx3,         base::runMx3,         WW_AVX2(runMx3),         base::prepareMx3,      1, {0, 0}, 0,  5, 3, 3},
+    {kKindMx4,         base::runMx4,         WW_AVX2(runMx4),         base::prepareMx4,      1, {0, 0}, 0,  7, 4, 4},
+    {kKindMx8,         base::runMx8,         WW_AVX2(runMx8),         base::prepareMx8,      1, {0, 0}, 0,  8, 8, 8},
 };
 #undef WW_AVX2
 // clang-format on
@@ -53,8 +57,6 @@ bool processorHasAvx2() {
     return false;
 #endif
 }
-
-Lanes& lane(Lanes* column, int l) { return column[l / kLaneWidth]; }
 
 }  // namespace
 
@@ -222,10 +224,15 @@ void WalkPlan::layOutBatch(Batch& b, const LaneKind& kind, const int* slots, int
     b.modules = &laneModules_[static_cast<std::size_t>(usedLanes_)];
     for (int l = 0; l < count; ++l) b.modules[l] = &table[slots[l]];
     usedLanes_ += count;
+    b.stride = kind.columns();
+    assert(b.stride <= kMaxColumns);
     b.data = columns_.get() + usedChunks_;
-    usedChunks_ += b.chunks * kind.columns();
+    usedChunks_ += b.chunks * b.stride;
     b.inputs = {};
+    b.firstInputColumn = kind.inputColumn(0);
+    b.numConnected = 0;
     b.writeBack = 0;
+    b.prepared = false;
 }
 
 void WalkPlan::connectInputs(ModuleTable& table) {
@@ -251,6 +258,20 @@ void WalkPlan::connectInputs(ModuleTable& table) {
         if (step.module != nullptr)
             for (int k = 0; k < kNumInputs; ++k) readFromRecord(*step.module, k);
     }
+    // The word a batch reads for input k of m: an output of a batch is read in its column,
+    // which holds the same value as the record from the moment that batch has run, so the
+    // record need not be written every frame for it; any other word in its record.
+    const auto laneWord = [&](const Module& m, int k) -> const std::int32_t* {
+        const auto ki = static_cast<std::size_t>(k);
+        const auto src = static_cast<std::size_t>(m.srcModule[ki]);
+        const int output = m.srcOutput[ki];
+        Batch* a = batchOf[src];
+        if (a != nullptr && output < a->kind->outputs &&
+            m.inputs[ki] == &table[static_cast<int>(src)].outputs[static_cast<std::size_t>(output)])
+            return a->word(laneOf[src], output);
+        readFromRecord(m, k);
+        return m.inputs[ki];
+    };
     for (int i = 0; i < numBatches_; ++i) {
         Batch& b = batches_[static_cast<std::size_t>(i)];
         for (int k = 0; k < b.kind->inputs; ++k) {
@@ -265,8 +286,7 @@ void WalkPlan::connectInputs(ModuleTable& table) {
             }
             if (same) {
                 in.from = LaneInput::From::broadcast;
-                in.word = first;
-                readFromRecord(*b.modules[0], k);
+                in.word = laneWord(*b.modules[0], k);
                 continue;
             }
             // Lane l fed by lane l of one batch's output column.
@@ -278,61 +298,86 @@ void WalkPlan::connectInputs(ModuleTable& table) {
                 lined = word(l) == &a->modules[l]->outputs[static_cast<std::size_t>(output)];
             if (lined) {
                 in.from = LaneInput::From::column;
-                in.column = a->column(output);
+                in.source = a;
+                in.output = output;
                 continue;
             }
             in.from = LaneInput::From::gather;
             const std::int32_t** lanes = gatherWords_.get() + usedGather_;
             usedGather_ += b.chunks * kLaneWidth;
-            for (int l = 0; l < b.chunks * kLaneWidth; ++l) {
-                lanes[l] = l < b.count ? word(l) : table.zeroSignal();
-                if (l < b.count) readFromRecord(*b.modules[l], k);
-            }
+            for (int l = 0; l < b.chunks * kLaneWidth; ++l)
+                lanes[l] = l < b.count ? laneWord(*b.modules[l], k) : table.zeroSignal();
             in.lanes = lanes;
         }
+        for (int k = 0; k < b.kind->inputs; ++k)
+            if (!b.inputs[static_cast<std::size_t>(k)].isZero())
+                b.connected[static_cast<std::size_t>(b.numConnected++)] = static_cast<std::uint8_t>(k);
     }
 }
+
+namespace {
+// Lane l's words of a batch: column k at [k * kLaneWidth].
+std::int32_t* laneWords(const Batch& b, int l) {
+    return reinterpret_cast<std::int32_t*>(b.data + (l / kLaneWidth) * b.stride) + l % kLaneWidth;
+}
+}  // namespace
 
 void WalkPlan::beginBlock(const EngineTables& t) {
     for (int i = 0; i < numBatches_; ++i) {
         Batch& b = batches_[static_cast<std::size_t>(i)];
         const LaneKind& k = *b.kind;
+        // The derived columns depend on the controls alone: while no control changed they
+        // hold. Recomputing them means table lookups all over the tables, which the audio
+        // thread, woken for every small block, finds out of its caches.
+        bool changed = !b.prepared;
         for (int l = 0; l < b.count; ++l) {
             const Module& m = *b.modules[l];
-            const int v = l % kLaneWidth;
-            for (int j = 0; j < k.outputs; ++j)
-                lane(b.column(j), l)[v] = m.outputs[static_cast<std::size_t>(j)];
+            std::int32_t* w = laneWords(b, l);
+            for (int j = 0; j < k.outputs; ++j) w[j * kLaneWidth] = m.outputs[static_cast<std::size_t>(j)];
             for (int s = 0; s < k.numStates; ++s)
-                lane(b.column(k.stateColumn(s)), l)[v] =
+                w[k.stateColumn(s) * kLaneWidth] =
                     m.state[static_cast<std::size_t>(k.states[static_cast<std::size_t>(s)])];
-            for (int c = 0; c < k.controls; ++c) lane(b.column(k.controlColumn(c)), l)[v] = control(m, c);
+            std::int32_t* controls = w + k.controlColumn(0) * kLaneWidth;
+            for (int c = 0; c < k.controls; ++c) {
+                const std::int32_t value = control(m, c);
+                changed = changed || controls[c * kLaneWidth] != value;
+                controls[c * kLaneWidth] = value;
+            }
         }
-        if (k.prepare != nullptr) k.prepare(b, t);
+        // The columns of unconnected inputs stay zero for the block (the kernels load the others).
+        for (int in = 0; in < k.inputs; ++in)
+            if (b.inputs[static_cast<std::size_t>(in)].isZero())
+                for (int c = 0; c < b.chunks; ++c) b.data[c * b.stride + k.inputColumn(in)] = Lanes{};
+        if (changed && k.prepare != nullptr) k.prepare(b, t);
+        b.prepared = true;
     }
 }
 
 void WalkPlan::endBlock() {
     for (int i = 0; i < numBatches_; ++i) {
-        Batch& b = batches_[static_cast<std::size_t>(i)];
+        const Batch& b = batches_[static_cast<std::size_t>(i)];
         const LaneKind& k = *b.kind;
         for (int l = 0; l < b.count; ++l) {
             Module& m = *b.modules[l];
-            const int v = l % kLaneWidth;
-            for (int j = 0; j < k.outputs; ++j)
-                m.outputs[static_cast<std::size_t>(j)] = lane(b.column(j), l)[v];
+            const std::int32_t* w = laneWords(b, l);
+            for (int j = 0; j < k.outputs; ++j) m.outputs[static_cast<std::size_t>(j)] = w[j * kLaneWidth];
             for (int s = 0; s < k.numStates; ++s)
                 m.state[static_cast<std::size_t>(k.states[static_cast<std::size_t>(s)])] =
-                    lane(b.column(k.stateColumn(s)), l)[v];
+                    w[k.stateColumn(s) * kLaneWidth];
         }
     }
 }
 
 void WalkPlan::writeBackOutputs(const Batch& b) {
+    Module* const* modules = b.modules;
+    const int count = b.count;
     for (std::uint32_t bits = b.writeBack; bits != 0; bits &= bits - 1) {
         const int j = std::countr_zero(bits);
-        const Lanes* values = b.column(j);
-        for (int l = 0; l < b.count; ++l)
-            b.modules[l]->outputs[static_cast<std::size_t>(j)] = values[l / kLaneWidth][l % kLaneWidth];
+        for (int c = 0, l = 0; l < count; ++c) {
+            const std::int32_t* values = reinterpret_cast<const std::int32_t*>(b.data + c * b.stride + j);
+            for (int v = 0; v < kLaneWidth && l < count; ++v, ++l)
+                modules[l]->outputs[static_cast<std::size_t>(j)] = values[v];
+        }
     }
 }
 

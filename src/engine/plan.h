@@ -59,7 +59,7 @@ private:
 
     static constexpr int kMinBatch = 4;
     static constexpr int kMaxChunks = (kNumSlots + (kLaneWidth - 1) * kNumSlots / kMinBatch) / kLaneWidth + 1;
-    static constexpr int kMaxColumns = 24;
+    static constexpr int kMaxColumns = 32;  // of a kind, its inputs included
 
     void layOutBatch(Batch& b, const LaneKind& kind, const int* slots, int count, ModuleTable& table);
     void connectInputs(ModuleTable& table);

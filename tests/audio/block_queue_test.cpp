@@ -26,11 +26,14 @@ TEST(BlockQueue, PeriodsSpanBlocksAndNoticesFollowTheLastFrame) {
     q.restart(&client);
     const std::int16_t a[6] = {1, 2, 3, 4, 5, 6};
     const std::int16_t b[4] = {7, 8, 9, 10};
+    EXPECT_EQ(q.headFrames(), 0);
     ASSERT_TRUE(q.push(a, 6));
     ASSERT_TRUE(q.push(b, 4));
 
+    EXPECT_EQ(q.headFrames(), 3);
     EXPECT_EQ(pullValues(q, 2), (std::vector<std::int16_t>{1, 2, 3, 4}));
     EXPECT_EQ(client.done, 0);
+    EXPECT_EQ(q.headFrames(), 1);  // what a device whose period follows the blocks takes
     EXPECT_EQ(pullValues(q, 2), (std::vector<std::int16_t>{5, 6, 7, 8}));
     EXPECT_EQ(client.done, 1);
     EXPECT_EQ(q.underruns(), 0u);

@@ -321,8 +321,11 @@ TEST_F(StreamTest, CloseWaitsNoLongerThanAllowed) {
 }
 
 // The real thing on the null device: after the leading silence, what the device played
-// equals an offline render of the same patch.
-TEST(NullDeviceStream, PlaysWhatTheEngineRendersOffline) {
+// equals an offline render of the same patch, with fixed periods that cut across the
+// blocks and with periods that follow them.
+class NullDeviceStream : public ::testing::TestWithParam<int> {};
+
+TEST_P(NullDeviceStream, PlaysWhatTheEngineRendersOffline) {
     auto build = [](Synth& s) {
         ModuleTable& t = s.modules();
         const int osc = t.allocateModule(kTypeOsc);
@@ -339,7 +342,7 @@ TEST(NullDeviceStream, PlaysWhatTheEngineRendersOffline) {
     std::mutex mutex;
     std::vector<std::int16_t> played;
     constexpr std::size_t kWanted = 5 * 8192 + 20000;  // frames: the silent blocks, then sound
-    NullDevice device(64, [&](const std::int16_t* v, int frames) {
+    NullDevice device(GetParam(), [&](const std::int16_t* v, int frames) {
         std::scoped_lock lock(mutex);
         played.insert(played.end(), v, v + 2 * frames);
     });
@@ -382,6 +385,8 @@ TEST(NullDeviceStream, PlaysWhatTheEngineRendersOffline) {
                            expected.begin() + static_cast<std::ptrdiff_t>(renderSilence + compare),
                            heard.begin() + static_cast<std::ptrdiff_t>(heardSilence)));
 }
+
+INSTANTIATE_TEST_SUITE_P(Periods, NullDeviceStream, ::testing::Values(64, NullDevice::kFollowBlocks));
 
 }  // namespace
 }  // namespace ww

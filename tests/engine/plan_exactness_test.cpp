@@ -525,5 +525,64 @@ TEST(PlanExactness, BenchVoicePatchThroughEdits) {
 
 TEST(PlanExactness, BenchFullTableThroughEdits) { benchPatchThroughEdits(bench::buildFullTable, 202); }
 
+// Mixers side by side: MX3, MX4 and MX8 in groups large enough to run as batches, their
+// inputs from voices computed in lanes, from other mixers below and above, from their own
+// output, from hand-driven sources at the extremes, or unconnected, at levels anywhere.
+// Between blocks: levels, cables and the sources change.
+TEST(PlanExactness, MixerBatchesWithEditsBetweenBlocks) {
+    constexpr int kMx3 = 68, kMx4 = 69;
+    for (std::uint32_t seed = 301; seed <= 308; ++seed) {
+        Random rnd(seed);
+        Twin t;
+        const int source = t.add(kTypeUnknown);
+        const std::array<int, 2> clocks = addPulseClocks(t, rnd, 2.0, 40);
+        std::vector<int> voices;
+        for (int v = 0; v < 12; ++v) {
+            const int osc = t.add(kOsc);
+            const int eca = t.add(kEca);
+            t.set(osc, 0, 12000 + rnd.below(16000));
+            t.toggle(eca, 0, osc, 0);
+            t.toggle(eca, 7, clocks[static_cast<std::size_t>(v % 2)], 0);
+            voices.push_back(eca);
+        }
+        std::vector<int> mixers;
+        for (int type : {kMx3, kMx4, kMx8})
+            for (int i = 4 + rnd.below(9); i > 0; --i) mixers.push_back(t.add(type));
+        for (int mx : mixers) {
+            randomizeModule(t, rnd, mx);
+            for (int in : present(typeOf(t.table()[mx].type).inputLabels)) {
+                switch (rnd.below(5)) {
+                    case 0: break;  // unconnected
+                    case 1: t.toggle(mx, in, rnd.pick(voices), 0); break;
+                    case 2: t.toggle(mx, in, source, rnd.below(8)); break;
+                    default: wireInput(t, rnd, mx, in, 4); break;  // any module, or its own output
+                }
+            }
+        }
+        for (std::size_t i = 0; i < mixers.size(); i += 2) {
+            const int out = t.add(kOut);
+            t.toggle(out, 0, mixers[i], 0);
+            if (i + 1 < mixers.size()) t.toggle(out, 6, mixers[i + 1], 0);
+        }
+        driveSources(t, rnd);
+        for (int frames = 0, block = 0; frames < 3000; ++block) {
+            const int n = rnd.blockSize();
+            ASSERT_TRUE(t.render(n)) << "seed " << seed << ", block " << block << " of " << n / 2 << " frames";
+            frames += n / 2;
+            if (rnd.oneIn(2)) {
+                const int mx = rnd.pick(mixers);
+                t.set(mx, rnd.below(8), rnd.value());
+            }
+            if (rnd.oneIn(4)) {
+                const int mx = rnd.pick(mixers);
+                const int in = rnd.pick(present(typeOf(t.table()[mx].type).inputLabels));
+                if (t.table()[mx].srcModule[static_cast<std::size_t>(in)] != 0) t.toggle(mx, in, 0, 0);
+                else wireInput(t, rnd, mx, in, 4);
+            }
+            if (rnd.oneIn(2)) driveSources(t, rnd);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace ww

@@ -15,27 +15,31 @@ namespace {
 
 using test::Rig;
 
-constexpr int kTypeOut = 72;
+constexpr int kTypeOut = 72, kTypeMx8 = 70;
 
-TEST(WalkPlan, VoicesRunAsThreeBatchesFedColumnByColumn) {
+TEST(WalkPlan, VoicesRunAsFourBatchesFedColumnByColumn) {
     Synth synth;
     bench::buildVoices(synth, 64);
     WalkPlan plan;
     plan.build(synth.modules());
-    ASSERT_EQ(plan.batchCount(), 3);
+    ASSERT_EQ(plan.batchCount(), 4);
     const std::vector<std::int32_t> kinds = {plan.batch(0).kind->kind, plan.batch(1).kind->kind,
-                                             plan.batch(2).kind->kind};
-    EXPECT_EQ(kinds, (std::vector<std::int32_t>{86, kTypeEcf, kTypeEca}));  // saw OSCs, then ECF, ECA
+                                             plan.batch(2).kind->kind, plan.batch(3).kind->kind};
+    // Saw OSCs, then ECF, ECA, and the eight MX8s.
+    EXPECT_EQ(kinds, (std::vector<std::int32_t>{86, kTypeEcf, kTypeEca, kTypeMx8}));
     for (int i = 0; i < 3; ++i) EXPECT_EQ(plan.batch(i).count, 64);
+    EXPECT_EQ(plan.batch(3).count, 8);
     using From = LaneInput::From;
-    // Each ECF reads its own voice's OSC and the one clock; each ECA its own ECF.
+    // Each ECF reads its own voice's OSC and the one clock; each ECA its own ECF; each
+    // mixer eight ECAs, lane by lane from the ECAs' column.
     EXPECT_EQ(plan.batch(1).inputs[0].from, From::column);
     EXPECT_EQ(plan.batch(1).inputs[7].from, From::broadcast);
     EXPECT_EQ(plan.batch(2).inputs[0].from, From::column);
-    // Only the ECAs' outputs are read by modules outside the batches (the mixers).
-    EXPECT_EQ(plan.batch(0).writeBack, 0u);
-    EXPECT_EQ(plan.batch(1).writeBack, 0u);
-    EXPECT_EQ(plan.batch(2).writeBack, 1u);
+    ASSERT_EQ(plan.batch(3).inputs[1].from, From::gather);
+    EXPECT_EQ(plan.batch(3).inputs[1].lanes[2], plan.batch(2).word(17, 0));  // mixer 2, input 1: ECA 17
+    // Only the mixers' outputs are read by modules outside the batches (the OUTs).
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(plan.batch(i).writeBack, 0u);
+    EXPECT_EQ(plan.batch(3).writeBack, 1u);
 }
 
 TEST(WalkPlan, ACableBetweenTwoModulesOfAKindKeepsThemApart) {

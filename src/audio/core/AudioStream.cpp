@@ -17,6 +17,16 @@ namespace {
 // above everything else: a long block must not delay the device that plays the queue.
 constexpr int kAudioThreadPriority = 5;
 
+std::int64_t steadyNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void keepWorst(std::atomic<std::int64_t>& worst, std::int64_t value) {
+    if (value > worst.load(std::memory_order_relaxed)) worst.store(value, std::memory_order_relaxed);
+}
+
 bool recordingState(PlayState s) { return s == PlayState::kRecording || s == PlayState::kRecordingPaused; }
 bool pausedState(PlayState s) { return s == PlayState::kRecordingPaused || s == PlayState::kPaused; }
 }  // namespace
@@ -80,6 +90,9 @@ bool AudioStream::openAudio(AudioDevice& device) {
     busy_.store(true);
     blocksQueued_.store(0);
     blocksDone_.store(0);
+    noticesTaken_ = 0;
+    worstWait_.store(0);
+    worstRefill_.store(0);
     resetDone_ = false;
     currentBuffer_ = 0;
     // The thread waits for the start signal, so that it computes its first block at
@@ -139,7 +152,10 @@ std::chrono::nanoseconds AudioStream::audioThreadCpuTime() const {
 }
 
 void AudioStream::bufferDone() noexcept {
-    blocksDone_.fetch_add(1);
+    // Only the device's thread counts notices.
+    const std::uint64_t n = blocksDone_.load(std::memory_order_relaxed);
+    noticeTimes_[n % noticeTimes_.size()].store(steadyNanoseconds(), std::memory_order_relaxed);
+    blocksDone_.store(n + 1);
     sem_post(&notices_);
 }
 
@@ -153,9 +169,14 @@ void AudioStream::threadMain() {
         }
         if (exit_.load()) break;
         busy_.store(true);
+        const std::int64_t start = steadyNanoseconds();
+        // The semaphore orders the notice's time before this read.
+        keepWorst(worstWait_,
+                  start - noticeTimes_[noticesTaken_++ % noticeTimes_.size()].load(std::memory_order_relaxed));
         if (!quitting_.load()) {
             refill(currentBuffer_);
             currentBuffer_ = (currentBuffer_ + 1) % kWaveBuffers;
+            keepWorst(worstRefill_, steadyNanoseconds() - start);
         }
         busy_.store(false);
     }

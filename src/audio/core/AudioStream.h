@@ -136,6 +136,16 @@ public:
     std::uint64_t blocksQueued() const { return blocksQueued_.load(std::memory_order_acquire); }
     // CPU time the audio thread has used so far; zero when it does not run.
     std::chrono::nanoseconds audioThreadCpuTime() const;
+    // Since openAudio: the longest time from a completion notice to the start of the
+    // refill it causes, and the longest refill (from its start to the block queued).
+    struct RefillTimes {
+        std::chrono::nanoseconds worstWait{0};
+        std::chrono::nanoseconds worstRefill{0};
+    };
+    RefillTimes refillTimes() const {
+        return {std::chrono::nanoseconds(worstWait_.load(std::memory_order_relaxed)),
+                std::chrono::nanoseconds(worstRefill_.load(std::memory_order_relaxed))};
+    }
 
     // Tests: how a wave buffer's memory is had (nullptr = none to be had).
     using BufferAllocator = std::function<std::unique_ptr<std::int16_t[]>()>;
@@ -170,6 +180,12 @@ private:
     std::atomic<bool> busy_{false};  // a refill is under way (or the first five)
     std::atomic<std::uint64_t> blocksQueued_{0};
     std::atomic<std::uint64_t> blocksDone_{0};
+    // When each notice came (steady clock, ns), by its number modulo the ring's size: at
+    // most five buffers are out, so a notice's time is read before it is overwritten.
+    std::array<std::atomic<std::int64_t>, 8> noticeTimes_{};
+    std::uint64_t noticesTaken_ = 0;  // audio thread only
+    std::atomic<std::int64_t> worstWait_{0};
+    std::atomic<std::int64_t> worstRefill_{0};
     bool resetDone_ = false;  // audio thread only
     int currentBuffer_ = 0;   // audio thread only
 

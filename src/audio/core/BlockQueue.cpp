@@ -53,6 +53,12 @@ void BlockQueue::pullInto(Sample* out, int frames) noexcept {
     }
 }
 
+int BlockQueue::headFrames() const noexcept {
+    const std::uint32_t head = head_.load(std::memory_order_relaxed);
+    if (head == tail_.load(std::memory_order_acquire)) return 0;
+    return (entries_[head % kCapacity].values - offset_) / 2;
+}
+
 void BlockQueue::pull(std::int16_t* out, int frames) noexcept { pullInto(out, frames); }
 void BlockQueue::pull(float* out, int frames) noexcept { pullInto(out, frames); }
 

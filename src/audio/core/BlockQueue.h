@@ -30,6 +30,8 @@ public:
     // and until the end of the stream. The float form gives value / 32768, exactly.
     void pull(std::int16_t* out, int frames) noexcept;
     void pull(float* out, int frames) noexcept;
+    // Consumer: the frames of the head block not yet pulled; 0 when nothing is queued.
+    int headFrames() const noexcept;
 
     // Any thread.
     std::uint64_t underruns() const noexcept { return underruns_.load(std::memory_order_relaxed); }

@@ -1,5 +1,6 @@
 #include "audio/device/NullDevice.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace ww {
@@ -7,7 +8,7 @@ namespace ww {
 NullDevice::NullDevice(int periodFrames, Sink sink)
     : periodFrames_(periodFrames),
       sink_(std::move(sink)),
-      period_(static_cast<std::size_t>(periodFrames) * 2) {}
+      period_(static_cast<std::size_t>(periodFrames > 0 ? periodFrames : kMaxPeriodFrames) * 2) {}
 
 NullDevice::~NullDevice() { close(); }
 
@@ -37,9 +38,14 @@ void NullDevice::run() {
     auto origin = Clock::now();
     std::int64_t frames = 0;
     while (running_.load(std::memory_order_relaxed)) {
-        queue_.pull(period_.data(), periodFrames_);
-        if (sink_) sink_(period_.data(), periodFrames_);
-        frames += periodFrames_;
+        int period = periodFrames_;
+        if (period == kFollowBlocks) {
+            const int head = queue_.headFrames();
+            period = head == 0 ? kIdleFrames : std::min(head, kMaxPeriodFrames);
+        }
+        queue_.pull(period_.data(), period);
+        if (sink_) sink_(period_.data(), period);
+        frames += period;
         auto due = origin + std::chrono::nanoseconds(frames * 1'000'000'000 / 44100);
         const auto now = Clock::now();
         if (now - due > std::chrono::milliseconds(100)) {

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Real time on a JACK server of its own (dummy driver, 44100 Hz, PERIOD frames): a trivial
+# client, jack_metro, runs throughout as the baseline; for SECONDS each, first alone, then
+# beside jack_play of patches/demo.wrp, then beside jack_play of the 64-voice patch, at
+# buffer size 256. For each stretch it prints the server's xruns from its log: those of
+# the driver itself, of jack_metro and of our client ("was not finished"), and jack_play's
+# report: underruns split into our queue found empty and the server's xrun reports (which
+# every client receives, whoever was late), and the worst delay from a completion notice
+# to the start of its refill.
+#
+#   bench/jack_xruns.sh BUILD_DIR [SECONDS] [PERIOD]
+set -euo pipefail
+build=${1:?usage: jack_xruns.sh BUILD_DIR [SECONDS] [PERIOD]}
+seconds=${2:-60}
+period=${3:-128}
+root=$(cd "$(dirname "$0")/.." && pwd)
+work=$(mktemp -d)
+export JACK_DEFAULT_SERVER="wwbench$$"
+pids=()
+cleanup() {
+  # The clients first: jack_metro hangs when its server is gone before it.
+  for ((i = ${#pids[@]} - 1; i >= 0; --i)); do
+    kill "${pids[i]}" 2>/dev/null || true
+    sleep 0.5
+    kill -9 "${pids[i]}" 2>/dev/null || true
+  done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+jackd --no-mlock -n "$JACK_DEFAULT_SERVER" -d dummy -r 44100 -p "$period" >"$work/jackd.log" 2>&1 &
+pids+=($!)
+jack_wait -w -t 10 >/dev/null 2>&1
+jack_metro -b 120 >/dev/null 2>&1 &
+pids+=($!)
+sleep 1
+
+count() { grep -c "$1" "$work/jackd.log" || true; }
+mark() { echo "$(count 'TimedDriver::Process XRun') $(count 'client = metro was') $(count 'client = wirewright was')"; }
+report() {  # label, marks before and after
+  read -r d0 m0 w0 <<<"$2"
+  read -r d1 m1 w1 <<<"$3"
+  printf '%-28s server xruns: driver %d, jack_metro %d, wirewright %d\n' "$1" $((d1 - d0)) $((m1 - m0)) $((w1 - w0))
+}
+
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg); JACK dummy driver, period $period frames; $seconds s each"
+a=$(mark); sleep "$seconds"; b=$(mark)
+report "jack_metro alone" "$a" "$b"
+play() {  # label, jack_play's patch arguments
+  local label=$1
+  shift
+  a=$(mark)
+  line=$("$build/bench/jack_play" "$@" --seconds "$seconds" --buffer-size 256 --device jack)
+  b=$(mark)
+  report "beside $label" "$a" "$b"
+  echo "    jack_play: ${line#*: }"
+}
+play demo.wrp "$root/patches/demo.wrp"
+play "64 voices" --voices 64
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
