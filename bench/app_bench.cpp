@@ -6,6 +6,7 @@
 //   app_bench edits [S] underruns while the 64-voice patch plays at bufferSize 256 for S
 //                       seconds (60) on the null device, while a script creates, moves and
 //                       deletes modules and reloads patches, as fast as a busy user
+//   app_bench play [S]  the same without the edits: the machine's own underruns
 // Run it under a real X server (scripts/with-xvfb.sh) or QT_QPA_PLATFORM=offscreen.
 #include <sys/resource.h>
 
@@ -153,7 +154,7 @@ int idle(int seconds) {
     return 0;
 }
 
-int edits(int seconds) {
+int edits(int seconds, bool editing) {
     const std::string voices = patchOf(ww::bench::buildVoices, 64, 256);
     const fs::path folder = folderWith("edits", voices);
     std::ofstream(folder / "voices.wrp", std::ios::binary) << voices;
@@ -189,12 +190,12 @@ int edits(int seconds) {
         if (modules[gone].type != 0 && random() % 2) modules.deleteModule(gone);
         window.editor()->requestRedraw(true);
     });
-    script.start(50);
+    if (editing) script.start(50);
     QTimer::singleShot(seconds * 1000, [&] { app.quit(); });
     const std::uint64_t blocks0 = app.audio().blocksQueued();
     app.runMessageLoop();
-    std::printf("edits: %d s at bufferSize %d, %d edit steps, %d patch loads, %llu blocks, %llu underruns\n",
-                seconds, app.audio().bufferSize(), steps, loads,
+    std::printf("%s: %d s at bufferSize %d, %d edit steps, %d patch loads, %llu blocks, %llu underruns\n",
+                editing ? "edits" : "play", seconds, app.audio().bufferSize(), steps, loads,
                 static_cast<unsigned long long>(app.audio().blocksQueued() - blocks0),
                 static_cast<unsigned long long>(app.deviceUnderruns()));
     app.shutDown();
@@ -209,7 +210,8 @@ int main(int argc, char** argv) {
     const int seconds = argc > 2 ? std::atoi(argv[2]) : 0;
     if (mode == "startup") return startup();
     if (mode == "idle") return idle(seconds > 0 ? seconds : 30);
-    if (mode == "edits") return edits(seconds > 0 ? seconds : 60);
-    std::fprintf(stderr, "usage: app_bench startup | idle [SECONDS] | edits [SECONDS]\n");
+    if (mode == "edits") return edits(seconds > 0 ? seconds : 60, true);
+    if (mode == "play") return edits(seconds > 0 ? seconds : 60, false);
+    std::fprintf(stderr, "usage: app_bench startup | idle [SECONDS] | edits [SECONDS] | play [SECONDS]\n");
     return 2;
 }
