@@ -13,7 +13,6 @@
 
 #include "audio/core/AudioStream.h"
 #include "audio/device/Devices.h"
-#include "audio/device/RtAudioDevice.h"
 #include "file/Log.h"
 #include "file/Messages.h"
 #include "file/PatchSession.h"
@@ -77,11 +76,7 @@ int main(int argc, char** argv) {
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double cpu = std::chrono::duration<double>(stream.audioThreadCpuTime() - cpu0).count();
     const std::uint64_t underruns = device->underruns();
-    // Of those, with RtAudio: our queue found empty, and the sound system's own reports.
-    std::string split;
-    if (const auto* rt = dynamic_cast<const RtAudioDevice*>(device.get()))
-        split = " (queue empty " + std::to_string(rt->queueUnderruns()) + ", reported by the server " +
-                std::to_string(rt->deviceUnderflows()) + ")";
+    const std::string split = ", " + std::to_string(device->serverUnderflows()) + " reported by the server";
     const AudioStream::RefillTimes times = stream.refillTimes();
     stream.transportStop();
     stream.closeAudio();

@@ -165,9 +165,12 @@ int play(const PlayOptions& o) {
     stream.flushCapture();
     stream.transportStop();
     stream.closeAudio();
-    std::fprintf(stderr, "wirewright-cli: played %.1f s, %llu underruns, audio thread %.1f%% of one core\n",
+    // Our own late hand-overs, then what the sound server reported of everyone's.
+    std::fprintf(stderr,
+                 "wirewright-cli: played %.1f s, %llu underruns, %llu underflows reported by the sound "
+                 "server, audio thread %.1f%% of one core\n",
                  wall, static_cast<unsigned long long>(device->underruns()),
-                 wall > 0 ? 100.0 * cpu / wall : 0.0);
+                 static_cast<unsigned long long>(device->serverUnderflows()), wall > 0 ? 100.0 * cpu / wall : 0.0);
     return recordingFailed ? kExitFailure : kExitOk;
 }
 

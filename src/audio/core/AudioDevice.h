@@ -35,8 +35,13 @@ public:
     // UI thread. Stops playback (what the device itself still holds may play out), drops
     // the queue and closes. No notice arrives after it returns.
     virtual void close() = 0;
-    // Any thread. How often the device wanted sound and found none queued.
+    // Any thread. How often the device wanted sound and found none queued: our hand-over
+    // was late.
     virtual std::uint64_t underruns() const = 0;
+    // Any thread. Underflows the sound system itself reported (a JACK server's xruns, which
+    // every client hears of, whichever client or the driver was late); 0 where it reports
+    // none.
+    virtual std::uint64_t serverUnderflows() const { return 0; }
     // The backend in use, e.g. "JACK", "null".
     virtual std::string name() const = 0;
 };

@@ -117,10 +117,6 @@ void RtAudioDevice::close() {
     rt_.reset();
 }
 
-std::uint64_t RtAudioDevice::underruns() const {
-    return queue_.underruns() + deviceUnderflows_.load(std::memory_order_relaxed);
-}
-
 std::string RtAudioDevice::name() const { return rt_ ? apiName(api_) : "none"; }
 
 }  // namespace ww

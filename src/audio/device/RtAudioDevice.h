@@ -25,14 +25,9 @@ public:
     void queue(const std::int16_t* data, int values) override;
     void endOfStream() override { queue_.endOfStream(); }
     void close() override;
-    // The sum of the two below.
-    std::uint64_t underruns() const override;
+    std::uint64_t underruns() const override { return queue_.underruns(); }
+    std::uint64_t serverUnderflows() const override { return deviceUnderflows_.load(std::memory_order_relaxed); }
     std::string name() const override;
-    // Periods that found the queue without a block: our hand-over was late.
-    std::uint64_t queueUnderruns() const { return queue_.underruns(); }
-    // Underflows the sound system reported. With JACK these are the server's xruns, which
-    // every client hears of, whichever client or the driver itself was late.
-    std::uint64_t deviceUnderflows() const { return deviceUnderflows_.load(std::memory_order_relaxed); }
 
 private:
     static int callback(void* output, void* input, unsigned int frames, double time,
