@@ -151,9 +151,9 @@ void WalkPlan::build(ModuleTable& table) {
             successors[firstEdge[edgeFrom[e]] + fill[edgeFrom[e]]++] = edgeTo[e];
     }
 
-    // Emits the largest group of ready modules of one kind, again and again. Modules of one
-    // kind run one after the other (the processor predicts the calls), and those of a lane
-    // kind run side by side as a batch.
+    // Emits the largest group of ready modules of one kind, again and again; those of a lane
+    // kind run side by side as a batch. This decides the batches; orderBySlots then puts
+    // the steps in their final order.
     std::array<bool, kNumSlots> done{};
     const auto finish = [&](int s) {
         done[static_cast<std::size_t>(s)] = true;
@@ -213,7 +213,60 @@ void WalkPlan::build(ModuleTable& table) {
         for (int i = 0; i < count; ++i) finish(group[static_cast<std::size_t>(i)]);
         emitted += count;
     }
+    orderBySlots(nodes.data(), numNodes, firstEdge.data(), successors.data(), numEdges, edgeTo.data(), table);
     connectInputs(table);
+}
+
+void WalkPlan::orderBySlots(const std::uint8_t* nodes, int numNodes, const std::uint16_t* firstEdge,
+                            const std::uint8_t* successors, std::size_t numEdges, const std::uint8_t* edgeTo,
+                            ModuleTable& table) {
+    // The steps as grouped by kind, each a unit: a module on its own or a batch.
+    const std::array<Step, kNumSlots> units = steps_;
+    const int numUnits = numSteps_;
+    std::array<std::uint8_t, kNumSlots> unitOf{};
+    for (int u = 0; u < numUnits; ++u) {
+        const Step& step = units[static_cast<std::size_t>(u)];
+        if (step.batch == nullptr) {
+            unitOf[static_cast<std::size_t>(step.module - &table[0])] = static_cast<std::uint8_t>(u);
+            continue;
+        }
+        for (int l = 0; l < step.batch->count; ++l)
+            unitOf[static_cast<std::size_t>(step.batch->modules[l] - &table[0])] =
+                static_cast<std::uint8_t>(u);
+    }
+    std::array<int, kNumSlots> waiting{};
+    for (std::size_t e = 0; e < numEdges; ++e) ++waiting[edgeTo[e]];
+    const auto finish = [&](int s) {
+        for (int e = firstEdge[s]; e < firstEdge[s + 1]; ++e) --waiting[successors[e]];
+    };
+    const auto slotOf = [&](const Module* m) { return static_cast<int>(m - &table[0]); };
+    // Passes in slot order, each taking every unit that is ready by then: a module finished
+    // in a pass readies the later ones it feeds in the same pass. The grouped order is one
+    // valid order of the units, so every pass takes at least one.
+    std::array<bool, kNumSlots> taken{};
+    numSteps_ = 0;
+    while (numSteps_ < numUnits) {
+        for (int i = 0; i < numNodes; ++i) {
+            const auto u = unitOf[nodes[static_cast<std::size_t>(i)]];
+            if (taken[u]) continue;
+            const Step& step = units[u];
+            bool isReady = true;
+            if (step.batch == nullptr) {
+                isReady = waiting[static_cast<std::size_t>(slotOf(step.module))] == 0;
+            } else {
+                for (int l = 0; l < step.batch->count && isReady; ++l)
+                    isReady = waiting[static_cast<std::size_t>(slotOf(step.batch->modules[l]))] == 0;
+            }
+            if (!isReady) continue;
+            taken[u] = true;
+            steps_[static_cast<std::size_t>(numSteps_++)] = step;
+            if (step.batch == nullptr) {
+                finish(slotOf(step.module));
+            } else {
+                for (int l = 0; l < step.batch->count; ++l) finish(slotOf(step.batch->modules[l]));
+            }
+        }
+    }
 }
 
 void WalkPlan::layOutBatch(Batch& b, const LaneKind& kind, const int* slots, int count, ModuleTable& table) {
