@@ -214,6 +214,9 @@ void WalkPlan::build(ModuleTable& table) {
         emitted += count;
     }
     orderBySlots(nodes.data(), numNodes, firstEdge.data(), successors.data(), numEdges, edgeTo.data(), table);
+    // The frame's loop reads the records kAhead steps ahead: those past the end read slot 0.
+    for (int i = 0; i < kAhead; ++i)
+        steps_[static_cast<std::size_t>(numSteps_ + i)] = {nullptr, &table[0], nullptr};
     connectInputs(table);
 }
 
@@ -221,7 +224,7 @@ void WalkPlan::orderBySlots(const std::uint8_t* nodes, int numNodes, const std::
                             const std::uint8_t* successors, std::size_t numEdges, const std::uint8_t* edgeTo,
                             ModuleTable& table) {
     // The steps as grouped by kind, each a unit: a module on its own or a batch.
-    const std::array<Step, kNumSlots> units = steps_;
+    const auto units = steps_;
     const int numUnits = numSteps_;
     std::array<std::uint8_t, kNumSlots> unitOf{};
     for (int u = 0; u < numUnits; ++u) {
@@ -442,7 +445,17 @@ void WalkPlan::runBatch(Batch& b, const EngineTables& t) {
 void WalkPlan::runFrame(EngineContext& c) {
     const Step* const end = steps_.data() + numSteps_;
     if (numBatches_ == 0) {  // a patch without batches: one call per step, nothing else
-        for (const Step* step = steps_.data(); step != end; ++step) step->run(*step->module, c);
+        // A full table's records do not fit the first-level cache: the loop asks for the
+        // lines a module's function reads first (kind, state, outputs; controls and inputs)
+        // kAhead steps before it runs. Four more instructions a module, measured a few per
+        // cent faster; line 64 as well, 192 left out, or kAhead 4 measured slower or no better.
+        for (const Step* step = steps_.data(); step != end; ++step) {
+            const char* ahead = reinterpret_cast<const char*>(step[kAhead].module);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 128);
+            __builtin_prefetch(ahead + 192);
+            step->run(*step->module, c);
+        }
         return;
     }
     for (const Step* step = steps_.data(); step != end; ++step) {

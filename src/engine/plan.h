@@ -76,7 +76,8 @@ private:
     std::array<std::int32_t, kNumSlots> kinds_{};
     int lastSlot_ = 0;  // the end slot of the walk the plan was built for
 
-    std::array<Step, kNumSlots> steps_{};
+    static constexpr int kAhead = 8;  // steps between a prefetch and the module's run
+    std::array<Step, kNumSlots + kAhead> steps_{};
     int numSteps_ = 0;
     std::array<Batch, kNumSlots / kMinBatch> batches_{};
     int numBatches_ = 0;
