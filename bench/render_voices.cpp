@@ -12,10 +12,13 @@
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::atoi(argv[1]) : 44100;
-    const int voices = argc > 2 ? std::atoi(argv[2]) : 64;
+    // The voice count may be left out: `render_voices 44100 --full` once read "--full" as
+    // 0 voices and skipped it as a flag, rendering an empty patch.
+    const bool voicesGiven = argc > 2 && argv[2][0] != '-';
+    const int voices = voicesGiven ? std::atoi(argv[2]) : 64;
     bool useFloor = false, full = false, plain = false;
     int blockFrames = 256;
-    for (int a = 3; a < argc; ++a) {
+    for (int a = voicesGiven ? 3 : 2; a < argc; ++a) {
         if (std::strcmp(argv[a], "--block") == 0 && a + 1 < argc) blockFrames = std::atoi(argv[++a]);
         useFloor = useFloor || std::strcmp(argv[a], "--floor") == 0;
         full = full || std::strcmp(argv[a], "--full") == 0;
@@ -33,11 +36,15 @@ int main(int argc, char** argv) {
         }
     } else {
         ww::Synth synth;
-        if (full) ww::bench::buildFullTable(synth);
-        else ww::bench::buildVoices(synth, voices);
+        if (full)
+            ww::bench::buildFullTable(synth);
+        else
+            ww::bench::buildVoices(synth, voices);
         for (int done = 0; done < frames; done += blockFrames) {
-            if (plain) synth.renderBlockPlain(block.data(), values);
-            else synth.renderBlock(block.data(), values);
+            if (plain)
+                synth.renderBlockPlain(block.data(), values);
+            else
+                synth.renderBlock(block.data(), values);
             for (auto v : block) checksum += v;
         }
     }
