@@ -38,7 +38,7 @@ struct HelpWindow::Impl {
 };
 
 HelpWindow::HelpWindow(Log& log, QWidget* owner)
-    : QWidget(owner, Qt::Tool),
+    : HidingToolWindow(owner, {}),
       impl_(std::make_unique<Impl>(Impl{log, owner, {}, nullptr, {}, 0, {}, 0, 0})) {
     setObjectName(QStringLiteral("WirewrightOnlineHelp"));
     setWindowTitle(QString::fromLatin1(kDefaultTitle));
@@ -129,23 +129,13 @@ void HelpWindow::paintEvent(QPaintEvent*) {
 
 void HelpWindow::resizeEvent(QResizeEvent*) { scrollBy(0); }
 
-void HelpWindow::closeEvent(QCloseEvent* event) {
-    // A tool window: closing hides it and keeps its text.
-    event->ignore();
-    hide();
-    if (impl_->owner != nullptr) {
-        impl_->owner->activateWindow();
-        impl_->owner->setFocus();
-    }
-}
-
 void HelpWindow::keyPressEvent(QKeyEvent* event) {
+    if (closeOnEscape(event)) return;
     if (event->matches(QKeySequence::Copy)) {
         copySelection();
         return;
     }
     switch (event->key()) {
-        case Qt::Key_Escape: close(); break;
         case Qt::Key_Up: scrollBy(-kLineStep); break;
         case Qt::Key_Down: scrollBy(kLineStep); break;
         default: QWidget::keyPressEvent(event); break;

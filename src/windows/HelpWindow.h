@@ -2,9 +2,10 @@
 // window that hides when closed. UI thread only.
 #pragma once
 
-#include <QWidget>
 #include <memory>
 #include <string>
+
+#include "gui/HidingToolWindow.h"
 
 class QScrollBar;
 
@@ -13,7 +14,7 @@ namespace ww {
 class Log;
 struct HelpLayout;
 
-class HelpWindow : public QWidget {
+class HelpWindow : public HidingToolWindow {
 public:
     // Writes "Activated: onlineHelpWindow". Created hidden, 500 x 350 pixels.
     HelpWindow(Log& log, QWidget* owner);
@@ -44,7 +45,6 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -69,8 +69,8 @@ struct MixerConsole::Impl {
 
 MixerConsole::MixerConsole(const DrawingKit& kit, Synth& synth, PatchSession& session, Log& log,
                            QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-                         Qt::WindowCloseButtonHint),
+    : HidingToolWindow(owner, Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                            Qt::WindowCloseButtonHint),
       impl_(std::make_unique<Impl>(kit, synth, session, log)) {
     setWindowTitle("Mixer Console");
     QPalette grey = palette();
@@ -173,14 +173,7 @@ void MixerConsole::sampleDrag() {
     d.canvas->update();
 }
 
-void MixerConsole::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) close();
-}
-
-void MixerConsole::closeEvent(QCloseEvent* event) {
-    event->accept();  // only hides
-    if (QWidget* owner = parentWidget()) owner->activateWindow();
-}
+void MixerConsole::keyPressEvent(QKeyEvent* event) { closeOnEscape(event); }
 
 void MixerConsole::hideEvent(QHideEvent*) {
     // A drag cut short by Escape or a hide must not keep pulling the cursor back.

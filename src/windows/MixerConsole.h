@@ -2,9 +2,9 @@
 // pan knob and fader. A tool window that hides when closed. UI thread only.
 #pragma once
 
-#include <QWidget>
 #include <memory>
 
+#include "gui/HidingToolWindow.h"
 #include "windows/ConsoleLayout.h"
 
 class QScrollBar;
@@ -16,7 +16,7 @@ class PatchSession;
 class Synth;
 struct DrawingKit;
 
-class MixerConsole : public QWidget {
+class MixerConsole : public HidingToolWindow {
 public:
     // Writes "Activated: mixerConsoleWindow".
     MixerConsole(const DrawingKit& kit, Synth& synth, PatchSession& session, Log& log, QWidget* owner);
@@ -39,7 +39,6 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:

@@ -62,7 +62,7 @@ struct ScopeWindow::Impl {
 };
 
 ScopeWindow::ScopeWindow(const DrawingKit& kit, AudioStream& audio, Log& log, QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : HidingToolWindow(owner, Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       impl_(std::make_unique<Impl>(kit, audio, log)) {
     setWindowTitle("Output Scope");
     setFixedSize(kScopeClientWidth, kScopeClientHeight);
@@ -95,14 +95,7 @@ void ScopeWindow::paintEvent(QPaintEvent*) {
     impl_->audio.scope().rearm();
 }
 
-void ScopeWindow::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) close();
-}
-
-void ScopeWindow::closeEvent(QCloseEvent* event) {
-    event->accept();  // only hides
-    if (QWidget* owner = parentWidget()) owner->activateWindow();
-}
+void ScopeWindow::keyPressEvent(QKeyEvent* event) { closeOnEscape(event); }
 
 void ScopeWindow::showEvent(QShowEvent*) {
     impl_->audio.setScopeVisible(true);

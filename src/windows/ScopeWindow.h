@@ -2,10 +2,11 @@
 // that hides when closed; the feed runs only while it is visible. UI thread only.
 #pragma once
 
-#include <QWidget>
+#include <memory>
+
+#include "gui/HidingToolWindow.h"
 
 class QPainter;
-#include <memory>
 
 namespace ww {
 
@@ -19,7 +20,7 @@ struct DrawingKit;
 // device pixel ratio. Does not rearm the feed.
 void paintScope(QPainter& painter, const DrawingKit& kit, const ScopeFeed& feed, int width);
 
-class ScopeWindow : public QWidget {
+class ScopeWindow : public HidingToolWindow {
 public:
     // Writes "Activated: scopeWindow". Starts hidden; the stream feeds the scope only
     // while it is visible.
@@ -34,7 +35,6 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 

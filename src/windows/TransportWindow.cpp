@@ -37,7 +37,7 @@ struct TransportWindow::Impl {
 
 TransportWindow::TransportWindow(const DrawingKit& kit, AudioStream& audio, TransportCommands& commands,
                                  Log& log, QWidget* owner)
-    : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : HidingToolWindow(owner, Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       impl_(std::make_unique<Impl>(kit, audio, commands, log)) {
     setWindowTitle("Playback control");
     setFixedSize(kTransportClientWidth, kTransportClientHeight);
@@ -109,12 +109,6 @@ void TransportWindow::mousePressEvent(QMouseEvent* event) {
         case TransportButton::Play: impl_->commands.transportPlay(); break;
         case TransportButton::None: break;
     }
-}
-
-void TransportWindow::closeEvent(QCloseEvent* event) {
-    // Closing only hides (a QWidget that is not deleted on close stays alive).
-    event->accept();
-    if (QWidget* owner = parentWidget()) owner->activateWindow();
 }
 
 void TransportWindow::showEvent(QShowEvent*) {

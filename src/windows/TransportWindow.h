@@ -2,10 +2,10 @@
 // pattern step line. A tool window that hides when closed. UI thread only.
 #pragma once
 
-#include <QWidget>
 #include <memory>
 
 #include "audio/core/AudioStream.h"
+#include "gui/HidingToolWindow.h"
 
 namespace ww {
 
@@ -28,7 +28,7 @@ public:
 // too.
 void drawTransportButtons(QPainter& painter, int x, int y, PlayState state);
 
-class TransportWindow : public QWidget {
+class TransportWindow : public HidingToolWindow {
 public:
     // Registers itself as the stream's level listener (before the stream opens), shows
     // itself and writes "Activated: transportWindow". The stream's meter feed runs while
@@ -58,7 +58,6 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
