@@ -10,10 +10,8 @@
 // once per table operation), so their times bound the audio thread's longest wait.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <cstdlib>
 #include <random>
 
 #include "editor/Geometry.h"

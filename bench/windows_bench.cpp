@@ -16,10 +16,8 @@
 // the background erase is not counted.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <vector>

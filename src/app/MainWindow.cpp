@@ -1,6 +1,5 @@
 #include "app/MainWindow.h"
 
-#include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -16,7 +15,6 @@
 #include "app/Menus.h"
 #include "app/Placement.h"
 #include "app/Toolbar.h"
-#include "engine/Synth.h"
 #include "file/Log.h"
 #include "file/PatchSession.h"
 #include "gui/Commands.h"
