@@ -1,5 +1,7 @@
 // The audio stream in real time on the null device, the 64-voice patch:
-//   BM_PlayOnNullDevice/64/B    playing at buffer size B (B / 2 frames a block)
+//   BM_PlayOnNullDevice/64/B/P  playing at buffer size B (B / 2 frames a block), the
+//                               device's period P frames (0: the buffered null device;
+//                               128: a small fixed period, as on JACK)
 //   BM_StoppedOnNullDevice/B    the transport stopped: silent blocks only
 // Counters: the audio thread's processor time per second played (ms/s), the whole
 // process's share of one core (the main thread only sleeps), the underruns, and for the
@@ -61,12 +63,12 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-void runStream(benchmark::State& state, int voices, int bufferSize, bool playing) {
+void runStream(benchmark::State& state, int voices, int bufferSize, int periodFrames, bool playing) {
     const auto stretch = std::chrono::duration<double>(benchSeconds() / kRounds);
     for (auto _ : state) {
         Synth synth;
         buildVoices(synth, voices);
-        NullDevice device;
+        NullDevice device(periodFrames);
         AudioStream stream(synth);
         stream.setBufferSize(bufferSize);
         if (playing) stream.transportPlay();
@@ -113,20 +115,22 @@ void runStream(benchmark::State& state, int voices, int bufferSize, bool playing
     state.counters["seconds"] = benchSeconds();
 }
 
-// Args: voices, buffer size.
+// Args: voices, buffer size, device period.
 void BM_PlayOnNullDevice(benchmark::State& state) {
-    runStream(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), true);
+    runStream(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)),
+              static_cast<int>(state.range(2)), true);
 }
 BENCHMARK(BM_PlayOnNullDevice)
-    ->Args({64, 256})
-    ->Args({64, 16384})
+    ->Args({64, 256, 0})
+    ->Args({64, 256, 128})
+    ->Args({64, 16384, 0})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
 
 // Args: buffer size.
 void BM_StoppedOnNullDevice(benchmark::State& state) {
-    runStream(state, 64, static_cast<int>(state.range(0)), false);
+    runStream(state, 64, static_cast<int>(state.range(0)), NullDevice::kBuffered, false);
 }
 BENCHMARK(BM_StoppedOnNullDevice)->Arg(256)->Arg(16384)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 

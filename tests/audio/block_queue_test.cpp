@@ -9,7 +9,11 @@ namespace {
 
 struct CountingClient final : DeviceClient {
     int done = 0;
-    void bufferDone() noexcept override { ++done; }
+    int calls = 0;
+    void buffersDone(int count) noexcept override {
+        done += count;
+        ++calls;
+    }
 };
 
 std::vector<std::int16_t> pullValues(BlockQueue& q, int frames) {
@@ -26,14 +30,11 @@ TEST(BlockQueue, PeriodsSpanBlocksAndNoticesFollowTheLastFrame) {
     q.restart(&client);
     const std::int16_t a[6] = {1, 2, 3, 4, 5, 6};
     const std::int16_t b[4] = {7, 8, 9, 10};
-    EXPECT_EQ(q.headFrames(), 0);
     ASSERT_TRUE(q.push(a, 6));
     ASSERT_TRUE(q.push(b, 4));
 
-    EXPECT_EQ(q.headFrames(), 3);
     EXPECT_EQ(pullValues(q, 2), (std::vector<std::int16_t>{1, 2, 3, 4}));
     EXPECT_EQ(client.done, 0);
-    EXPECT_EQ(q.headFrames(), 1);  // what a device whose period follows the blocks takes
     EXPECT_EQ(pullValues(q, 2), (std::vector<std::int16_t>{5, 6, 7, 8}));
     EXPECT_EQ(client.done, 1);
     EXPECT_EQ(q.underruns(), 0u);
@@ -41,6 +42,23 @@ TEST(BlockQueue, PeriodsSpanBlocksAndNoticesFollowTheLastFrame) {
     EXPECT_EQ(client.done, 2);
     EXPECT_EQ(q.underruns(), 1u);
     EXPECT_TRUE(q.empty());
+}
+
+// The blocks one period finishes come back in one call, so the audio thread wakes once
+// for them.
+TEST(BlockQueue, APeriodReportsItsFinishedBlocksInOneCall) {
+    CountingClient client;
+    BlockQueue q;
+    q.restart(&client);
+    const std::int16_t a[4] = {1, 2, 3, 4};
+    const std::int16_t b[4] = {5, 6, 7, 8};
+    const std::int16_t c[8] = {9, 10, 11, 12, 13, 14, 15, 16};
+    ASSERT_TRUE(q.push(a, 4));
+    ASSERT_TRUE(q.push(b, 4));
+    ASSERT_TRUE(q.push(c, 8));
+    EXPECT_EQ(pullValues(q, 5), (std::vector<std::int16_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(client.done, 2);
+    EXPECT_EQ(client.calls, 1);
 }
 
 TEST(BlockQueue, UnderrunsCountOnlyBetweenFirstBlockAndEndOfStream) {

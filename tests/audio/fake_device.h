@@ -43,7 +43,7 @@ public:
 
     // The oldest `n` buffers not yet reported have played.
     void complete(int n) {
-        for (int i = 0; i < n; ++i) client_->bufferDone();
+        if (n > 0) client_->buffersDone(n);
     }
     // Waits (at most 10 s) until `n` blocks have been queued in all.
     bool waitForBlocks(std::size_t n) {

@@ -322,7 +322,7 @@ TEST_F(StreamTest, CloseWaitsNoLongerThanAllowed) {
 
 // The real thing on the null device: after the leading silence, what the device played
 // equals an offline render of the same patch, with fixed periods that cut across the
-// blocks and with periods that follow them.
+// blocks and with the buffered device, which takes whole blocks at once.
 class NullDeviceStream : public ::testing::TestWithParam<int> {};
 
 TEST_P(NullDeviceStream, PlaysWhatTheEngineRendersOffline) {
@@ -386,7 +386,36 @@ TEST_P(NullDeviceStream, PlaysWhatTheEngineRendersOffline) {
                            heard.begin() + static_cast<std::ptrdiff_t>(heardSilence)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Periods, NullDeviceStream, ::testing::Values(64, NullDevice::kFollowBlocks));
+INSTANTIATE_TEST_SUITE_P(Periods, NullDeviceStream, ::testing::Values(64, NullDevice::kBuffered));
+
+// The buffered null device reports a block at once while it fits the buffer ahead of the
+// play position, and otherwise only once the play position has come near enough; it counts
+// an underrun when it runs dry between the first block and the end of the stream.
+TEST(NullDevice, BufferedDeviceReportsBlocksAsTheyComeWithinItsBuffer) {
+    struct Client final : DeviceClient {
+        std::atomic<int> done{0};
+        void buffersDone(int count) noexcept override { done += count; }
+    } client;
+    NullDevice device;
+    std::string error;
+    ASSERT_TRUE(device.open(client, error));
+    const std::vector<std::int16_t> small(256), large(2 * NullDevice::kMaxBlockFrames);
+    for (int i = 0; i < 5; ++i) device.queue(small.data(), 256);
+    EXPECT_EQ(client.done, 5) << "640 frames fit the buffer";
+    device.queue(large.data(), static_cast<int>(large.size()));
+    device.queue(large.data(), static_cast<int>(large.size()));
+    EXPECT_EQ(client.done, 5) << "8192 more frames do not";
+    for (int i = 0; i < 300 && client.done < 6; ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(client.done, 6) << "the first large block, once the play position came near";
+    for (int i = 0; i < 300 && device.underruns() == 0; ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(client.done, 7);
+    EXPECT_GE(device.underruns(), 1u) << "ran dry";
+    device.endOfStream();
+    const std::uint64_t underruns = device.underruns();
+    std::this_thread::sleep_for(150ms);
+    EXPECT_EQ(device.underruns(), underruns) << "after the end, running dry is no underrun";
+    device.close();
+}
 
 }  // namespace
 }  // namespace ww

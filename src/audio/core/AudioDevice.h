@@ -12,9 +12,12 @@ namespace ww {
 class DeviceClient {
 public:
     virtual ~DeviceClient() = default;
-    // One call per finished buffer, in queue order, on the device's own thread (a
-    // real-time callback): must return at once, without locking or allocating.
-    virtual void bufferDone() noexcept = 0;
+    // `count` (> 0) more buffers have finished, in queue order. On the device's own thread
+    // (a real-time callback), or inside queue() for a device that takes a buffer at once:
+    // must return at once, without locking or allocating. A device that finishes several
+    // buffers in one period reports them in one call, so that the audio thread wakes once
+    // for all of them.
+    virtual void buffersDone(int count) noexcept = 0;
 };
 
 class AudioDevice {

@@ -90,6 +90,7 @@ bool AudioStream::openAudio(AudioDevice& device) {
     busy_.store(true);
     blocksQueued_.store(0);
     blocksDone_.store(0);
+    noticesGiven_.store(0);
     noticesTaken_ = 0;
     worstWait_.store(0);
     worstRefill_.store(0);
@@ -151,11 +152,15 @@ std::chrono::nanoseconds AudioStream::audioThreadCpuTime() const {
     return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
 }
 
-void AudioStream::bufferDone() noexcept {
-    // Only the device's thread counts notices.
-    const std::uint64_t n = blocksDone_.load(std::memory_order_relaxed);
-    noticeTimes_[n % noticeTimes_.size()].store(steadyNanoseconds(), std::memory_order_relaxed);
-    blocksDone_.store(n + 1);
+void AudioStream::buffersDone(int count) noexcept {
+    // The device's thread and the audio thread (inside queue) may both report.
+    const std::int64_t now = steadyNanoseconds();
+    const std::uint64_t n = noticesGiven_.fetch_add(static_cast<std::uint64_t>(count));
+    for (int i = 0; i < count; ++i)
+        noticeTimes_[(n + static_cast<std::uint64_t>(i)) % noticeTimes_.size()].store(now, std::memory_order_relaxed);
+    blocksDone_.fetch_add(static_cast<std::uint64_t>(count));
+    // One post for them all: the audio thread refills every buffer that has come back
+    // before it sleeps again, instead of waking once per buffer.
     sem_post(&notices_);
 }
 
@@ -169,11 +174,14 @@ void AudioStream::threadMain() {
         }
         if (exit_.load()) break;
         busy_.store(true);
-        const std::int64_t start = steadyNanoseconds();
-        // The semaphore orders the notice's time before this read.
-        keepWorst(worstWait_,
-                  start - noticeTimes_[noticesTaken_++ % noticeTimes_.size()].load(std::memory_order_relaxed));
-        if (!quitting_.load()) {
+        // The semaphore orders the notices' times before these reads. A post whose
+        // notices an earlier pass took already finds none.
+        const std::uint64_t done = blocksDone_.load();
+        while (noticesTaken_ < done) {
+            const std::int64_t start = steadyNanoseconds();
+            keepWorst(worstWait_,
+                      start - noticeTimes_[noticesTaken_++ % noticeTimes_.size()].load(std::memory_order_relaxed));
+            if (quitting_.load()) continue;
             refill(currentBuffer_);
             currentBuffer_ = (currentBuffer_ + 1) % kWaveBuffers;
             keepWorst(worstRefill_, steadyNanoseconds() - start);

@@ -3,7 +3,8 @@
 // to the scope and the level meter, and recording into a WAV file.
 //
 // Threads. The UI thread calls everything here unless noted. The audio thread refills
-// one buffer per completion notice: it holds the engine mutex for the block, then feeds
+// each buffer the device reports finished, all of them in one wake-up when the device
+// reports several at once: it holds the engine mutex for each block, then feeds
 // the scope, the meter and the capture ring without waiting for anything. PlayState,
 // bufferSize, the quit flag and the visibility flags are single words read by the audio
 // thread without the lock, so a command takes effect at the next refill.
@@ -152,7 +153,7 @@ public:
     void setBufferAllocator(BufferAllocator allocate) { allocate_ = std::move(allocate); }
 
 private:
-    void bufferDone() noexcept override;
+    void buffersDone(int count) noexcept override;
     void threadMain();
     void refill(int i);
     void requestRealtimePriority();
@@ -175,13 +176,15 @@ private:
     // Audio thread.
     std::thread thread_;
     sem_t start_{};    // released once the thread may run
-    sem_t notices_{};  // one post per completion notice, and one to end the thread
+    sem_t notices_{};  // posted after completion notices, and once to end the thread
     std::atomic<bool> exit_{false};
     std::atomic<bool> busy_{false};  // a refill is under way (or the first five)
     std::atomic<std::uint64_t> blocksQueued_{0};
     std::atomic<std::uint64_t> blocksDone_{0};
+    std::atomic<std::uint64_t> noticesGiven_{0};  // numbers the notices' times
     // When each notice came (steady clock, ns), by its number modulo the ring's size: at
-    // most five buffers are out, so a notice's time is read before it is overwritten.
+    // most five buffers are out, so a notice's time is read before it is overwritten (when
+    // two threads report at the same moment, a notice may be timed with its neighbour's).
     std::array<std::atomic<std::int64_t>, 8> noticeTimes_{};
     std::uint64_t noticesTaken_ = 0;  // audio thread only
     std::atomic<std::int64_t> worstWait_{0};

@@ -32,6 +32,7 @@ bool BlockQueue::push(const std::int16_t* data, int values) noexcept {
 template <class Sample>
 void BlockQueue::pullInto(Sample* out, int frames) noexcept {
     int wanted = frames * 2;
+    int done = 0;
     while (wanted > 0) {
         const std::uint32_t head = head_.load(std::memory_order_relaxed);
         if (head == tail_.load(std::memory_order_acquire)) break;
@@ -43,20 +44,15 @@ void BlockQueue::pullInto(Sample* out, int frames) noexcept {
         if (offset_ >= e.values) {
             offset_ = 0;
             head_.store(head + 1, std::memory_order_release);
-            if (client_ != nullptr) client_->bufferDone();
+            ++done;
         }
     }
+    if (done > 0 && client_ != nullptr) client_->buffersDone(done);
     if (wanted > 0) {
         for (int i = 0; i < wanted; ++i) putSample(out++, 0);
         if (started_.load(std::memory_order_relaxed) && !ended_.load(std::memory_order_acquire))
             underruns_.fetch_add(1, std::memory_order_relaxed);
     }
-}
-
-int BlockQueue::headFrames() const noexcept {
-    const std::uint32_t head = head_.load(std::memory_order_relaxed);
-    if (head == tail_.load(std::memory_order_acquire)) return 0;
-    return (entries_[head % kCapacity].values - offset_) / 2;
 }
 
 void BlockQueue::pull(std::int16_t* out, int frames) noexcept { pullInto(out, frames); }

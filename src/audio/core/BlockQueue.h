@@ -1,7 +1,7 @@
 // The queue between the audio thread, which queues whole blocks, and a device that asks
 // for sound in periods of its own size (a pull callback). One producer, one consumer,
-// no locks: a period may take the end of one block and the start of the next, and each
-// block that has been played completely is reported to the client at once, in order.
+// no locks: a period may take the end of one block and the start of the next, and the
+// blocks a period has played completely are reported to the client at its end, in order.
 #pragma once
 
 #include <array>
@@ -30,8 +30,6 @@ public:
     // and until the end of the stream. The float form gives value / 32768, exactly.
     void pull(std::int16_t* out, int frames) noexcept;
     void pull(float* out, int frames) noexcept;
-    // Consumer: the frames of the head block not yet pulled; 0 when nothing is queued.
-    int headFrames() const noexcept;
 
     // Any thread.
     std::uint64_t underruns() const noexcept { return underruns_.load(std::memory_order_relaxed); }
