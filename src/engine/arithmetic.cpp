@@ -3,6 +3,7 @@
 // adder of eight full-scale inputs really gives eight times full scale (wrapping at 32 bits).
 #include <algorithm>
 
+#include "engine/chain_steps.h"
 #include "engine/kinds.h"
 
 namespace ww {
@@ -151,5 +152,37 @@ template void runAnd<5>(Module&, EngineContext&);
 template void runAnd<6>(Module&, EngineContext&);
 template void runAnd<7>(Module&, EngineContext&);
 template void runAnd<8>(Module&, EngineContext&);
+
+// The chained steps of the walk plan.
+WW_CHAINED(runAdder<2>);
+WW_CHAINED(runAdder<3>);
+WW_CHAINED(runAdder<4>);
+WW_CHAINED(runAdder<5>);
+WW_CHAINED(runAdder<6>);
+WW_CHAINED(runAdder<7>);
+WW_CHAINED(runAdder<8>);
+WW_CHAINED(runMul);
+WW_CHAINED(runSub);
+WW_CHAINED(runSplit);
+WW_CHAINED(runOr<2>);
+WW_CHAINED(runOr<3>);
+WW_CHAINED(runOr<4>);
+WW_CHAINED(runOr<5>);
+WW_CHAINED(runOr<6>);
+WW_CHAINED(runOr<7>);
+WW_CHAINED(runOr<8>);
+WW_CHAINED(runAnd<2>);
+WW_CHAINED(runAnd<3>);
+WW_CHAINED(runAnd<4>);
+WW_CHAINED(runAnd<5>);
+WW_CHAINED(runAnd<6>);
+WW_CHAINED(runAnd<7>);
+WW_CHAINED(runAnd<8>);
+WW_CHAINED(runNot);
+WW_CHAINED(runXor);
+WW_CHAINED(runCtr);
+WW_CHAINED(runBit);
+WW_CHAINED(runClp);
+WW_CHAINED(runSin);
 
 }  // namespace ww

@@ -8,6 +8,7 @@
 // is about to write, and so holds itself on step 1).
 #include <algorithm>
 
+#include "engine/chain_steps.h"
 #include "engine/kinds.h"
 #include "engine/sequencer.h"
 
@@ -238,5 +239,24 @@ template void runSwitch<1>(Module&, EngineContext&);
 template void runSwitch<2>(Module&, EngineContext&);
 template void runSwitch<3>(Module&, EngineContext&);
 template void runSwitch<4>(Module&, EngineContext&);
+
+// The chained steps of the walk plan.
+WW_CHAINED(runCnt);
+WW_CHAINED(runBin);
+WW_CHAINED(runDemux<1>);
+WW_CHAINED(runDemux<2>);
+WW_CHAINED(runDemux<3>);
+WW_CHAINED(runDemux<4>);
+WW_CHAINED(runFf1);
+WW_CHAINED(runFf2);
+WW_CHAINED(runSeq);
+WW_CHAINED(runSq8);
+WW_CHAINED(runBinSeq);
+WW_CHAINED(runSwiMux<8>);
+WW_CHAINED(runSwiMux<16>);
+WW_CHAINED(runSwitch<1>);
+WW_CHAINED(runSwitch<2>);
+WW_CHAINED(runSwitch<3>);
+WW_CHAINED(runSwitch<4>);
 
 }  // namespace ww

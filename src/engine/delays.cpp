@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/chain_steps.h"
 #include "engine/kinds.h"
 
 namespace ww {
@@ -176,5 +177,11 @@ void runPan(Module& m, EngineContext& c) {
     m.outputs[kOutLeft] = wrapMul(x, clamp(wrapSub(32767, st[kPosition]), 0, 32767)) >> 15;
     m.outputs[kOutRight] = wrapMul(x, clamp(wrapAdd(st[kPosition], 32767), 0, 32767)) >> 15;
 }
+
+// The chained steps of the walk plan.
+WW_CHAINED(runFla);
+WW_CHAINED(runDly);
+WW_CHAINED(runSdy);
+WW_CHAINED(runPan);
 
 }  // namespace ww

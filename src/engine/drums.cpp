@@ -3,6 +3,7 @@
 // neighbouring hits on one track give one continuous gate.
 #include "engine/drums.h"
 
+#include "engine/chain_steps.h"
 #include "engine/kinds.h"
 
 namespace ww {
@@ -31,5 +32,9 @@ void runDrum(Module& m, EngineContext& /*c*/) {
 
 template void runDrum<4>(Module&, EngineContext&);
 template void runDrum<8>(Module&, EngineContext&);
+
+// The chained steps of the walk plan.
+WW_CHAINED(runDrum<4>);
+WW_CHAINED(runDrum<8>);
 
 }  // namespace ww

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/adsr.h"
+#include "engine/chain_steps.h"
 #include "engine/kinds.h"
 
 namespace ww {
@@ -96,5 +97,11 @@ void runTrig(Module& m, EngineContext& c) {
         }
     }
 }
+
+// The chained steps of the walk plan.
+WW_CHAINED(runEnv);
+WW_CHAINED(runSampleHold);
+WW_CHAINED(runGlide);
+WW_CHAINED(runTrig);
 
 }  // namespace ww

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "engine/adsr.h"
+#include "engine/chain_steps.h"
 #include "engine/kinds.h"
 
 namespace ww {
@@ -190,5 +191,13 @@ void runEca(Module& m, EngineContext& c) {
     const std::int32_t v = saturate16(wrapAdd(in(m, kVol), control(m, kVolume)));
     m.outputs[kOut] = saturate16(wrapMul(wrapMul(e, v) >> 15, x) >> 12);
 }
+
+// The chained steps of the walk plan.
+WW_CHAINED(runObVcf);
+WW_CHAINED(runMmf);
+WW_CHAINED(runVca);
+WW_CHAINED(runXyz);
+WW_CHAINED(runEcf);
+WW_CHAINED(runEca);
 
 }  // namespace ww

@@ -3,6 +3,7 @@
 // the frame's final clamp limits what is heard.
 #include <array>
 
+#include "engine/chain_steps.h"
 #include "engine/kinds.h"
 
 namespace ww {
@@ -135,5 +136,17 @@ void runRet(Module& m, EngineContext& c) {
     const std::int32_t volume = control(m, strip::kVolume);
     addPanned(c, scaleQ15(in(m, kLeft), volume), scaleQ15(in(m, kRight), volume), control(m, strip::kPan));
 }
+
+// The chained steps of the walk plan.
+WW_CHAINED(runMx3);
+WW_CHAINED(runMx4);
+WW_CHAINED(runMx8);
+WW_CHAINED(runMxo);
+WW_CHAINED(runOut);
+WW_CHAINED(runOuts);
+WW_CHAINED(runConM2);
+WW_CHAINED(runCons);
+WW_CHAINED(runAux);
+WW_CHAINED(runRet);
 
 }  // namespace ww

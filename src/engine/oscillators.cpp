@@ -1,6 +1,7 @@
 // Oscillators and noise sources: OSC (one kind per waveform), MOS, RND, FRM, SINBNK.
 // Phases are 32-bit accumulators kept in state words as int32 and advanced with wrapAdd.
 #include "engine/Synth.h"
+#include "engine/chain_steps.h"
 #include "engine/kinds.h"
 
 namespace ww {
@@ -200,5 +201,17 @@ void runSinBank(Module& m, EngineContext& c) {
     m.state[kPhase] = phase;
     m.outputs[kOut] = sum;  // not saturated: nine full-scale harmonics leave the 16-bit range
 }
+
+// The chained steps of the walk plan.
+WW_CHAINED(runOscSine);
+WW_CHAINED(runOscTriangle);
+WW_CHAINED(runOscSaw);
+WW_CHAINED(runOscInactive);
+WW_CHAINED(runOscPulse);
+WW_CHAINED(runOscNoise);
+WW_CHAINED(runMos);
+WW_CHAINED(runRnd);
+WW_CHAINED(runFrm);
+WW_CHAINED(runSinBank);
 
 }  // namespace ww

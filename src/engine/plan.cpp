@@ -214,10 +214,36 @@ void WalkPlan::build(ModuleTable& table) {
         emitted += count;
     }
     orderBySlots(nodes.data(), numNodes, firstEdge.data(), successors.data(), numEdges, edgeTo.data(), table);
-    // The frame's loop reads the records kAhead steps ahead: those past the end read slot 0.
-    for (int i = 0; i < kAhead; ++i)
-        steps_[static_cast<std::size_t>(numSteps_ + i)] = {nullptr, &table[0], nullptr};
     connectInputs(table);
+    chainSteps(table);
+}
+
+namespace {
+void endChain(const ChainStep* /*step*/, EngineContext& /*c*/) {}
+}  // namespace
+
+void WalkPlan::runChainedBatch(const ChainStep* step, EngineContext& c) {
+    runBatch(*step->batch, c.tables);
+    ++step;
+    step->run(step, c);  // compiled to a jump
+}
+
+void WalkPlan::chainSteps(const ModuleTable& table) {
+    for (int i = 0; i < numSteps_; ++i) {
+        const Step& step = steps_[static_cast<std::size_t>(i)];
+        ChainStep& link = chain_[static_cast<std::size_t>(i)];
+        if (step.batch != nullptr) {
+            link = {&runChainedBatch, step.batch->modules[0], step.batch};
+            continue;
+        }
+        link = {nullptr, step.module, nullptr};
+        visitKind(kinds_[static_cast<std::size_t>(step.module - &table[0])],
+                  [&link](auto run) { link.run = &runChained<decltype(run)::function>; });
+    }
+    // The end, and the records the last steps ask for: slot 0's.
+    Module* const zero = const_cast<Module*>(&table[0]);
+    for (std::size_t i = static_cast<std::size_t>(numSteps_); i < chain_.size(); ++i)
+        chain_[i] = {&endChain, zero, nullptr};
 }
 
 void WalkPlan::orderBySlots(const std::uint8_t* nodes, int numNodes, const std::uint16_t* firstEdge,
@@ -442,29 +468,7 @@ void WalkPlan::runBatch(Batch& b, const EngineTables& t) {
     if (b.writeBack != 0) writeBackOutputs(b);
 }
 
-void WalkPlan::runFrame(EngineContext& c) {
-    const Step* const end = steps_.data() + numSteps_;
-    if (numBatches_ == 0) {  // a patch without batches: one call per step, nothing else
-        // A full table's records do not fit the first-level cache: the loop asks for the
-        // lines a module's function reads first (kind, state, outputs; controls and inputs)
-        // kAhead steps before it runs. Four more instructions a module, measured a few per
-        // cent faster; line 64 as well, 192 left out, or kAhead 4 measured slower or no better.
-        for (const Step* step = steps_.data(); step != end; ++step) {
-            const char* ahead = reinterpret_cast<const char*>(step[kAhead].module);
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(ahead + 128);
-            __builtin_prefetch(ahead + 192);
-            step->run(*step->module, c);
-        }
-        return;
-    }
-    for (const Step* step = steps_.data(); step != end; ++step) {
-        if (step->batch == nullptr)
-            step->run(*step->module, c);
-        else
-            runBatch(*step->batch, c.tables);
-    }
-}
+void WalkPlan::runFrame(EngineContext& c) { chain_[0].run(chain_.data(), c); }
 
 void WalkPlan::renderFrames(std::int16_t* block, int n, EngineContext& c) {
     for (int i = 0; i < n; i += 2) {

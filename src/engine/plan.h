@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/chain.h"
 #include "engine/context.h"
 #include "engine/dispatch.h"
 #include "engine/lanes.h"
@@ -56,6 +57,9 @@ private:
         Batch* batch = nullptr;
     };
     static void runBatch(Batch& b, const EngineTables& t);
+    static void runChainedBatch(const ChainStep* step, EngineContext& c);
+    // Builds chain_ from steps_.
+    void chainSteps(const ModuleTable& table);
 
     static constexpr int kMinBatch = 4;
     static constexpr int kMaxChunks = (kNumSlots + (kLaneWidth - 1) * kNumSlots / kMinBatch) / kLaneWidth + 1;
@@ -76,9 +80,11 @@ private:
     std::array<std::int32_t, kNumSlots> kinds_{};
     int lastSlot_ = 0;  // the end slot of the walk the plan was built for
 
-    static constexpr int kAhead = 8;  // steps between a prefetch and the module's run
-    std::array<Step, kNumSlots + kAhead> steps_{};
+    std::array<Step, kNumSlots> steps_{};
     int numSteps_ = 0;
+    // The steps as the frame runs them, then the end, then kChainAhead steps that only give
+    // the last ones a record to ask for.
+    std::array<ChainStep, kNumSlots + 1 + kChainAhead> chain_{};
     std::array<Batch, kNumSlots / kMinBatch> batches_{};
     int numBatches_ = 0;
 
