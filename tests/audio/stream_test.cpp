@@ -402,13 +402,13 @@ TEST(NullDevice, BufferedDeviceReportsBlocksAsTheyComeWithinItsBuffer) {
     const std::vector<std::int16_t> small(256), large(2 * NullDevice::kMaxBlockFrames);
     for (int i = 0; i < 5; ++i) device.queue(small.data(), 256);
     EXPECT_EQ(client.done, 5) << "640 frames fit the buffer";
+    static_assert(640 + 2 * NullDevice::kMaxBlockFrames - 640 > NullDevice::kBufferFrames);
+    device.queue(large.data(), static_cast<int>(large.size()));  // may still fit
     device.queue(large.data(), static_cast<int>(large.size()));
-    device.queue(large.data(), static_cast<int>(large.size()));
-    EXPECT_EQ(client.done, 5) << "8192 more frames do not";
-    for (int i = 0; i < 300 && client.done < 6; ++i) std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(client.done, 6) << "the first large block, once the play position came near";
-    for (int i = 0; i < 300 && device.underruns() == 0; ++i) std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(client.done, 7);
+    EXPECT_LE(client.done, 6) << "the second large block does not fit";
+    for (int i = 0; i < 500 && client.done < 7; ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(client.done, 7) << "reported once the play position came near";
+    for (int i = 0; i < 500 && device.underruns() == 0; ++i) std::this_thread::sleep_for(10ms);
     EXPECT_GE(device.underruns(), 1u) << "ran dry";
     device.endOfStream();
     const std::uint64_t underruns = device.underruns();

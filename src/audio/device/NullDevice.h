@@ -34,8 +34,8 @@ public:
     // The buffered device (the default), or periods of `periodFrames` frames when that is
     // given (> 0).
     static constexpr int kBuffered = 0;
-    static constexpr int kBufferFrames = 4096;                // about 93 ms
-    static constexpr int kPeriodFrames = kBufferFrames / 2;  // about 46 ms
+    static constexpr int kBufferFrames = 8192;                // about 186 ms
+    static constexpr int kPeriodFrames = kBufferFrames / 2;  // about 93 ms
     // The largest block the stream queues.
     static constexpr int kMaxBlockFrames = 8192;
     explicit NullDevice(int periodFrames = kBuffered, Sink sink = {});
