@@ -1,5 +1,7 @@
 // The chained function of a kind, for the sources that define kinds: each instantiates it
-// for its own kinds with WW_CHAINED(runKind), after their definitions.
+// for its own kinds with WW_CHAINED(runKind), after their definitions. The kind's function
+// and what it calls are compiled into the step (flatten): a call inside a step would cost
+// about as much as the chain saves.
 #pragma once
 
 #include "engine/chain.h"
@@ -7,7 +9,7 @@
 namespace ww {
 
 template <KindFunction F>
-void runChained(const ChainStep* step, EngineContext& c) {
+[[gnu::flatten]] void runChained(const ChainStep* step, EngineContext& c) {
     // A full table's records do not fit the first-level cache: ask for the lines a module's
     // function reads first (kind, state, outputs; controls and inputs) some steps early.
     const char* ahead = reinterpret_cast<const char*>(step[kChainAhead].module);
