@@ -339,9 +339,16 @@ TEST_P(NullDeviceStream, PlaysWhatTheEngineRendersOffline) {
     Synth live;
     build(live);
 
+    // Values before the first sound, rounded down to whole frames.
+    auto silenceOf = [](const std::vector<std::int16_t>& v) {
+        return static_cast<std::size_t>(std::find_if(v.begin(), v.end(), [](std::int16_t x) { return x != 0; }) -
+                                        v.begin()) / 2 * 2;
+    };
     std::mutex mutex;
     std::vector<std::int16_t> played;
-    constexpr std::size_t kWanted = 5 * 8192 + 20000;  // frames: the silent blocks, then sound
+    // Values of sound wanted after the silence: the silent blocks, and the silent periods
+    // of a device that starts before the first block comes.
+    constexpr std::size_t kWanted = 2 * 20000;
     NullDevice device(GetParam(), [&](const std::int16_t* v, int frames) {
         std::scoped_lock lock(mutex);
         played.insert(played.end(), v, v + 2 * frames);
@@ -353,7 +360,7 @@ TEST_P(NullDeviceStream, PlaysWhatTheEngineRendersOffline) {
     for (int i = 0; i < 1000; ++i) {
         {
             std::scoped_lock lock(mutex);
-            if (played.size() >= 2 * kWanted) break;
+            if (played.size() - silenceOf(played) >= kWanted) break;
         }
         std::this_thread::sleep_for(10ms);
     }
@@ -364,12 +371,7 @@ TEST_P(NullDeviceStream, PlaysWhatTheEngineRendersOffline) {
         std::scoped_lock lock(mutex);
         heard = played;
     }
-    ASSERT_GE(heard.size(), 2 * kWanted);
-    // Values before the first sound, rounded down to whole frames.
-    auto silenceOf = [](const std::vector<std::int16_t>& v) {
-        return static_cast<std::size_t>(std::find_if(v.begin(), v.end(), [](std::int16_t x) { return x != 0; }) -
-                                        v.begin()) / 2 * 2;
-    };
+    ASSERT_GE(heard.size() - silenceOf(heard), kWanted);
     Synth offline;
     build(offline);
     std::vector<std::int16_t> expected(2 * 16384);
