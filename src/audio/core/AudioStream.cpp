@@ -13,9 +13,10 @@
 namespace ww {
 
 namespace {
-// Below the device's own real-time threads (JACK's, or RtAudio's callback thread) and
-// above everything else: a long block must not delay the device that plays the queue.
-constexpr int kAudioThreadPriority = 5;
+// The lowest real-time priority: below every real-time thread of the device (a JACK
+// server started with its default priority 10 runs its clients' callbacks at 5, where an
+// equal priority let a long block hold the callback up), and above everything else.
+constexpr int kAudioThreadPriority = 1;
 
 std::int64_t steadyNanoseconds() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
