@@ -404,17 +404,17 @@ TEST(NullDevice, BufferedDeviceReportsBlocksAsTheyComeWithinItsBuffer) {
     const std::vector<std::int16_t> small(256), large(2 * NullDevice::kMaxBlockFrames);
     for (int i = 0; i < 5; ++i) device.queue(small.data(), 256);
     EXPECT_EQ(client.done, 5) << "640 frames fit the buffer";
-    static_assert(640 + 2 * NullDevice::kMaxBlockFrames - 640 > NullDevice::kBufferFrames);
-    device.queue(large.data(), static_cast<int>(large.size()));  // may still fit
-    device.queue(large.data(), static_cast<int>(large.size()));
-    EXPECT_LE(client.done, 6) << "the second large block does not fit";
-    for (int i = 0; i < 500 && client.done < 7; ++i) std::this_thread::sleep_for(10ms);
-    EXPECT_EQ(client.done, 7) << "reported once the play position came near";
+    // Enough large blocks that the last lies beyond the buffer, whatever has played.
+    constexpr int kLarge = NullDevice::kBufferFrames / NullDevice::kMaxBlockFrames + 1;
+    for (int i = 0; i < kLarge; ++i) device.queue(large.data(), static_cast<int>(large.size()));
+    EXPECT_LT(client.done, 5 + kLarge) << "the last large block does not fit";
+    for (int i = 0; i < 500 && client.done < 5 + kLarge; ++i) std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(client.done, 5 + kLarge) << "reported once the play position came near";
     for (int i = 0; i < 500 && device.underruns() == 0; ++i) std::this_thread::sleep_for(10ms);
     EXPECT_GE(device.underruns(), 1u) << "ran dry";
     device.endOfStream();
     const std::uint64_t underruns = device.underruns();
-    std::this_thread::sleep_for(150ms);
+    std::this_thread::sleep_for(2 * NullDevice::kPeriodFrames * 1000ms / 44100);
     EXPECT_EQ(device.underruns(), underruns) << "after the end, running dry is no underrun";
     device.close();
 }
