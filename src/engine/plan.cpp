@@ -228,7 +228,7 @@ void WalkPlan::runChainedBatch(const ChainStep* step, EngineContext& c) {
     step->run(step, c);  // compiled to a jump
 }
 
-void WalkPlan::chainSteps(const ModuleTable& table) {
+void WalkPlan::chainSteps(ModuleTable& table) {
     for (int i = 0; i < numSteps_; ++i) {
         const Step& step = steps_[static_cast<std::size_t>(i)];
         ChainStep& link = chain_[static_cast<std::size_t>(i)];
@@ -241,9 +241,8 @@ void WalkPlan::chainSteps(const ModuleTable& table) {
                   [&link](auto run) { link.run = &runChained<decltype(run)::function>; });
     }
     // The end, and the records the last steps ask for: slot 0's.
-    Module* const zero = const_cast<Module*>(&table[0]);
     for (std::size_t i = static_cast<std::size_t>(numSteps_); i < chain_.size(); ++i)
-        chain_[i] = {&endChain, zero, nullptr};
+        chain_[i] = {&endChain, &table[0], nullptr};
 }
 
 void WalkPlan::orderBySlots(const std::uint8_t* nodes, int numNodes, const std::uint16_t* firstEdge,

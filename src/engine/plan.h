@@ -59,7 +59,7 @@ private:
     static void runBatch(Batch& b, const EngineTables& t);
     static void runChainedBatch(const ChainStep* step, EngineContext& c);
     // Builds chain_ from steps_.
-    void chainSteps(const ModuleTable& table);
+    void chainSteps(ModuleTable& table);
 
     static constexpr int kMinBatch = 4;
     static constexpr int kMaxChunks = (kNumSlots + (kLaneWidth - 1) * kNumSlots / kMinBatch) / kLaneWidth + 1;
