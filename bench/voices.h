@@ -172,8 +172,9 @@ private:
     std::int32_t gain_ = t_.gainLookup(kMixLevel);
 };
 
-// Patch (c): all 254 slots, every family, each module fed from earlier (and a few later)
-// modules, with OUT modules spread through the table so that everything is heard.
+// Patch (c): all 254 slots, every family, each module fed from earlier modules (so every
+// cable carries this frame's value), with OUT modules spread through the table so that
+// everything is heard.
 inline void buildFullTable(Synth& synth) {
     ModuleTable& t = synth.modules();
     static constexpr int kTypes[] = {
@@ -194,7 +195,7 @@ inline void buildFullTable(Synth& synth) {
         const ModuleType& mt = moduleTypes[static_cast<std::size_t>(type)];
         for (int in = 0; in < kNumInputs; ++in) {
             if (mt.inputLabels[static_cast<std::size_t>(in)] == nullptr || slot == 1) continue;
-            // Mostly from lower slots; one in eight from a higher slot (read one frame late).
+            // Mostly from any lower slot; one in eight from one of the eight slots just below.
             const int source = (next(8) == 0 && slot > 8) ? slot - 1 - static_cast<int>(next(8))
                                                           : 1 + static_cast<int>(next(static_cast<std::uint32_t>(slot - 1)));
             const ModuleType& st = moduleTypes[static_cast<std::size_t>(t[source].type)];
