@@ -1,5 +1,6 @@
 #include "engine/plan.h"
 
+#include <algorithm>
 #include <bit>
 #include <cassert>
 #include <cstddef>
@@ -17,7 +18,6 @@ namespace {
 #define WW_AVX2(name) lanes_base::name
 #endif
 namespace base = lanes_base;
-constexpr std::int32_t kKindMx3 = 68, kKindMx4 = 69, kKindMx8 = 70;
 const LaneKind kLaneKinds[] = {
     // kind           run                   with AVX2                prepare         outs states n ctls derived inputs
     {kKindOscBase + 0, base::runOscSine,     WW_AVX2(runOscSine),     base::prepareOsc,      1, {0, 6}, 2,  5, 1, 7},
@@ -26,9 +26,9 @@ const LaneKind kLaneKinds[] = {
     {kKindOscBase + 4, base::runOscPulse,    WW_AVX2(runOscPulse),    base::prepareOsc,      1, {0, 6}, 2,  5, 1, 7},
     {kTypeEcf,         base::runEcf,         WW_AVX2(runEcf),         base::prepareEnvelope, 3, {0, 1}, 2, 10, 4, 8},
     {kTypeEca,         base::runEca,         WW_AVX2(runEca),         base::prepareEnvelope, 1, {0, 1}, 2,  8, 4, 8},
-    {kKindMx3,         base::runMx3,         WW_AVX2(runMx3),         base::prepareMx3,      1, {0, 0}, 0,  5, 3, 3},
-    {kKindMx4,         base::runMx4,         WW_AVX2(runMx4),         base::prepareMx4,      1, {0, 0}, 0,  7, 4, 4},
-    {kKindMx8,         base::runMx8,         WW_AVX2(runMx8),         base::prepareMx8,      1, {0, 0}, 0,  8, 8, 8},
+    {kTypeMx3,         base::runMx3,         WW_AVX2(runMx3),         base::prepareMx3,      1, {0, 0}, 0,  5, 3, 3},
+    {kTypeMx4,         base::runMx4,         WW_AVX2(runMx4),         base::prepareMx4,      1, {0, 0}, 0,  7, 4, 4},
+    {kTypeMx8,         base::runMx8,         WW_AVX2(runMx8),         base::prepareMx8,      1, {0, 0}, 0,  8, 8, 8},
 };
 #undef WW_AVX2
 // clang-format on
@@ -202,13 +202,10 @@ void WalkPlan::build(ModuleTable& table) {
         if (lanes != nullptr && count >= kMinBatch) {
             Batch& b = batches_[static_cast<std::size_t>(numBatches_++)];
             layOutBatch(b, *lanes, group.data(), count, table);
-            steps_[static_cast<std::size_t>(numSteps_++)] = {nullptr, nullptr, &b};
+            steps_[static_cast<std::size_t>(numSteps_++)] = {nullptr, &b};
         } else {
-            for (int i = 0; i < count; ++i) {
-                const auto s = static_cast<std::size_t>(group[static_cast<std::size_t>(i)]);
-                steps_[static_cast<std::size_t>(numSteps_++)] = {run[s], &table[static_cast<int>(s)],
-                                                                 nullptr};
-            }
+            for (int i = 0; i < count; ++i)
+                steps_[static_cast<std::size_t>(numSteps_++)] = {&table[group[static_cast<std::size_t>(i)]]};
         }
         for (int i = 0; i < count; ++i) finish(group[static_cast<std::size_t>(i)]);
         emitted += count;
@@ -251,23 +248,13 @@ void WalkPlan::orderBySlots(const std::uint8_t* nodes, int numNodes, const std::
     // The steps as grouped by kind, each a unit: a module on its own or a batch.
     const auto units = steps_;
     const int numUnits = numSteps_;
+    const auto slotOf = [&](const Module* m) { return static_cast<std::size_t>(m - &table[0]); };
     std::array<std::uint8_t, kNumSlots> unitOf{};
-    for (int u = 0; u < numUnits; ++u) {
-        const Step& step = units[static_cast<std::size_t>(u)];
-        if (step.batch == nullptr) {
-            unitOf[static_cast<std::size_t>(step.module - &table[0])] = static_cast<std::uint8_t>(u);
-            continue;
-        }
-        for (int l = 0; l < step.batch->count; ++l)
-            unitOf[static_cast<std::size_t>(step.batch->modules[l] - &table[0])] =
-                static_cast<std::uint8_t>(u);
-    }
+    for (int u = 0; u < numUnits; ++u)
+        for (const Module* m : units[static_cast<std::size_t>(u)].modules())
+            unitOf[slotOf(m)] = static_cast<std::uint8_t>(u);
     std::array<int, kNumSlots> waiting{};
     for (std::size_t e = 0; e < numEdges; ++e) ++waiting[edgeTo[e]];
-    const auto finish = [&](int s) {
-        for (int e = firstEdge[s]; e < firstEdge[s + 1]; ++e) --waiting[successors[e]];
-    };
-    const auto slotOf = [&](const Module* m) { return static_cast<int>(m - &table[0]); };
     // Passes in slot order, each taking every unit that is ready by then: a module finished
     // in a pass readies the later ones it feeds in the same pass. The grouped order is one
     // valid order of the units, so every pass takes at least one.
@@ -278,20 +265,14 @@ void WalkPlan::orderBySlots(const std::uint8_t* nodes, int numNodes, const std::
             const auto u = unitOf[nodes[static_cast<std::size_t>(i)]];
             if (taken[u]) continue;
             const Step& step = units[u];
-            bool isReady = true;
-            if (step.batch == nullptr) {
-                isReady = waiting[static_cast<std::size_t>(slotOf(step.module))] == 0;
-            } else {
-                for (int l = 0; l < step.batch->count && isReady; ++l)
-                    isReady = waiting[static_cast<std::size_t>(slotOf(step.batch->modules[l]))] == 0;
-            }
-            if (!isReady) continue;
+            const auto modules = step.modules();
+            const auto isReady = [&](const Module* m) { return waiting[slotOf(m)] == 0; };
+            if (!std::all_of(modules.begin(), modules.end(), isReady)) continue;
             taken[u] = true;
             steps_[static_cast<std::size_t>(numSteps_++)] = step;
-            if (step.batch == nullptr) {
-                finish(slotOf(step.module));
-            } else {
-                for (int l = 0; l < step.batch->count; ++l) finish(slotOf(step.batch->modules[l]));
+            for (const Module* m : modules) {
+                const auto s = slotOf(m);
+                for (int e = firstEdge[s]; e < firstEdge[s + 1]; ++e) --waiting[successors[e]];
             }
         }
     }

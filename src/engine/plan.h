@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "engine/chain.h"
 #include "engine/context.h"
@@ -52,9 +53,13 @@ public:
 private:
     // A module on its own or a batch.
     struct Step {
-        KindFunction run = nullptr;
         Module* module = nullptr;
         Batch* batch = nullptr;
+        // What the step computes: its module, or its batch's.
+        std::span<Module* const> modules() const {
+            if (batch == nullptr) return {&module, 1};
+            return {batch->modules, static_cast<std::size_t>(batch->count)};
+        }
     };
     static void runBatch(Batch& b, const EngineTables& t);
     static void runChainedBatch(const ChainStep* step, EngineContext& c);
