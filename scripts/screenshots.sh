@@ -28,7 +28,7 @@ shoot() {  # shoot SCALE SUFFIX MODE
      echo $! >"$work/pid")
     local win=""
     for _ in $(seq 100); do
-      win=$(xdotool search --onlyvisible --name '^Wirewright 1.12' 2>/dev/null | head -n 1) || true
+      win=$(xdotool search --onlyvisible --name '^Wirewright [0-9]' 2>/dev/null | head -n 1) || true
       [ -n "$win" ] && break
       sleep 0.1
     done

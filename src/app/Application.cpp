@@ -166,7 +166,7 @@ void Application::startUp() {
     // The engine mutex lives in the module table, made with the rest; then the log.
     parts_ = std::make_unique<Parts>(options_);
     Parts& p = *parts_;
-    p.log->write("Activated: logfile\nWirewright 1.12\nBuildin objects: 83\nProgram limits:\n"
+    p.log->write("Activated: logfile\nWirewright " WW_VERSION "\nBuildin objects: 83\nProgram limits:\n"
                  "  Maximum modules 256\n  Maximum events: 32000\n");
 
     ModuleTable& modules = p.synth.modules();

@@ -44,7 +44,7 @@ inline constexpr std::string_view kTooLargeMessage =
     "File is too large for a patch (more than 256 MB); it was not read.";
 inline constexpr std::string_view kBufferDamagedMessage = "Buffer has an unsupported format.";
 // The main window's text before the current file's title.
-inline constexpr std::string_view kVersionText = "Wirewright 1.12 - ";
+inline constexpr std::string_view kVersionText = "Wirewright " WW_VERSION " - ";
 inline constexpr std::string_view kNewPatchTitle = "<< new patch >>";
 
 class PatchSession {

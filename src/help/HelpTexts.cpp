@@ -10,7 +10,7 @@ constexpr char kAbout[] =
     "<p><font size=+2><u>Wirewright</u></font><br>"
     "Interactive Modular Software Synthesizer</p>"
     "<hr>"
-    "<p><b>Version: </b>1.12</p>"
+    "<p><b>Version: </b>" WW_VERSION "</p>"
     "<p><b>Website: </b>see the README file of your copy<br>"
     "<b>Feedback: </b>the issue tracker of the place you got your copy from</p>"
     "<hr>"

@@ -25,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kStartLines =
-    "Activated: logfile\nWirewright 1.12\nBuildin objects: 83\nProgram limits:\n"
+    "Activated: logfile\nWirewright " WW_VERSION "\nBuildin objects: 83\nProgram limits:\n"
     "  Maximum modules 256\n  Maximum events: 32000\n"
     "Activated: onlineHelpWindow\nActivated: masterPatchWindow\nActivated: patchEditorWindow\n"
     "Activated: transportWindow\nActivated: scopeWindow\nActivated: mixerConsoleWindow\n"
@@ -52,7 +52,7 @@ TEST(Program, FirstStartInAnEmptyFolderLogsInOrderAndWritesTheAutoloadFile) {
     {
         ProgramRun run(folder);
         run.start();
-        EXPECT_EQ(run.window().windowTitle().toStdString(), "Wirewright 1.12 - << new patch >>");
+        EXPECT_EQ(run.window().windowTitle().toStdString(), "Wirewright " WW_VERSION " - << new patch >>");
         EXPECT_EQ(run.stop(), 0);
         EXPECT_TRUE(run.messages.shown.empty());
     }
@@ -86,7 +86,7 @@ TEST(Program, TwoRunsInARowRestorePatchAndSettings) {
     ProgramRun run(folder);
     run.start();
     MainWindow& w = run.window();
-    EXPECT_EQ(w.windowTitle().toStdString(), "Wirewright 1.12 - two.wrp");
+    EXPECT_EQ(w.windowTitle().toStdString(), "Wirewright " WW_VERSION " - two.wrp");
     EXPECT_EQ(w.editor()->cableMode(), 2);
     EXPECT_FALSE(w.toolbarVisible());
     EXPECT_FALSE(w.menuBarAttached());
@@ -196,7 +196,7 @@ TEST(Program, SaveWithNoCurrentFileProposesTheLastPath) {
     run.dialogs.answers.push_back(two);
     run.window().command(cmd::kOpen);
     run.window().command(cmd::kNew);
-    EXPECT_EQ(run.window().windowTitle().toStdString(), "Wirewright 1.12 - << new patch >>");
+    EXPECT_EQ(run.window().windowTitle().toStdString(), "Wirewright " WW_VERSION " - << new patch >>");
     run.window().command(cmd::kSave);
     EXPECT_EQ(run.dialogs.asked.back(), "save:" + two);
     run.stop();
@@ -212,7 +212,7 @@ TEST(Program, InsertFileNamesTheInsertedFileAndMerges) {
         run.window().command(cmd::kInsertFile);
     }
     EXPECT_EQ(moduleCount(run), 4);
-    EXPECT_EQ(run.window().windowTitle().toStdString(), "Wirewright 1.12 - two.wrp");
+    EXPECT_EQ(run.window().windowTitle().toStdString(), "Wirewright " WW_VERSION " - two.wrp");
     run.stop();
 }
 

@@ -45,7 +45,7 @@ mkdir -p "$work/run"
 cd "$work/run"
 "$program" --device null >"$work/out.txt" 2>&1 &
 pid=$!
-win=$(waitWindow '^Wirewright 1.12') || fail "no main window"
+win=$(waitWindow '^Wirewright [0-9]') || fail "no main window"
 sleep 0.5
 top=$(toolbarTop "$win")
 [ "$top" -ge 0 ] || fail "no toolbar found"
@@ -87,7 +87,7 @@ rm -f autoload.wrp.old
 cp autoload.wrp autoload.before
 "$program" --device null >>"$work/out.txt" 2>&1 &
 pid=$!
-win=$(waitWindow '^Wirewright 1.12') || fail "no main window the second time"
+win=$(waitWindow '^Wirewright [0-9]') || fail "no main window the second time"
 sleep 0.5
 top=$(toolbarTop "$win")
 xdotool mousemove --window "$win" 272 $((top + 16)) click 1

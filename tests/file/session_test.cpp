@@ -115,7 +115,7 @@ TEST_F(SessionTest, ASuccessfulReplacingLoadClearsTheFlagAndShowsTheFileInTheTit
     EXPECT_TRUE(session.patchModified());
     ASSERT_TRUE(session.loadPatchFile(path, true, true).ok());
     EXPECT_FALSE(session.patchModified());
-    EXPECT_EQ(view.titles.back(), "Wirewright 1.12 - a.wrp");
+    EXPECT_EQ(view.titles.back(), "Wirewright " WW_VERSION " - a.wrp");
     EXPECT_EQ(session.currentFilePath(), "/p/a.wrp");
 
     // A merge keeps the flag and the title as they are.
@@ -127,7 +127,7 @@ TEST_F(SessionTest, ASuccessfulReplacingLoadClearsTheFlagAndShowsTheFileInTheTit
     EXPECT_EQ(p->moduleCount(), 2);
 
     session.newPatch();
-    EXPECT_EQ(view.titles.back(), "Wirewright 1.12 - << new patch >>");
+    EXPECT_EQ(view.titles.back(), "Wirewright " WW_VERSION " - << new patch >>");
     EXPECT_EQ(session.currentFilePath(), "/p/a.wrp") << "New keeps the path for the next dialog";
     EXPECT_EQ(p->moduleCount(), 0);
     EXPECT_FALSE(session.patchModified());
@@ -215,7 +215,7 @@ TEST_F(SessionTest, SaveWritesTheTextAndClearsTheFlag) {
     ASSERT_FALSE(session.savePatchFile(path, false, false));
     EXPECT_EQ(slurp(path), p->write(false, false, path));
     EXPECT_FALSE(session.patchModified());
-    EXPECT_EQ(view.titles.back(), "Wirewright 1.12 - b.wrp");
+    EXPECT_EQ(view.titles.back(), "Wirewright " WW_VERSION " - b.wrp");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1)
         << "no temporary file stays behind";
 }

@@ -262,7 +262,7 @@ TEST(HelpPages, AboutAndEditorPagesHaveTheirParts) {
     EXPECT_EQ(markupProblems(about), std::vector<std::string>{});
     for (std::string_view part :
          {"<font size=+2><u>Wirewright</u></font><br>Interactive Modular Software Synthesizer</p><hr>",
-          "<b>Version: </b>1.12</p>", "<b>Website: </b>", "<br><b>Feedback: </b>", "<b>Disclamer: </b>",
+          "<b>Version: </b>" WW_VERSION "</p>", "<b>Website: </b>", "<br><b>Feedback: </b>", "<b>Disclamer: </b>",
           "<b>Licence: </b>"}) {
         EXPECT_NE(about.find(part), std::string_view::npos) << part;
     }
