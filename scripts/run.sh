@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Wirewright and starts the desktop program with the demo
+# Installs what is missing, builds the programs (the `programs` target: nothing else, the
+# tests and benchmarks are scripts/test.sh's) and starts the desktop program with the demo
 # patch. Without a display (no $DISPLAY or $WAYLAND_DISPLAY) it says so and renders the
 # demo to demo.wav with wirewright-cli instead, and plays that on the sound device if
 # there is one.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/setup.sh"
-"$root/scripts/build.sh" build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+"$root/scripts/setup.sh" run
+"$root/scripts/build.sh" build -DCMAKE_BUILD_TYPE=RelWithDebInfo -- programs
 patch="$root/patches/demo.wrp"
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec "$root/build/src/wirewright" "$patch" "$@"

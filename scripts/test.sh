@@ -5,7 +5,9 @@
 #      UndefinedBehaviorSanitizer;
 #   3. the threaded audio tests and whole runs of the desktop program under
 #      ThreadSanitizer;
-#   4. the patch reader's fuzz target: its corpus replayed, then a bounded run.
+#   4. the patch reader's fuzz target: its corpus replayed, then a bounded run;
+#   5. the Debian package: built, checked with lintian, installed with apt-get, tried and
+#      removed (as root only, since it changes the system: CI runs it).
 # Any failure, sanitizer report included, fails the run.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -56,6 +58,16 @@ tsan() {
     QT_QPA_PLATFORM=offscreen build-tsan/tests/test_app --gtest_filter='Program.*' --gtest_brief=1
 }
 
+package() {
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "skipped: installing the package needs root"
+    return 0
+  fi
+  local deb
+  deb=$(scripts/package.sh | tee /dev/stderr | tail -n 1) &&
+    bash tests/e2e/package_install.sh "$deb" "$root"
+}
+
 suite "tests" normal
 suite "asan+ubsan core tests" asan
 if [ -d tests/audio ] && grep -rqs threaded tests/audio/CMakeLists.txt; then
@@ -64,6 +76,7 @@ fi
 if [ -x scripts/fuzz.sh ]; then
   suite "reader fuzzing" scripts/fuzz.sh
 fi
+suite "package" package
 
 echo
 echo "=== summary"

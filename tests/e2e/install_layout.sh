@@ -1,19 +1,75 @@
 #!/usr/bin/env bash
-# Installs the build into a scratch prefix and checks what a desktop needs is there.
+# What `cmake --install` puts in place, checked in a staging folder: both programs, their
+# man pages, the menu entry, the file type, the icons, the metainfo and the package's
+# documents. Then the pages against the programs: every option that a program's --help
+# names (each subcommand's included) is described in its man page, and man finds nothing
+# to warn about; the metainfo and the menu entry pass their validators.
+# Usage: install_layout.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
-prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"' EXIT
-cmake --install "$build" --prefix "$prefix" >/dev/null
-for f in bin/wirewright share/applications/wirewright.desktop share/mime/packages/wirewright.xml \
-         share/icons/hicolor/48x48/apps/wirewright.png share/icons/hicolor/256x256/apps/wirewright.png; do
-  [ -e "$prefix/$f" ] || { echo "FAIL: $f was not installed"; exit 1; }
+source=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+fail() { echo "FAIL: $*" >&2; failed=1; }
+
+DESTDIR="$work/root" cmake --install "$build" --prefix /usr >/dev/null
+usr="$work/root/usr"
+for file in bin/wirewright bin/wirewright-cli \
+  share/man/man1/wirewright.1.gz share/man/man1/wirewright-cli.1.gz \
+  share/applications/wirewright.desktop share/mime/packages/wirewright.xml \
+  share/icons/hicolor/48x48/apps/wirewright.png share/icons/hicolor/256x256/apps/wirewright.png \
+  share/metainfo/org.wirewright.Wirewright.metainfo.xml \
+  share/doc/wirewright/copyright share/doc/wirewright/changelog.gz; do
+  [ -f "$usr/$file" ] || fail "cmake --install does not install $file"
 done
-grep -q '^Exec=wirewright --desktop %f$' "$prefix/share/applications/wirewright.desktop"
-grep -q 'MimeType=text/x-wirewright-patch;' "$prefix/share/applications/wirewright.desktop"
-grep -q 'glob pattern="\*.wrp"' "$prefix/share/mime/packages/wirewright.xml"
-if command -v desktop-file-validate >/dev/null; then
-  desktop-file-validate "$prefix/share/applications/wirewright.desktop"
+grep -q '^Exec=wirewright --desktop %f$' "$usr/share/applications/wirewright.desktop" || fail "the menu entry's Exec"
+grep -q 'MimeType=text/x-wirewright-patch;' "$usr/share/applications/wirewright.desktop" || fail "the menu entry's MimeType"
+grep -q 'glob pattern="\*.wrp"' "$usr/share/mime/packages/wirewright.xml" || fail "the file type's glob"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+for program in wirewright wirewright-cli; do
+  [ "$("$usr/bin/$program" --version)" = "$program $version" ] || fail "$program --version is not $version"
+done
+grep -q "<release version=\"$version\"" "$usr/share/metainfo/org.wirewright.Wirewright.metainfo.xml" ||
+  fail "the metainfo's release is not $version"
+
+# checkOptions PAGE HELP_COMMAND...: the options in the help text, each in the page.
+checkOptions() {
+  local page=$1
+  shift
+  local options
+  options=$("$@" | grep -o -- '--[a-z][a-z-]*' | sort -u)
+  [ -n "$options" ] || fail "no options in the help of $*"
+  for option in $options; do
+    grep -qF -- "*$option*" "$page" || fail "$(basename "$page") does not describe $option ($*)"
+  done
+}
+checkOptions "$source/docs/wirewright.1.scd" "$usr/bin/wirewright" --help
+checkOptions "$source/docs/wirewright-cli.1.scd" "$usr/bin/wirewright-cli" --help
+for command in $("$usr/bin/wirewright-cli" --help | sed -n '/^subcommands:/I,$s/^  \([a-z]\+\) .*/\1/p'); do
+  grep -qF "*$command*" "$source/docs/wirewright-cli.1.scd" || fail "wirewright-cli.1 does not describe $command"
+  checkOptions "$source/docs/wirewright-cli.1.scd" "$usr/bin/wirewright-cli" "$command" --help
+done
+
+if command -v man >/dev/null; then
+  for page in wirewright wirewright-cli; do
+    warnings=$(MANWIDTH=80 man --warnings -E UTF-8 -l "$usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
+    [ -z "$warnings" ] || fail "man warns about $page.1: $warnings"
+  done
+else
+  echo "note: man is not installed (Debian man-db); the pages' markup was not checked"
 fi
-"$prefix/bin/wirewright" --version | grep -q '^wirewright '
-echo "1 passed, 0 failed"
+if command -v appstreamcli >/dev/null; then
+  appstreamcli validate --no-net "$usr/share/metainfo/org.wirewright.Wirewright.metainfo.xml" >"$work/as.txt" 2>&1 ||
+    fail "appstreamcli: $(cat "$work/as.txt")"
+else
+  echo "note: appstreamcli is not installed (Debian appstream); the metainfo was not validated"
+fi
+if command -v desktop-file-validate >/dev/null; then
+  report=$(desktop-file-validate "$usr/share/applications/wirewright.desktop" 2>&1) ||
+    fail "desktop-file-validate: $report"
+else
+  echo "note: desktop-file-validate is not installed (Debian desktop-file-utils)"
+fi
+[ "$failed" = 0 ] && echo "1 passed, 0 failed"
+exit $failed
