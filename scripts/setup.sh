@@ -2,7 +2,7 @@
 # Installs the Debian packages that building, testing and running Wirewright need and
 # that are missing. Idempotent: does nothing when everything is there.
 #   setup.sh       everything (scripts/test.sh, scripts/package.sh)
-#   setup.sh run   what building and running the programs needs (scripts/run.sh)
+#   setup.sh run   all but the test-only tools below (scripts/run.sh)
 set -euo pipefail
 
 packages=(
@@ -10,26 +10,30 @@ packages=(
   cmake ninja-build g++ ccache pkg-config
   # core libraries and tools
   libcli11-dev librtaudio-dev libjack-jackd2-dev
-  # the test and benchmark libraries, which configuring the build looks for
-  libgtest-dev libgmock-dev libbenchmark-dev
+  # tests, benchmarks, sanitizers and fuzzing
+  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev valgrind
+  # the end-to-end audio test: a JACK server with the dummy driver
+  jackd2
   # the desktop program: Qt 6 Widgets, the fonts it asks for by name (Liberation is
   # metric-compatible with Arial and Courier New) and a face for the menus
   qt6-base-dev fonts-liberation2 fonts-dejavu-core
+  # its end-to-end tests and screenshots: a virtual X server, a driver of mouse and keys,
+  # X requests from Python, and ImageMagick to grab the screen
+  xvfb xdotool python3-xlib imagemagick
+  # the man pages, the package and its checks: scdoc, CPack's helpers (file,
+  # dpkg-shlibdeps, dpkg-buildflags), lintian, the metainfo and menu entry validators,
+  # man's own check, and the MIME database the installed file type goes into
+  scdoc file dpkg-dev lintian appstream desktop-file-utils man-db shared-mime-info
 )
-if [ "${1:-}" != "run" ]; then
-  packages+=(
-    # sanitizers, fuzzing and instruction counts
-    clang libclang-rt-14-dev valgrind
-    # the end-to-end audio test: a JACK server with the dummy driver
-    jackd2
-    # the end-to-end tests and screenshots: a virtual X server, a driver of mouse and keys,
-    # X requests from Python, and ImageMagick to grab the screen
-    xvfb xdotool python3-xlib imagemagick
-    # the man pages, the package and its checks: scdoc, CPack's helpers (file,
-    # dpkg-shlibdeps, dpkg-buildflags), lintian, the metainfo and menu entry validators,
-    # man's own check, and the MIME database the installed file type goes into
-    scdoc file dpkg-dev lintian appstream desktop-file-utils man-db shared-mime-info
-  )
+# What only testing, fuzzing, screenshots and packaging use: a first run does without.
+testOnly=" clang libclang-rt-14-dev valgrind jackd2 xvfb xdotool python3-xlib imagemagick
+  scdoc file dpkg-dev lintian appstream desktop-file-utils man-db shared-mime-info "
+if [ "${1:-}" = "run" ]; then
+  kept=()
+  for p in "${packages[@]}"; do
+    [[ "${testOnly//$'\n'/ }" == *" $p "* ]] || kept+=("$p")
+  done
+  packages=("${kept[@]}")
 fi
 
 missing=()
