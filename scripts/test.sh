@@ -63,9 +63,7 @@ package() {
     echo "skipped: installing the package needs root"
     return 0
   fi
-  local deb
-  deb=$(scripts/package.sh | tee /dev/stderr | tail -n 1) &&
-    bash tests/e2e/package_install.sh "$deb" "$root"
+  scripts/package.sh && bash tests/e2e/package_install.sh build-package/wirewright_*.deb "$root"
 }
 
 suite "tests" normal
