@@ -30,8 +30,7 @@ const ModuleType& typeByKey(std::string_view key) {
 
 // What a module's help request hands the window: its page, or nothing.
 std::string pageOf(std::string_view key) {
-    const char* page = typeByKey(key).helpPage;
-    return page == nullptr ? std::string() : std::string(page);
+    return std::string(help::modulePage(typeByKey(key).helpPage));
 }
 
 std::string firstLine(const HelpLayout& layout) {
@@ -78,11 +77,8 @@ TEST_F(HelpWindowTest, ShowsTheTextUnderItsTitle) {
     EXPECT_EQ(firstLine(window.layout()), "OSC - Multifunction oscillator");
 }
 
-TEST_F(HelpWindowTest, FallbackPageAndTypesWithoutAPage) {
+TEST_F(HelpWindowTest, TypesWithoutAPage) {
     HelpWindow window(log, &owner);
-    window.showHelp("", pageOf("LOR"));
-    EXPECT_EQ(firstLine(window.layout()), "Sorry, this module has no help information.");
-
     for (const char* key : {"DEL", "???"}) {
         SCOPED_TRACE(key);
         window.showHelp("", pageOf(key));
@@ -178,7 +174,11 @@ TEST_F(HelpWindowTest, RealPagesFitTheWindow) {
     std::vector<std::pair<std::string, std::string>> pages = {{"about", std::string(help::aboutText())},
                                                               {"editor", std::string(help::editorText())}};
     for (const ModuleType& type : moduleTypes)
-        if (type.helpPage != nullptr) pages.emplace_back(type.key, type.helpPage);
+        if (type.helpPage != HelpPage::None) pages.emplace_back(type.key, help::modulePage(type.helpPage));
+    for (std::string_view topic : {help::kMixerTopic, help::kTransportTopic, help::kScopeTopic, help::kMasterTopic,
+                                   help::kHelpWindowTopic})
+        pages.emplace_back(topic, help::findTopic(topic)->text);
+    pages.emplace_back("contents", help::contentsText({}));
     for (const auto& [name, text] : pages) {
         SCOPED_TRACE(name);
         window.showHelp("", text);
