@@ -199,12 +199,17 @@ TEST_F(HelpWindowTest, RealPagesFitTheWindow) {
 // With WW_HELP_SHOTS set to a folder, also saves them there as PNG files to look at.
 TEST_F(HelpWindowTest, RendersPagesAtBothPixelRatios) {
     HelpWindow window(log, &owner);
+    window.resize(600, 560);  // as the program first opens it
     const char* folder = std::getenv("WW_HELP_SHOTS");
     const std::pair<const char*, std::string> pages[] = {{"osc", pageOf("OSC")},
                                                          {"editor", std::string(help::editorText())},
                                                          {"about", std::string(help::aboutText())},
                                                          {"none", std::string()},
-                                                         {"selected", pageOf("OSC")}};
+                                                         {"selected", pageOf("OSC")},
+                                                         {"env", pageOf("ENV")},
+                                                         {"seq", pageOf("SEQ")},
+                                                         {"mx3", pageOf("MX3")},
+                                                         {"console", std::string(help::findTopic(help::kMixerTopic)->text)}};
     for (const auto& [name, text] : pages) {
         for (int ratio : {1, 2}) {
             SCOPED_TRACE(std::string(name) + " x" + std::to_string(ratio));
