@@ -38,7 +38,7 @@ constexpr char kEditor[] =
     "<p>The patch plays all the time while you edit it, so every change is heard at once. "
     "Nothing is heard until some signal reaches an output module (OUT, MIX and OUT, or a "
     "mixer console strip). Press F1 with a module selected to read its help page; with "
-    "nothing selected F1 shows this page.</p>"
+    "nothing selected F1 shows this page. Help, Contents lists every page.</p>"
     "<p>Every module is computed once per sample, 44100 times a second, in the order in "
     "which the modules were created. A cable that leads from a later module back to an "
     "earlier one, or from a module to itself, therefore carries its signal one sample late, "
