@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "app/Dialogs.h"
+#include "app/HelpContents.h"
 #include "app/Menus.h"
 #include "app/Placement.h"
 #include "app/Toolbar.h"
@@ -19,7 +20,6 @@
 #include "file/PatchSession.h"
 #include "gui/Commands.h"
 #include "gui/DrawingKit.h"
-#include "app/HelpContents.h"
 #include "windows/HelpWindow.h"
 #include "windows/MasterPatchWindow.h"
 #include "windows/MixerConsole.h"
@@ -312,8 +312,8 @@ void MainWindow::showHelp(const std::string& title, const std::string& text) {
     if (!helpPlaced_) {
         const QRect frame = frameGeometry();
         const QSize outer = kHelpSize + kFrameAllowance;
-        const QRect fitted =
-            fitOnScreens(frame.right() + 8, frame.top(), outer.width(), outer.height(), kMinimumToolSize, availableScreens());
+        const QRect fitted = fitOnScreens(frame.right() + 8, frame.top(), outer.width(), outer.height(),
+                                          kMinimumToolSize, availableScreens());
         help_->resize(fitted.size() - kFrameAllowance);
         help_->move(fitted.topLeft());
         helpPlaced_ = true;

@@ -27,8 +27,9 @@ std::string orPage() {
                   "or a level down, use an even size, or an AND or NOT after it."},
         .inputs = {{"In", std::string("the unlabelled inputs, 2 to 8 of them, all alike; ") + kHigh +
                               ". An input of exactly 0 counts as low."}},
-        .outputs = {{"Out", "the unlabelled output: 32767 while any input is high; otherwise 0, or "
-                            "-32768 for the 3, 5 and 7 input ORs."}},
+        .outputs = {{"Out",
+                     "the unlabelled output: 32767 while any input is high; otherwise 0, or "
+                     "-32768 for the 3, 5 and 7 input ORs."}},
     });
 }
 
@@ -80,8 +81,9 @@ std::string cntPage() {
                   "envelope, which needs the gate to stay high: make it longer with a TRIG (its "
                   "1shot output lasts the T-Off time)."},
         .inputs = {{"Clk", "the clock; each rising edge counts one."},
-                   {"Rst", "while high (above 0) the counts stay at zero and no pulse comes; the "
-                           "first edge after it counts as the first again."}},
+                   {"Rst",
+                    "while high (above 0) the counts stay at zero and no pulse comes; the "
+                    "first edge after it counts as the first again."}},
         .outputs = {{":2", "a pulse on every 2nd edge."},
                     {":3", "a pulse on every 3rd edge."},
                     {":4", "a pulse on every 4th edge."},
@@ -129,13 +131,14 @@ std::string deMuxPage(const char* key, int selects) {
                           "counts " + std::to_string(1 << b) + " while high (above 0)."});
     std::vector<PageItem> outputs;
     for (int g = 0; g < gates; ++g)
-        outputs.push_back({"Gt" + std::to_string(g), "32767 while the select inputs count " + std::to_string(g) +
-                                                         ", otherwise 0."});
+        outputs.push_back({"Gt" + std::to_string(g),
+                           "32767 while the select inputs count " + std::to_string(g) + ", otherwise 0."});
     std::vector<std::string> about = {
         "Turns a binary number into one gate out of " + std::to_string(gates) +
             ": the select inputs that are high add up their weights (S0 counts 1" +
-            (selects > 1 ? std::string(", S1 counts 2") : std::string()) + (selects > 2 ? ", the third 4" : "") +
-            (selects > 3 ? ", the fourth 8" : "") + "), and the output of that number is high while all "
+            (selects > 1 ? std::string(", S1 counts 2") : std::string()) +
+            (selects > 2 ? ", the third 4" : "") + (selects > 3 ? ", the fourth 8" : "") +
+            "), and the output of that number is high while all "
             "others are low. With a BIN counter at the select inputs the high output walks along the "
             "outputs, one step per count: a gate for each step of a pattern.",
         "With nothing connected Gt0 is high."};
@@ -192,16 +195,20 @@ std::string seqPage(const char* key, int steps) {
     std::vector<PageItem> controls;
     for (int step = 1; step <= steps; ++step)
         for (const Label label : type.controlLabels)
-            if (label != nullptr && std::string(label) == (step < 10 ? "Step " : "Step") + std::to_string(step))
-                controls.push_back({label, step == 1 ? "the value of step 1 (any value, also negative)."
-                                                     : "the value of step " + std::to_string(step) +
-                                                           "; a negative value ends the sequence before it."});
+            if (label != nullptr &&
+                std::string(label) == (step < 10 ? "Step " : "Step") + std::to_string(step))
+                controls.push_back({label, step == 1
+                                               ? "the value of step 1 (any value, also negative)."
+                                               : "the value of step " + std::to_string(step) +
+                                                     "; a negative value ends the sequence before it."});
     const std::string n = std::to_string(steps);
     return buildPage({
         .heading = type.menuText,
-        .about = {"A step sequencer with " + n + " steps. Each rising edge at Clk (the signal going "
-                  "from 0 or below to above 0) moves to the next step, and Out gives that step's "
-                  "value until the next edge. After step " + n + " it starts again at step 1." +
+        .about = {"A step sequencer with " + n +
+                      " steps. Each rising edge at Clk (the signal going "
+                      "from 0 or below to above 0) moves to the next step, and Out gives that step's "
+                      "value until the next edge. After step " +
+                      n + " it starts again at step 1." +
                       (steps == 16 ? " Steps 1 to 8 are the upper row of knobs, 9 to 16 the lower row." : ""),
                   kStepValues,
                   "A shorter sequence: turn the knob of the first step that should not play below 0. "
@@ -215,9 +222,10 @@ std::string seqPage(const char* key, int steps) {
         .inputs = {{"Clk", "the clock; each rising edge moves one step on."},
                    {"Rst", "while high (above 0) the sequencer stands on step 1."}},
         .outputs = {{"Out", "the value of the present step."},
-                    {"Rst", "a pulse of 32767 for one sample each time the sequence goes back to "
-                            "step 1 on a clock edge, and 32767 for as long as the Rst input is high: "
-                            "chain it to the Rst of another sequencer, or count bars with it."}},
+                    {"Rst",
+                     "a pulse of 32767 for one sample each time the sequence goes back to "
+                     "step 1 on a clock edge, and 32767 for as long as the Rst input is high: "
+                     "chain it to the Rst of another sequencer, or count bars with it."}},
     });
 }
 
@@ -252,19 +260,23 @@ std::string swiMuxPage(const char* key, int ways) {
     const std::string n = std::to_string(ways);
     std::vector<PageItem> inputs = {{"Clk", "the clock; each rising edge moves to the next input."}};
     for (int i = 1; i <= ways; ++i)
-        inputs.push_back({"In" + std::to_string(i), "the signal passed to Sel at position " + std::to_string(i) + "."});
+        inputs.push_back(
+            {"In" + std::to_string(i), "the signal passed to Sel at position " + std::to_string(i) + "."});
     inputs.push_back({"Rst", "while it is not 0 (negative values too) the switch stands on position 1."});
     std::vector<PageItem> outputs = {{"Sel", "the input of the present position."}};
     for (int i = 1; i <= ways; ++i)
-        outputs.push_back({"G" + std::to_string(i), "32767 while the switch is at position " + std::to_string(i) +
-                                                        ", otherwise 0."});
+        outputs.push_back({"G" + std::to_string(i),
+                           "32767 while the switch is at position " + std::to_string(i) + ", otherwise 0."});
     return buildPage({
         .heading = type.menuText,
-        .about = {"A rotary switch turned by a clock. It stands on one of " + n + " positions; each "
-                  "rising edge at Clk (from 0 or below to above 0) moves it to the next, and after "
-                  "position " + n + " back to 1. Sel passes the input of the present position, and "
-                  "the G output of that position is high. Feed it fixed voltages for a simple "
-                  "sequence, or several sound sources to play them in turn.",
+        .about = {"A rotary switch turned by a clock. It stands on one of " + n +
+                      " positions; each "
+                      "rising edge at Clk (from 0 or below to above 0) moves it to the next, and after "
+                      "position " +
+                      n +
+                      " back to 1. Sel passes the input of the present position, and "
+                      "the G output of that position is high. Feed it fixed voltages for a simple "
+                      "sequence, or several sound sources to play them in turn.",
                   "Unlike the other modules, Rst resets on any value that is not 0, also a negative "
                   "one: a bipolar signal at Rst holds the switch at position 1 nearly all the time. "
                   "The switch changes within one sample, which can click on audio signals."},
@@ -279,19 +291,22 @@ std::string switchPage(const char* key, int selects) {
     const int ways = 1 << selects;
     std::vector<PageItem> inputs;
     for (int b = 0; b < selects; ++b)
-        inputs.push_back({"S" + std::to_string(b), "counts " + std::to_string(1 << b) + " while high (above 0)."});
+        inputs.push_back(
+            {"S" + std::to_string(b), "counts " + std::to_string(1 << b) + " while high (above 0)."});
     for (int i = 0; i < ways; ++i)
-        inputs.push_back({"Inp" + std::to_string(i), "passed to out while the select inputs count " +
-                                                          std::to_string(i) + "."});
+        inputs.push_back({"Inp" + std::to_string(i),
+                          "passed to out while the select inputs count " + std::to_string(i) + "."});
     return buildPage({
         .heading = type.menuText,
-        .about = {"Passes one of its " + std::to_string(ways) + " inputs to the output, chosen by "
-                  "the select inputs: those that are high add up their weights (S0 counts 1" +
+        .about = {"Passes one of its " + std::to_string(ways) +
+                      " inputs to the output, chosen by "
+                      "the select inputs: those that are high add up their weights (S0 counts 1" +
                       (selects > 1 ? std::string(", S1 2") : std::string()) + (selects > 2 ? ", S2 4" : "") +
-                      (selects > 3 ? ", S3 8" : "") + ") and the input of that number is passed. With "
-                  "nothing at the select inputs Inp0 is passed. A gate at S0 switches between two "
-                  "sounds or two pitches; a BIN counter at the select inputs steps through all of "
-                  "them.",
+                      (selects > 3 ? ", S3 8" : "") +
+                      ") and the input of that number is passed. With "
+                      "nothing at the select inputs Inp0 is passed. A gate at S0 switches between two "
+                      "sounds or two pitches; a BIN counter at the select inputs steps through all of "
+                      "them.",
                   "The switch changes within one sample, which can click on audio signals."},
         .inputs = inputs,
         .outputs = {{"out", "the selected input."}},
@@ -303,14 +318,15 @@ std::string drumPage(const char* key, int tracks) {
     const ModuleType& type = moduleTypes[static_cast<std::size_t>(findTypeByKey(key))];
     std::vector<PageItem> outputs;
     for (int t = 1; t <= tracks; ++t)
-        outputs.push_back({"Gt" + std::to_string(t), "the gate of track " + std::to_string(t) +
-                                                         " (row " + std::to_string(t) + " of the grid)."});
+        outputs.push_back({"Gt" + std::to_string(t), "the gate of track " + std::to_string(t) + " (row " +
+                                                         std::to_string(t) + " of the grid)."});
     return buildPage({
         .heading = type.menuText,
-        .about = {"A drum pattern of 16 steps with " + std::to_string(tracks) + " tracks, drawn on "
-                  "the module as a grid: one row per track (track 1 at the top), one column per "
-                  "step. Click a box to switch a hit on (filled) or off. The pattern is saved with "
-                  "the patch.",
+        .about = {"A drum pattern of 16 steps with " + std::to_string(tracks) +
+                      " tracks, drawn on "
+                      "the module as a grid: one row per track (track 1 at the top), one column per "
+                      "step. Click a box to switch a hit on (filled) or off. The pattern is saved with "
+                      "the patch.",
                   "The module does not count by itself: the step comes from the select inputs, "
                   "whose high inputs add up to the step number minus one (S0 counts 1, S1 2, S2 4, "
                   "S3 8). Connect the :2, :4, :8 and :16 outputs of a BIN counter, driven by a "

@@ -181,9 +181,9 @@ std::optional<Topic> findTopic(std::string_view name) {
         std::string_view name;
         const char* title;
         std::string_view text;
-    } fixed[] = {{kEditorTopic, "", kEditor},           {kAboutTopic, "About", kAbout},
-                 {kMixerTopic, "", kMixerConsole},      {kTransportTopic, "", kTransport},
-                 {kScopeTopic, "", kScope},             {kMasterTopic, "", kMasterPatch},
+    } fixed[] = {{kEditorTopic, "", kEditor},        {kAboutTopic, "About", kAbout},
+                 {kMixerTopic, "", kMixerConsole},   {kTransportTopic, "", kTransport},
+                 {kScopeTopic, "", kScope},          {kMasterTopic, "", kMasterPatch},
                  {kHelpWindowTopic, "", kHelpWindow}};
     for (const auto& topic : fixed)
         if (topic.name == name) return Topic{topic.title, topic.text};
@@ -197,9 +197,9 @@ std::string contentsText(const std::vector<ContentsGroup>& groups) {
         "the window you are in.</p>"
         "<p><font size=+1><b><u>Windows</u></b></font></p><p>";
     const std::pair<std::string_view, const char*> windows[] = {
-        {kEditorTopic, "Patch editor"},       {kMixerTopic, "Mixing Console"},
+        {kEditorTopic, "Patch editor"},        {kMixerTopic, "Mixing Console"},
         {kTransportTopic, "Playback control"}, {kScopeTopic, "Output Scope"},
-        {kMasterTopic, "Master patch"},       {kHelpWindowTopic, "Help window"}};
+        {kMasterTopic, "Master patch"},        {kHelpWindowTopic, "Help window"}};
     for (const auto& [topic, name] : windows)
         text += "<a href=" + std::string(topic) + ">" + name + "</a><br>";
     text += "</p>";

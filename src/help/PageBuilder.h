@@ -17,7 +17,7 @@ struct PageItem {
 };
 
 struct PageParts {
-    std::string heading{};  // the type's menu text, or the family's name for a shared page
+    std::string heading{};             // the type's menu text, or the family's name for a shared page
     std::vector<std::string> about{};  // paragraphs, without tags around them
     std::vector<PageItem> controls{}, inputs{}, outputs{};
     std::string details{};  // the "Technical details:" section; none when empty

@@ -10,7 +10,9 @@
 namespace ww::help {
 namespace {
 
-const ModuleType& typeOf(const char* key) { return moduleTypes[static_cast<std::size_t>(findTypeByKey(key))]; }
+const ModuleType& typeOf(const char* key) {
+    return moduleTypes[static_cast<std::size_t>(findTypeByKey(key))];
+}
 
 std::string envPage() {
     return buildPage({
@@ -27,27 +29,33 @@ std::string envPage() {
                   "and slower toward the end, and the times below are those to fall two thirds of "
                   "the way; to fall to a tenth takes about twice as long, to silence about ten "
                   "times as long."},
-        .controls = {{"A", "the attack time, added to the A input: 0 is 0.2 ms, 8192 2.5 ms, 12000 "
-                           "8 ms, 16384 33 ms, 20000 105 ms, 22000 200 ms, 24000 390 ms, 26000 0.8 s, "
-                           "28000 1.7 s, 30000 4.2 s; at 32767 the envelope never rises."},
-                     {"D", "the decay time, added to the D input: 0 is 0.8 ms, 8192 11 ms, 12000 "
-                           "36 ms, 16384 145 ms, 20000 460 ms, 22000 0.9 s, 24000 1.6 s, 28000 "
-                           "6.5 s; at 32767 the envelope stays at the top."},
-                     {"S", "the sustain level, added to the S input and kept within 0 .. 32767: "
-                           "32767 (the default) holds the top, so D changes nothing until S is "
-                           "turned down; 16384 is half the top."},
-                     {"Amount", "the size of the envelope, added to the Mod input: 32767 (the "
-                                "default) full size, 16384 half, 0 none; negative values turn it "
-                                "upside down, for a filter that closes on each note."},
-                     {"R", "the release time, added to the R input, on the scale of D: 16384 is "
-                           "145 ms, 24000 1.6 s; at 32767 the level holds after the gate ends."}},
+        .controls = {{"A",
+                      "the attack time, added to the A input: 0 is 0.2 ms, 8192 2.5 ms, 12000 "
+                      "8 ms, 16384 33 ms, 20000 105 ms, 22000 200 ms, 24000 390 ms, 26000 0.8 s, "
+                      "28000 1.7 s, 30000 4.2 s; at 32767 the envelope never rises."},
+                     {"D",
+                      "the decay time, added to the D input: 0 is 0.8 ms, 8192 11 ms, 12000 "
+                      "36 ms, 16384 145 ms, 20000 460 ms, 22000 0.9 s, 24000 1.6 s, 28000 "
+                      "6.5 s; at 32767 the envelope stays at the top."},
+                     {"S",
+                      "the sustain level, added to the S input and kept within 0 .. 32767: "
+                      "32767 (the default) holds the top, so D changes nothing until S is "
+                      "turned down; 16384 is half the top."},
+                     {"Amount",
+                      "the size of the envelope, added to the Mod input: 32767 (the "
+                      "default) full size, 16384 half, 0 none; negative values turn it "
+                      "upside down, for a filter that closes on each note."},
+                     {"R",
+                      "the release time, added to the R input, on the scale of D: 16384 is "
+                      "145 ms, 24000 1.6 s; at 32767 the level holds after the gate ends."}},
         .inputs = {{"Mod", "added to Amount, for example a velocity or a slow oscillator."},
                    {"A", "added to the A control."},
                    {"D", "added to the D control."},
                    {"S", "added to the S control."},
                    {"R", "added to the R control."},
-                   {"Gate", "plays the envelope while it is above 0. With nothing here the output "
-                            "is 0."}},
+                   {"Gate",
+                    "plays the envelope while it is above 0. With nothing here the output "
+                    "is 0."}},
         .outputs = {{"Out", "the unlabelled output: the envelope, 0 up to about Amount."}},
         .details = "A gate shorter than the attack ends the attack early, so the note does not "
                    "reach the top: the one-sample pulses of Pulsar are too short, lengthen them "
@@ -84,8 +92,9 @@ std::string sinPage() {
                   "turning up the level before SIN adds bright overtones. It is not in the module "
                   "menus; it comes with older patches, and Copy and Paste take it into others."},
         .inputs = {{"In", "the unlabelled input: the signal to shape."}},
-        .outputs = {{"Out", "the unlabelled output: -32767 times the sine of the input, within "
-                            "-32767 .. 32767."}},
+        .outputs = {{"Out",
+                     "the unlabelled output: -32767 times the sine of the input, within "
+                     "-32767 .. 32767."}},
     });
 }
 
@@ -103,15 +112,19 @@ std::string xyzPage() {
                   kCutoffScale,
                   "Unlike MMF it does not halve its input, and its resonance is twice as strong "
                   "for the same Reso: loud inputs with high Reso clip inside the filter."},
-        .controls = {{"Cutoff", "the cutoff of the first two stages, added to the two Frq inputs; "
-                                "the default 22000 leaves the filter open."},
-                     {"Reso", "the resonance, 0 to 21000, added to the Q input; default 8192. "
-                              "Above about 16000 it rings strongly."},
-                     {"Spread", "added to the cutoff of the last two stages only: positive "
-                                "values open them above the first two, negative values close "
-                                "them below. 0 (the default) tunes all four alike."},
-                     {"FdBack", "feeds the L+H output back into the input, 0 to 21000 (negative "
-                                "values act as 0); 0 (the default) is off."}},
+        .controls = {{"Cutoff",
+                      "the cutoff of the first two stages, added to the two Frq inputs; "
+                      "the default 22000 leaves the filter open."},
+                     {"Reso",
+                      "the resonance, 0 to 21000, added to the Q input; default 8192. "
+                      "Above about 16000 it rings strongly."},
+                     {"Spread",
+                      "added to the cutoff of the last two stages only: positive "
+                      "values open them above the first two, negative values close "
+                      "them below. 0 (the default) tunes all four alike."},
+                     {"FdBack",
+                      "feeds the L+H output back into the input, 0 to 21000 (negative "
+                      "values act as 0); 0 (the default) is off."}},
         .inputs = {{"In", "three audio inputs, added together."},
                    {"Frq", "two cutoff inputs, added to Cutoff."},
                    {"Q", "added to Reso."}},
@@ -119,8 +132,9 @@ std::string xyzPage() {
                     {"L18", "low-pass after three stages, 18 dB per octave."},
                     {"L24", "low-pass after four stages, 24 dB per octave."},
                     {"BP", "the first stage minus the third: a band-pass."},
-                    {"L+H", "the second stage minus the fourth: with Spread, the band between "
-                            "the two cutoffs."},
+                    {"L+H",
+                     "the second stage minus the fourth: with Spread, the band between "
+                     "the two cutoffs."},
                     {"HPF", "high-pass: the input minus L12."}},
         .details = "Four one-pole stages in a row; the first two follow Cutoff, the last two "
                    "Cutoff plus Spread. BP is fed back into the first stage with the gain "
@@ -159,9 +173,11 @@ std::string mixerPage(const char* key, int channels) {
     }
     return buildPage({
         .heading = type.menuText,
-        .about = {"Mixes " + std::to_string(channels) + " signals into one, each at its own level. "
-                  "Use it to combine oscillators before a filter, or voices before an output." +
-                      (channels == 8 ? " Levels 1 to 4 are the upper row of knobs, 5 to 8 the lower row." : ""),
+        .about = {"Mixes " + std::to_string(channels) +
+                      " signals into one, each at its own level. "
+                      "Use it to combine oscillators before a filter, or voices before an output." +
+                      (channels == 8 ? " Levels 1 to 4 are the upper row of knobs, 5 to 8 the lower row."
+                                     : ""),
                   kLevelScale,
                   "A new mixer passes nothing: every level starts at 0. The sum is not limited: "
                   "loud inputs at high levels go beyond the 16-bit range and are clipped at the "
@@ -184,14 +200,22 @@ std::string mxoPage() {
                   "input reaches the speakers at 14437. Several loud inputs together clip where "
                   "the left and right sums are turned into sound; lower the levels, and watch "
                   "the Playback control's meter."},
-        .controls = {{"L1", "the level of input L1."}, {"L2", "the level of input L2."},
-                     {"M1", "the level of input M1."}, {"M2", "the level of input M2."},
-                     {"M3", "the level of input M3."}, {"M4", "the level of input M4."},
-                     {"R1", "the level of input R1."}, {"R2", "the level of input R2."}},
-        .inputs = {{"L1", "to the left channel."}, {"L2", "to the left channel."},
-                   {"M1", "to both channels."}, {"M2", "to both channels."},
-                   {"M3", "to both channels."}, {"M4", "to both channels."},
-                   {"R1", "to the right channel."}, {"R2", "to the right channel."}},
+        .controls = {{"L1", "the level of input L1."},
+                     {"L2", "the level of input L2."},
+                     {"M1", "the level of input M1."},
+                     {"M2", "the level of input M2."},
+                     {"M3", "the level of input M3."},
+                     {"M4", "the level of input M4."},
+                     {"R1", "the level of input R1."},
+                     {"R2", "the level of input R2."}},
+        .inputs = {{"L1", "to the left channel."},
+                   {"L2", "to the left channel."},
+                   {"M1", "to both channels."},
+                   {"M2", "to both channels."},
+                   {"M3", "to both channels."},
+                   {"M4", "to both channels."},
+                   {"R1", "to the right channel."},
+                   {"R2", "to the right channel."}},
     });
 }
 
@@ -228,8 +252,9 @@ std::string outsPage() {
         .inputs = {{"Left", "two inputs to the left channel."},
                    {"Mid", "four inputs to both channels."},
                    {"Right", "two inputs to the right channel."},
-                   {"Surrnd", "two surround inputs: to the left channel, and inverted to the "
-                              "right."}},
+                   {"Surrnd",
+                    "two surround inputs: to the left channel, and inverted to the "
+                    "right."}},
     });
 }
 
@@ -279,8 +304,9 @@ std::string auxPage() {
                   "A ninth AUX module gets no bus and stays silent. Deleting an AUX module frees "
                   "its bus, and the next one created takes it with the send levels still set on "
                   "the strips."},
-        .outputs = {{"Out", "the unlabelled output: the bus, the sum of the sends, limited to the "
-                            "16-bit range."}},
+        .outputs = {{"Out",
+                     "the unlabelled output: the bus, the sum of the sends, limited to the "
+                     "16-bit range."}},
     });
 }
 

@@ -8,6 +8,7 @@
 
 namespace ww {
 
+// clang-format off
 enum class HelpPage : std::uint8_t {
     None,  // the placeholder types: the help window shows its fixed message
     Osc, Mos, Rnd, Frm, SineBank,
@@ -21,5 +22,6 @@ enum class HelpPage : std::uint8_t {
     Drm4, Drm8, Samp,
     Count  // not a page: the number of identifiers
 };
+// clang-format on
 
 }  // namespace ww

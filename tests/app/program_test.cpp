@@ -179,9 +179,10 @@ TEST(Program, HelpContentsLinksAndF1InEachWindow) {
     ASSERT_TRUE(help.isVisible());
     EXPECT_EQ(help.text(), helpTopic(help::kContentsTopic)->second);
     EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(help.frameGeometry()))
-        << help.frameGeometry().x() << "," << help.frameGeometry().y() << " " << help.frameGeometry().width() << "x"
-        << help.frameGeometry().height() << " in " << QGuiApplication::primaryScreen()->availableGeometry().width()
-        << "x" << QGuiApplication::primaryScreen()->availableGeometry().height();
+        << help.frameGeometry().x() << "," << help.frameGeometry().y() << " " << help.frameGeometry().width()
+        << "x" << help.frameGeometry().height() << " in "
+        << QGuiApplication::primaryScreen()->availableGeometry().width() << "x"
+        << QGuiApplication::primaryScreen()->availableGeometry().height();
     EXPECT_GE(help.width(), 560);
 
     // The first link to the ENV page, clicked in its middle.
@@ -193,7 +194,8 @@ TEST(Program, HelpContentsLinksAndF1InEachWindow) {
     const HelpPiece* shown = nullptr;
     for (const HelpPiece& piece : help.layout().pieces)
         if (piece.link == "module:ENV" && shown == nullptr) shown = &piece;
-    QTest::mouseClick(&help, Qt::LeftButton, {}, QPoint(shown->x + shown->width / 2, shown->y + shown->height / 2));
+    QTest::mouseClick(&help, Qt::LeftButton, {},
+                      QPoint(shown->x + shown->width / 2, shown->y + shown->height / 2));
     EXPECT_EQ(help.text(), help::modulePage(HelpPage::Env));
 
     const std::pair<QWidget*, std::string_view> windows[] = {{w.transportWindow(), help::kTransportTopic},

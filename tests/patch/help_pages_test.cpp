@@ -196,7 +196,8 @@ TEST(HelpPages, EveryPageNamesExactlyTheControlsInputsAndOutputsOfItsType) {
 
         const Page page = parsePage(text);
         const auto shared = kSharedHeadings.find(type.helpPage);
-        EXPECT_EQ(page.heading, shared != kSharedHeadings.end() ? shared->second : std::string(type.menuText));
+        EXPECT_EQ(page.heading,
+                  shared != kSharedHeadings.end() ? shared->second : std::string(type.menuText));
         EXPECT_FALSE(page.descriptions.empty()) << "no description";
         for (const std::string& paragraph : page.descriptions)
             EXPECT_FALSE(paragraph.starts_with("??")) << paragraph;
@@ -281,15 +282,15 @@ TEST(HelpPages, TheContentsLinkEveryPage) {
     EXPECT_LT(text.find("module:AD2"), rest);
 
     EXPECT_EQ(help::findTopic("module:NOPE"), std::nullopt);
-    EXPECT_EQ(help::findTopic("module:???"), std::nullopt);  // no page: nothing to open
+    EXPECT_EQ(help::findTopic("module:???"), std::nullopt);          // no page: nothing to open
     EXPECT_EQ(help::findTopic(help::kContentsTopic), std::nullopt);  // the program builds it
     EXPECT_EQ(help::findTopic("module:OSC")->text, help::modulePage(HelpPage::Osc));
     EXPECT_EQ(help::findTopic(help::kAboutTopic)->title, "About");
 }
 
 TEST(HelpPages, WindowPagesAreWellFormed) {
-    for (std::string_view name : {help::kMixerTopic, help::kTransportTopic, help::kScopeTopic, help::kMasterTopic,
-                                  help::kHelpWindowTopic}) {
+    for (std::string_view name : {help::kMixerTopic, help::kTransportTopic, help::kScopeTopic,
+                                  help::kMasterTopic, help::kHelpWindowTopic}) {
         SCOPED_TRACE(name);
         const std::string_view text = help::findTopic(name)->text;
         std::vector<std::string> links;

@@ -188,8 +188,8 @@ TEST(HelpLayout, LinksCarryTheirTargetAndAreUnderlined) {
     EXPECT_EQ(links, (std::vector<std::string>{"", sh, sh, sh, sh, sh, ""}));
     EXPECT_EQ(helpLinkAt(layout, 40, 5), sh);
     EXPECT_EQ(helpLinkAt(layout, 10, 20), sh);
-    EXPECT_EQ(helpLinkAt(layout, 10, 5), "");   // "go "
-    EXPECT_EQ(helpLinkAt(layout, 60, 30), "");  // " now"
+    EXPECT_EQ(helpLinkAt(layout, 10, 5), "");    // "go "
+    EXPECT_EQ(helpLinkAt(layout, 60, 30), "");   // " now"
     EXPECT_EQ(helpLinkAt(layout, 140, 20), "");  // beyond the line's end
 }
 

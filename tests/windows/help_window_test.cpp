@@ -29,9 +29,7 @@ const ModuleType& typeByKey(std::string_view key) {
 }
 
 // What a module's help request hands the window: its page, or nothing.
-std::string pageOf(std::string_view key) {
-    return std::string(help::modulePage(typeByKey(key).helpPage));
-}
+std::string pageOf(std::string_view key) { return std::string(help::modulePage(typeByKey(key).helpPage)); }
 
 std::string firstLine(const HelpLayout& layout) {
     std::string line;
@@ -175,8 +173,8 @@ TEST_F(HelpWindowTest, RealPagesFitTheWindow) {
                                                               {"editor", std::string(help::editorText())}};
     for (const ModuleType& type : moduleTypes)
         if (type.helpPage != HelpPage::None) pages.emplace_back(type.key, help::modulePage(type.helpPage));
-    for (std::string_view topic : {help::kMixerTopic, help::kTransportTopic, help::kScopeTopic, help::kMasterTopic,
-                                   help::kHelpWindowTopic})
+    for (std::string_view topic : {help::kMixerTopic, help::kTransportTopic, help::kScopeTopic,
+                                   help::kMasterTopic, help::kHelpWindowTopic})
         pages.emplace_back(topic, help::findTopic(topic)->text);
     pages.emplace_back("contents", help::contentsText({}));
     for (const auto& [name, text] : pages) {
@@ -201,15 +199,16 @@ TEST_F(HelpWindowTest, RendersPagesAtBothPixelRatios) {
     HelpWindow window(log, &owner);
     window.resize(600, 560);  // as the program first opens it
     const char* folder = std::getenv("WW_HELP_SHOTS");
-    const std::pair<const char*, std::string> pages[] = {{"osc", pageOf("OSC")},
-                                                         {"editor", std::string(help::editorText())},
-                                                         {"about", std::string(help::aboutText())},
-                                                         {"none", std::string()},
-                                                         {"selected", pageOf("OSC")},
-                                                         {"env", pageOf("ENV")},
-                                                         {"seq", pageOf("SEQ")},
-                                                         {"mx3", pageOf("MX3")},
-                                                         {"console", std::string(help::findTopic(help::kMixerTopic)->text)}};
+    const std::pair<const char*, std::string> pages[] = {
+        {"osc", pageOf("OSC")},
+        {"editor", std::string(help::editorText())},
+        {"about", std::string(help::aboutText())},
+        {"none", std::string()},
+        {"selected", pageOf("OSC")},
+        {"env", pageOf("ENV")},
+        {"seq", pageOf("SEQ")},
+        {"mx3", pageOf("MX3")},
+        {"console", std::string(help::findTopic(help::kMixerTopic)->text)}};
     for (const auto& [name, text] : pages) {
         for (int ratio : {1, 2}) {
             SCOPED_TRACE(std::string(name) + " x" + std::to_string(ratio));
