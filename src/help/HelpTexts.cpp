@@ -148,8 +148,8 @@ constexpr char kScope[] =
 constexpr char kMasterPatch[] =
     "<p><font size=+1><u>Master patch</u></font></p>"
     "<p>A page of the main window beside the patch editor: a column of eight numbered "
-    "rows, kept for patches of a coming version. It has nothing to set yet. F4 goes back to "
-    "the patch editor.</p>";
+    "rows of boxes. Nothing on it can be set or changed yet, and no menu item shows it; F4 "
+    "goes back to the patch editor.</p>";
 
 constexpr char kHelpWindow[] =
     "<p><font size=+1><u>Help window</u></font></p>"
@@ -218,7 +218,7 @@ std::string contentsText(const std::vector<ContentsGroup>& groups) {
     std::vector<int> rest;
     for (int type = kTypeUnknown + 1; type < kNumModuleTypes; ++type)
         if (!listed[static_cast<std::size_t>(type)]) rest.push_back(type);
-    if (!rest.empty()) addGroup("Only in older patch files", rest);
+    if (!rest.empty()) addGroup("Only from patch files", rest);
     return text;
 }
 

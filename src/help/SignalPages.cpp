@@ -68,10 +68,10 @@ std::string envPage() {
 std::string ahdPage() {
     return buildPage({
         .heading = typeOf("AHD").menuText,
-        .about = {"An attack, hold and decay generator of an older version. It is not in the "
-                  "module menus and does not compute anything in this version: its output stays "
-                  "at 0 whatever is connected. A patch that has one still loads, with its "
-                  "cables; replace it with an ENV (turn S to 0 for an attack-decay shape)."},
+        .about = {"An attack, hold and decay generator that this version does not compute: its "
+                  "output stays at 0 whatever is connected. It is not in the module menus; it "
+                  "comes only from patch files and the clipboard, and such a patch loads with its "
+                  "cables. Use an ENV instead (S at 0 gives an attack-decay shape)."},
         .inputs = {{"A", "the attack time (no effect)."},
                    {"H", "the hold time (no effect)."},
                    {"D", "the decay time (no effect)."},
@@ -90,7 +90,7 @@ std::string sinPage() {
                   "Inputs beyond the 16-bit range wrap around (only their low 16 bits count), so "
                   "a signal amplified past the range folds over into more and more sine periods: "
                   "turning up the level before SIN adds bright overtones. It is not in the module "
-                  "menus; it comes with older patches, and Copy and Paste take it into others."},
+                  "menus; it comes only from patch files, and Copy and Paste take it into others."},
         .inputs = {{"In", "the unlabelled input: the signal to shape."}},
         .outputs = {{"Out",
                      "the unlabelled output: -32767 times the sine of the input, within "
@@ -107,7 +107,7 @@ std::string xyzPage() {
         .heading = typeOf("XYZ").menuText,
         .about = {"A four-pole resonant filter like MMF whose last two stages can be tuned apart "
                   "from the first two with Spread, and whose feedback comes from the band between "
-                  "them. It is not in the module menus; it comes with older patches, and Copy and "
+                  "them. It is not in the module menus; it comes only from patch files, and Copy and "
                   "Paste take it into others.",
                   kCutoffScale,
                   "Unlike MMF it does not halve its input, and its resonance is twice as strong "
@@ -145,9 +145,10 @@ std::string xyzPage() {
 std::string sampPage() {
     return buildPage({
         .heading = typeOf("SAMP").menuText,
-        .about = {"A sample player of an older version. This version loads no samples, so the "
-                  "module computes nothing and its output stays at 0. It is not in the module "
-                  "menus; a patch that has one still loads, with its cables."},
+        .about = {"A sample player that this version does not compute: it loads no samples, and "
+                  "its output stays at 0 whatever is connected. It is not in the module menus; it "
+                  "comes only from patch files and the clipboard, and such a patch loads with its "
+                  "cables."},
         .inputs = {{"freq", "the pitch (no effect)."},
                    {"am", "the level (no effect)."},
                    {"instr", "the instrument number (no effect)."},

@@ -273,7 +273,7 @@ TEST(HelpPages, TheContentsLinkEveryPage) {
             << moduleTypes[static_cast<std::size_t>(t)].key;
     // The given groups in their order, then the rest.
     const std::size_t generators = text.find("<u>Generators</u>"), math = text.find("<u>Math</u>"),
-                      rest = text.find("<u>Only in older patch files</u>");
+                      rest = text.find("<u>Only from patch files</u>");
     EXPECT_LT(generators, math);
     EXPECT_LT(math, rest);
     EXPECT_NE(rest, std::string::npos);
