@@ -142,8 +142,8 @@ std::string deMuxPage(const char* key, int selects) {
             "others are low. With a BIN counter at the select inputs the high output walks along the "
             "outputs, one step per count: a gate for each step of a pattern.",
         "With nothing connected Gt0 is high."};
-    if (selects > 2)
-        about.push_back("The third select input is labelled S3 and the fourth S4, but they count 4 and 8.");
+    if (selects == 3) about.push_back("The third select input is labelled S3, but it counts 4.");
+    if (selects == 4) about.push_back("The third select input is labelled S3 and the fourth S4, but they count 4 and 8.");
     return buildPage({.heading = type.menuText, .about = about, .inputs = inputs, .outputs = outputs});
 }
 
@@ -238,9 +238,10 @@ std::string binSeqPage() {
         .heading = headingOf("BINSEQ"),
         .about = {"Eight step values chosen by a binary number instead of a clock: the high select "
                   "inputs add up their weights (S0 counts 1, S1 2, S2 4) and Out gives the value "
-                  "of that step, number plus one. It has no clock of its own: drive S0, S1 and S2 "
-                  "from the :2, :4 and :8 outputs of a BIN counter for a sequence, or from "
-                  "anything else for jumps and patterns.",
+                  "of the step one above that number: Step 1 with all inputs low, Step 8 with "
+                  "all high. It has no clock of its own: drive S0, S1 and S2 from the :2, :4 and "
+                  ":8 outputs of a BIN counter for a sequence, or from anything else for jumps "
+                  "and patterns.",
                   kStepValues,
                   "Unlike SEQ, a negative step value is played like any other. Out follows the "
                   "select inputs at once, so two of them changing a sample apart pass through a "

@@ -116,8 +116,7 @@ std::string xyzPage() {
                       "the cutoff of the first two stages, added to the two Frq inputs; "
                       "the default 22000 leaves the filter open."},
                      {"Reso",
-                      "the resonance, 0 to 21000, added to the Q input; default 8192. "
-                      "Above about 16000 it rings strongly."},
+                      "the resonance, 0 to 21000, added to the Q input; default 8192."},
                      {"Spread",
                       "added to the cutoff of the last two stages only: positive "
                       "values open them above the first two, negative values close "
