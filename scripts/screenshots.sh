@@ -2,7 +2,8 @@
 # Renders the program's windows on a virtual X server and writes PNGs into DIR:
 #   main-mode0.png .. main-mode2.png   the main window with patches/demo.wrp, one per cable
 #                                       display mode, with the tool windows beside it
-#   help-editor.png, help-about.png     the help window with two of its pages
+#   help-editor.png, help-about.png,    the help window with three of its pages
+#   help-contents.png
 # each at device pixel ratio 1 and (with -2x in the name) 2, playing, so the scope and the
 # meter show the sound.
 # Usage: scripts/screenshots.sh DIR [WIREWRIGHT]. Needs Xvfb, xdotool and ImageMagick.
@@ -48,6 +49,10 @@ shoot() {  # shoot SCALE SUFFIX MODE
       xdotool windowfocus --sync "$win" key alt+h Up Return
       sleep 0.8
       import -window root "$out/help-about$suffix.png"
+      # Contents: the Help menu's second item.
+      xdotool windowfocus --sync "$win" key alt+h Down Return
+      sleep 0.8
+      import -window root "$out/help-contents$suffix.png"
     fi
     # Let it close before the next one starts, so the next search finds the new window.
     local pid

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "app/Dialogs.h"
+#include "app/HelpContents.h"
 #include "app/Menus.h"
 #include "app/Placement.h"
 #include "app/Toolbar.h"
@@ -19,7 +20,6 @@
 #include "file/PatchSession.h"
 #include "gui/Commands.h"
 #include "gui/DrawingKit.h"
-#include "help/HelpTexts.h"
 #include "windows/HelpWindow.h"
 #include "windows/MasterPatchWindow.h"
 #include "windows/MixerConsole.h"
@@ -33,6 +33,11 @@ constexpr int kClientHeight = 500;
 
 // The smallest size a placed tool window keeps, so a file cannot make one unusable.
 constexpr QSize kMinimumToolSize(120, 60);
+
+// The help window's first size: a page's lines at their full width, most pages without
+// scrolling. The frame, unknown before the window is first shown, gets room of its own.
+constexpr QSize kHelpSize(600, 560);
+constexpr QSize kFrameAllowance(16, 40);
 
 // The file name part of a path.
 std::string fileTitle(const std::string& path) { return std::filesystem::path(path).filename().string(); }
@@ -61,6 +66,11 @@ MainWindow::MainWindow(ShellServices services) : s_(services) {
     mixer_ = new MixerConsole(s_.kit, s_.synth, s_.session, s_.log, this);
     master_->hide();
     editor_->show();
+    // F1 in a tool window, and a link in the help window, open a help topic.
+    help_->setTopicHandler([this](const std::string& topic) { showHelpTopic(topic); });
+    transport_->setHelpKey([this] { showHelpTopic(std::string(help::kTransportTopic)); });
+    scope_->setHelpKey([this] { showHelpTopic(std::string(help::kScopeTopic)); });
+    mixer_->setHelpKey([this] { showHelpTopic(std::string(help::kMixerTopic)); });
     // Undo and Redo are greyed while there is nothing to undo or redo.
     menus_->setUndoRedoEnabled(editor_->canUndo(), editor_->canRedo());
     connect(editor_, &PatchEditor::undoRedoChanged, this,
@@ -120,6 +130,7 @@ CommandTarget commandTarget(int id) {
         case cmd::kShowMixer:
         case cmd::kToggleToolbar:
         case cmd::kToggleMenuBar:
+        case cmd::kHelpContents:
         case cmd::kAbout: return CommandTarget::MainWindow;
         default: return CommandTarget::Editor;
     }
@@ -148,7 +159,8 @@ void MainWindow::command(int id) {
         case cmd::kShowMixer: mixer_->show(); return;
         case cmd::kToggleToolbar: setToolbarVisible(!toolbarVisible_); return;
         case cmd::kToggleMenuBar: setMenuBarAttached(!menuBarAttached()); return;
-        case cmd::kAbout: showHelp("About", std::string(help::aboutText())); return;
+        case cmd::kHelpContents: showHelpTopic(std::string(help::kContentsTopic)); return;
+        case cmd::kAbout: showHelpTopic(std::string(help::kAboutTopic)); return;
         default: return;
     }
 }
@@ -295,13 +307,22 @@ void MainWindow::saveTo(const std::string& path) {
 
 void MainWindow::showHelp(const std::string& title, const std::string& text) {
     if (!help_) return;
-    // The first time, the help window opens beside the main window, not over it.
+    // The first time, the help window opens beside the main window, not over it, tall
+    // enough for most of a page and no wider or taller than the screen.
     if (!helpPlaced_) {
         const QRect frame = frameGeometry();
-        help_->move(frame.right() + 8, frame.top() + frame.height() / 3);
+        const QSize outer = kHelpSize + kFrameAllowance;
+        const QRect fitted = fitOnScreens(frame.right() + 8, frame.top(), outer.width(), outer.height(),
+                                          kMinimumToolSize, availableScreens());
+        help_->resize(fitted.size() - kFrameAllowance);
+        help_->move(fitted.topLeft());
         helpPlaced_ = true;
     }
     help_->showHelp(title, text);
+}
+
+void MainWindow::showHelpTopic(const std::string& topic) {
+    if (const auto found = helpTopic(topic)) showHelp(found->first, found->second);
 }
 
 void MainWindow::popupModuleMenu(const QPoint& globalPos) { menus_->popup()->popup(globalPos); }
@@ -330,6 +351,8 @@ void MainWindow::handleKeyPress(QKeyEvent* event) {
     const bool noShift = !(event->modifiers() & (Qt::ShiftModifier | Qt::AltModifier));
     if (event->key() == Qt::Key_F4) {
         showPage(editor_);
+    } else if (event->key() == Qt::Key_F1 && master_ && master_->isVisible()) {
+        showHelpTopic(std::string(help::kMasterTopic));
     } else if (ctrl && noShift && event->key() == Qt::Key_O) {
         openPatch(true);
     } else if (ctrl && noShift && event->key() == Qt::Key_S) {

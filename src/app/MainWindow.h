@@ -95,6 +95,8 @@ public:
 
     // EditorHost.
     void showHelp(const std::string& title, const std::string& text) override;
+    // A help topic (help/HelpTexts.h, or "contents"); nothing for an unknown one.
+    void showHelpTopic(const std::string& topic);
     void popupModuleMenu(const QPoint& globalPos) override;
     void setClipboardText(const std::string& text) override;
     std::string clipboardText() override;

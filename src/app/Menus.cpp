@@ -118,8 +118,6 @@ Menus::Menus(CommandHandler handler)
     fill(popup_.get(), moduleMenusTable());
     popup_->addSeparator();
     fill(popup_.get(), bar);
-    // "Contents" stays greyed.
-    setEnabled(cmd::kHelpContents, false);
 }
 
 Menus::~Menus() {

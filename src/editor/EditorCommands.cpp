@@ -28,10 +28,10 @@ void PatchEditor::Impl::showContextHelp() {
     for (int s = 1; s < kNumSlots; ++s) {
         const Module& m = table()[s];
         if (m.type == kTypeEmpty || !m.selected) continue;
-        // A type without a help field ("???" from a file) sends no text: the help window
+        // A type without a help page ("???" from a file) sends no text: the help window
         // then shows its own message.
-        const char* page = moduleTypes[static_cast<std::size_t>(m.type)].helpPage;
-        services.host.showHelp("", page ? page : "");
+        services.host.showHelp(
+            "", std::string(help::modulePage(moduleTypes[static_cast<std::size_t>(m.type)].helpPage)));
         return;
     }
     services.host.showHelp("", std::string(help::editorText()));

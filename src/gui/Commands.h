@@ -33,7 +33,7 @@ inline constexpr int kToggleMenuBar = 32;
 inline constexpr int kBufferSize256 = 33;  // 33..39: buffer sizes 256..16384
 inline constexpr int kBufferSize16384 = 39;
 inline constexpr int kContextHelp = 40;
-inline constexpr int kHelpContents = 41;  // always greyed
+inline constexpr int kHelpContents = 41;
 inline constexpr int kAbout = 42;
 // Undo and redo: the editor's, added after the other Edit items.
 inline constexpr int kUndo = 50;

@@ -13,9 +13,19 @@ void HidingToolWindow::closeEvent(QCloseEvent* event) {
     if (QWidget* owner = parentWidget()) owner->activateWindow();
 }
 
-bool HidingToolWindow::closeOnEscape(QKeyEvent* event) {
-    if (event->key() != Qt::Key_Escape) return false;
+void HidingToolWindow::keyPressEvent(QKeyEvent* event) {
+    if (!helpKey(event)) QWidget::keyPressEvent(event);
+}
+
+bool HidingToolWindow::windowKey(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Escape) return helpKey(event);
     close();
+    return true;
+}
+
+bool HidingToolWindow::helpKey(QKeyEvent* event) {
+    if (event->key() != Qt::Key_F1 || event->modifiers() != Qt::NoModifier) return false;
+    if (showHelp_) showHelp_();
     return true;
 }
 

@@ -1,9 +1,11 @@
 // A tool window: a top-level window owned by the main window that is hidden, never
 // destroyed, when the user closes it, and that gives the keyboard focus back to its owner
-// then, since the main window takes every key. UI thread only.
+// then, since the main window takes every key. F1 asks for the window's help page. UI
+// thread only.
 #pragma once
 
 #include <QWidget>
+#include <functional>
 
 class QKeyEvent;
 
@@ -13,11 +15,21 @@ class HidingToolWindow : public QWidget {
 public:
     HidingToolWindow(QWidget* owner, Qt::WindowFlags flags);
 
+    // What F1 in the window does: shows the window's help page. Nothing until set.
+    void setHelpKey(std::function<void()> showHelp) { showHelp_ = std::move(showHelp); }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
-    // Escape closes the window as its close box does; true when the key was Escape. Windows
-    // that take keys call it first in their keyPressEvent.
-    bool closeOnEscape(QKeyEvent* event);
+    // F1 only, for windows that take no keys.
+    void keyPressEvent(QKeyEvent* event) override;
+    // F1 shows the window's help; true when the key was F1.
+    bool helpKey(QKeyEvent* event);
+    // Escape closes the window as its close box does, F1 shows its help; true when the key
+    // was one of them. Windows that take keys call it first in their keyPressEvent.
+    bool windowKey(QKeyEvent* event);
+
+private:
+    std::function<void()> showHelp_;
 };
 
 }  // namespace ww

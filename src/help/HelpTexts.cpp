@@ -1,10 +1,12 @@
 #include "help/HelpTexts.h"
 
+#include "patch/ModuleType.h"
+
 namespace ww::help {
 
 namespace {
 
-// Neither page may contain a bare "&" or "<" (see ModulePages.cpp).
+// No page may contain a bare "&" or "<" (see ModulePages.cpp).
 
 constexpr char kAbout[] =
     "<p><font size=+2><u>Wirewright</u></font><br>"
@@ -36,7 +38,7 @@ constexpr char kEditor[] =
     "<p>The patch plays all the time while you edit it, so every change is heard at once. "
     "Nothing is heard until some signal reaches an output module (OUT, MIX and OUT, or a "
     "mixer console strip). Press F1 with a module selected to read its help page; with "
-    "nothing selected F1 shows this page.</p>"
+    "nothing selected F1 shows this page. Help, Contents lists every page.</p>"
     "<p>Every module is computed once per sample, 44100 times a second, in the order in "
     "which the modules were created. A cable that leads from a later module back to an "
     "earlier one, or from a module to itself, therefore carries its signal one sample late, "
@@ -82,10 +84,142 @@ constexpr char kEditor[] =
     "module where you clicked.</li>"
     "</ul>";
 
+constexpr char kMixerConsole[] =
+    "<p><font size=+1><u>Mixing Console</u></font></p>"
+    "<p>A mixing desk for the console modules of the patch (Window menu, Mixing Console). "
+    "Every CON module (mono or stereo channel) gets a channel strip, and every RET module "
+    "(aux return) a return strip after them. The strips are numbered in the order of the "
+    "modules in the patch, and each CON and RET module shows its number in the patch "
+    "editor. A patch without console modules shows an empty console with only the PAN "
+    "label.</p>"
+    "<p>From the top, a channel strip has one blue send knob for every AUX module of the "
+    "patch (the rows are labelled AUX1, AUX2 and so on at the right), a green pan knob, and "
+    "a fader with the strip's number and its value below it. Return strips have no send "
+    "knobs.</p>"
+    "<p><u>Controls:</u><br>"
+    "<b>Fader</b> - the strip's level, 0 to 32767, linear: 32767 passes the signal "
+    "unchanged, 16384 halves it (-6 dB), 0 (where a new strip starts) silences it.<br>"
+    "<b>Pan</b> - the place between the speakers, -32768 to 32767: 0 is the centre, where "
+    "both sides get the full signal; positive values lower the left side, negative values "
+    "the right side, silent at the end.<br>"
+    "<b>AUX sends</b> - how much of the channel goes to each aux bus, 0 to 32767 (32767 is "
+    "the full signal). The send is taken before the fader and the pan, so a channel can feed "
+    "an effect while its fader is down.</p>"
+    "<p><u>Using the mouse:</u><br>"
+    "Press the left button on a fader or knob and drag up or down to change it; hold the "
+    "right button as well for the fine step. Double-click the right button while dragging "
+    "to set the value to 0. The scroll bar below shows the strips that do not fit. Esc or "
+    "the close box hides the window; the patch keeps the values.</p>"
+    "<p><u>Traps:</u><br>"
+    "A new console strip is silent until its fader is raised. An aux send does nothing until "
+    "the patch has an AUX module for that bus; the AUX module's output carries the bus, "
+    "typically through an effect into a RET module.</p>";
+
+constexpr char kTransport[] =
+    "<p><font size=+1><u>Playback control</u></font></p>"
+    "<p>The transport of the patch, with a level meter. It is open when the program starts; "
+    "the Window menu shows it again after it was closed.</p>"
+    "<p><u>Buttons, left to right:</u><br>"
+    "<b>Stop</b> - stops the sound; modules start again from their initial state.<br>"
+    "<b>Pause</b> - holds the sound where it is; Play goes on from there. Pressed while "
+    "recording, it pauses the recording.<br>"
+    "<b>Record</b> - asks for a WAV file and records what is played into it (44100 Hz, 16 "
+    "bits, stereo), until Stop.<br>"
+    "<b>Play</b> - plays the patch. Every edit is heard at once while it plays.</p>"
+    "<p><u>Meter:</u><br>"
+    "The two columns at the left show the peak level of the left and the right channel. "
+    "The top segment lights above 32256, just below the largest value: when it lights "
+    "often, the sound is clipped. Lower the levels before the output modules.</p>"
+    "<p>The same four buttons are on the main window's toolbar and in the Play mode "
+    "menu.</p>";
+
+constexpr char kScope[] =
+    "<p><font size=+1><u>Output Scope</u></font></p>"
+    "<p>Shows the sound that is played as two traces: the left channel above, the right "
+    "channel below, each around its green centre line. A trace spans about 93 ms of sound "
+    "(4096 samples), and a new picture comes about ten times a second.</p>"
+    "<p>The full range of a channel, -32768 to 32767, reaches 64 pixels above and below "
+    "its centre line. A trace that runs flat along the top or bottom of its band is being "
+    "clipped.</p>"
+    "<p>While playback is stopped the traces lie on the centre lines; while it is paused "
+    "the last picture stays. Esc or the close box hides the window; the Window menu shows "
+    "it again.</p>";
+
+constexpr char kMasterPatch[] =
+    "<p><font size=+1><u>Master patch</u></font></p>"
+    "<p>A page of the main window beside the patch editor: a column of eight numbered "
+    "rows of boxes. Nothing on it can be set or changed yet, and no menu item shows it; F4 "
+    "goes back to the patch editor.</p>";
+
+constexpr char kHelpWindow[] =
+    "<p><font size=+1><u>Help window</u></font></p>"
+    "<p>Shows one help page at a time. F1 opens the page of what you work on: in the patch "
+    "editor the page of the selected module (or the editor's page when nothing is "
+    "selected), in a tool window the page of that window. Help, Contents lists every page; "
+    "click an underlined blue name to open its page.</p>"
+    "<p>The Up and Down keys, the mouse wheel and the scroll bar scroll the page. Drag with "
+    "the left button to select text, and Ctrl+C or the right button's menu copies it. Esc "
+    "or the close box hides the window.</p>"
+    "<p><a href=contents>Contents</a></p>";
+
 }  // namespace
 
 std::string_view aboutText() { return kAbout; }
 
 std::string_view editorText() { return kEditor; }
+
+std::optional<Topic> findTopic(std::string_view name) {
+    constexpr std::string_view kModulePrefix = "module:";
+    if (name.starts_with(kModulePrefix)) {
+        const int type = findTypeByKey(name.substr(kModulePrefix.size()));
+        if (type < 0) return std::nullopt;
+        const std::string_view text = modulePage(moduleTypes[static_cast<std::size_t>(type)].helpPage);
+        if (text.empty()) return std::nullopt;
+        return Topic{{}, text};
+    }
+    const struct {
+        std::string_view name;
+        const char* title;
+        std::string_view text;
+    } fixed[] = {{kEditorTopic, "", kEditor},        {kAboutTopic, "About", kAbout},
+                 {kMixerTopic, "", kMixerConsole},   {kTransportTopic, "", kTransport},
+                 {kScopeTopic, "", kScope},          {kMasterTopic, "", kMasterPatch},
+                 {kHelpWindowTopic, "", kHelpWindow}};
+    for (const auto& topic : fixed)
+        if (topic.name == name) return Topic{topic.title, topic.text};
+    return std::nullopt;
+}
+
+std::string contentsText(const std::vector<ContentsGroup>& groups) {
+    std::string text =
+        "<p><font size=+2><b><u>Contents</u></b></font></p>"
+        "<p>Click a name to open its page. F1 opens the page of the selected module, or of "
+        "the window you are in.</p>"
+        "<p><font size=+1><b><u>Windows</u></b></font></p><p>";
+    const std::pair<std::string_view, const char*> windows[] = {
+        {kEditorTopic, "Patch editor"},        {kMixerTopic, "Mixing Console"},
+        {kTransportTopic, "Playback control"}, {kScopeTopic, "Output Scope"},
+        {kMasterTopic, "Master patch"},        {kHelpWindowTopic, "Help window"}};
+    for (const auto& [topic, name] : windows)
+        text += "<a href=" + std::string(topic) + ">" + name + "</a><br>";
+    text += "</p>";
+
+    std::vector<bool> listed(kNumModuleTypes, false);
+    auto addGroup = [&text, &listed](const std::string& title, const std::vector<int>& types) {
+        text += "<p><font size=+1><b><u>" + title + "</u></b></font></p><p>";
+        for (const int type : types) {
+            const ModuleType& t = moduleTypes[static_cast<std::size_t>(type)];
+            listed[static_cast<std::size_t>(type)] = true;
+            text += "<a href=module:" + std::string(t.key) + ">" + t.menuText + "</a><br>";
+        }
+        text += "</p>";
+    };
+    for (const ContentsGroup& group : groups) addGroup(group.title, group.types);
+    std::vector<int> rest;
+    for (int type = kTypeUnknown + 1; type < kNumModuleTypes; ++type)
+        if (!listed[static_cast<std::size_t>(type)]) rest.push_back(type);
+    if (!rest.empty()) addGroup("Only from patch files", rest);
+    return text;
+}
 
 }  // namespace ww::help

@@ -2,11 +2,20 @@
 // values follow its exponential tables (2184.5 units to an octave, or to a doubling), and
 // a signal's full range is -32768 .. 32767. The texts may not contain a bare "&" or "<":
 // the help window reads "&" as the start of an entity and "<" as the start of a tag.
-#include "help/ModulePages.h"
+//
+// Each page opens with the type's heading, describes the module, and then lists its
+// controls, inputs and outputs by the labels they carry on the module, each in bold
+// followed by " - " and what it does. A connector without a label on the module is listed
+// as "In" or "Out". The pages written out here are complete texts; the others are put
+// together by PageBuilder from their parts.
+#include <array>
+#include <string>
+
+#include "help/HelpTexts.h"
+#include "help/PageBuilder.h"
 
 namespace ww::help {
-
-const char kFallbackPage[] = "Sorry, this module has no help information.";
+namespace {
 
 const char kOscPage[] =
     "<p><font size=+1><u>OSC - Multifunction oscillator</u></font></p>"
@@ -17,7 +26,7 @@ const char kOscPage[] =
     "<p>The pitch is exponential: 2184.5 units raise it by one octave, about 182 units by a "
     "semitone. The default 22000 is 90.4 Hz, 24184 is 180.9 Hz, 26985 is 440 Hz (concert A) "
     "and 32767, the top, is 2756 Hz; 0 stops the oscillator. The Freq. knob shows the "
-    "frequency in hertz, with the unit in place of the decimal point: 90Hz40 means 90.40 Hz.</p>"
+    "frequency in hertz, with the unit in place of the decimal point: 90Hz39 means 90.39 Hz.</p>"
     "<p><u>Controls:</u><br>"
     "<b>Freq.</b> - the pitch, added to the two FM inputs.<br>"
     "<b>PWidth</b> - the pulse width of the pulse waveform, added to the two PW inputs. 0 gives "
@@ -543,8 +552,8 @@ const char kEcfPage[] =
     "<b>A</b> - the attack time: 0 is instant, 16384 about 33 ms, 20000 about 0.1 s, 24000 "
     "0.4 s, 28000 1.7 s; at 32767 the envelope never rises.<br>"
     "<b>Lev 2</b> - the level of In2, as Lev 1.<br>"
-    "<b>D</b> - the decay time: 0 is instant, 16384 about 0.13 s, 20000 0.4 s, 24000 1.5 s, "
-    "28000 6 s (the time to fall two thirds of the way); at 32767 the envelope stays at the "
+    "<b>D</b> - the decay time: 0 is instant, 16384 about 0.15 s, 20000 0.46 s, 24000 1.6 s, "
+    "28000 6.5 s (the time to fall two thirds of the way); at 32767 the envelope stays at the "
     "top.<br>"
     "<b>Lev 3</b> - the level of In3, as Lev 1.<br>"
     "<b>S</b> - the sustain level, 0 to 32767; the default 32767 holds the top.<br>"
@@ -587,8 +596,8 @@ const char kEcaPage[] =
     "<b>A</b> - the attack time, added to the A input: 0 is instant, 16384 about 33 ms, "
     "20000 about 0.1 s, 24000 0.4 s, 28000 1.7 s; at 32767 the envelope never rises.<br>"
     "<b>Lev 2</b> - the level of In2, as Lev 1.<br>"
-    "<b>D</b> - the decay time, added to the D input: 0 is instant, 16384 about 0.13 s, 20000 "
-    "0.4 s, 24000 1.5 s, 28000 6 s (the time to fall two thirds of the way); at 32767 the "
+    "<b>D</b> - the decay time, added to the D input: 0 is instant, 16384 about 0.15 s, 20000 "
+    "0.46 s, 24000 1.6 s, 28000 6.5 s (the time to fall two thirds of the way); at 32767 the "
     "envelope stays at the top.<br>"
     "<b>Lev 3</b> - the level of In3, as Lev 1.<br>"
     "<b>S</b> - the sustain level, 0 to 32767; the default 32767 holds the top.<br>"
@@ -614,5 +623,52 @@ const char kEcaPage[] =
     "for a clean signal. The attack rises in a straight line; decay and release fall along a "
     "curve, fast at first and slower toward the target.</p>"
     "<p><u>Available:</u><br>Version 1.10 and later.</p>";
+
+const char* writtenPage(HelpPage page) {
+    switch (page) {
+        case HelpPage::Osc: return kOscPage;
+        case HelpPage::Mos: return kMosPage;
+        case HelpPage::Rnd: return kRndPage;
+        case HelpPage::Frm: return kFrmPage;
+        case HelpPage::SineBank: return kSineBankPage;
+        case HelpPage::ObVcf: return kObVcfPage;
+        case HelpPage::Mmf: return kMmfPage;
+        case HelpPage::Vca: return kVcaPage;
+        case HelpPage::Adder: return kAdderPage;
+        case HelpPage::Mul: return kMulPage;
+        case HelpPage::Sub: return kSubPage;
+        case HelpPage::Split: return kSplitPage;
+        case HelpPage::Ctr: return kCtrPage;
+        case HelpPage::SampleHold: return kSampleHoldPage;
+        case HelpPage::Gli: return kGliPage;
+        case HelpPage::Trig: return kTrigPage;
+        case HelpPage::Fla: return kFlaPage;
+        case HelpPage::Dly: return kDlyPage;
+        case HelpPage::Sdy: return kSdyPage;
+        case HelpPage::Bit: return kBitPage;
+        case HelpPage::Clp: return kClpPage;
+        case HelpPage::Pan: return kPanPage;
+        case HelpPage::Ecf: return kEcfPage;
+        case HelpPage::Eca: return kEcaPage;
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+std::string_view modulePage(HelpPage page) {
+    // Put together once, on first use; constant afterwards.
+    static const auto pages = [] {
+        std::array<std::string, static_cast<std::size_t>(HelpPage::Count)> texts;
+        for (std::size_t i = 1; i < texts.size(); ++i) {
+            const auto id = static_cast<HelpPage>(i);
+            const char* written = writtenPage(id);
+            texts[i] = written != nullptr ? std::string(written) : builtPage(id);
+        }
+        return texts;
+    }();
+    const auto index = static_cast<std::size_t>(page);
+    return index < pages.size() ? std::string_view(pages[index]) : std::string_view();
+}
 
 }  // namespace ww::help

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "patch/HelpPage.h"
+
 namespace ww {
 
 inline constexpr int kNumInputs = 20;
@@ -22,7 +24,7 @@ struct ModuleType {
     const char* key = nullptr;       // the type's name in patch files; unique
     const char* title = nullptr;     // drawn in the title bar; shared by some types
     const char* menuText = nullptr;  // module menu item; nullptr for type 1
-    const char* helpPage = nullptr;  // help page text; nullptr when the type has none
+    HelpPage helpPage = HelpPage::None;  // its help page (texts in src/help)
     std::int32_t bufferBytes = 0;    // data buffer each module owns; 0 = none
     std::array<Label, kNumInputs> inputLabels{};
     std::array<Label, kNumOutputs> outputLabels{};

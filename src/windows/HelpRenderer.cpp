@@ -11,6 +11,8 @@ namespace {
 
 // Tag and entity names longer than this are cut to it before they are compared.
 constexpr std::size_t kMaxNameLength = 31;
+// "<a href=TARGET>": the text up to "</a>" is a link to the help topic TARGET.
+constexpr std::string_view kLinkOpen = "A HREF=";
 
 std::string upperCase(std::string_view text) {
     std::string result(text.substr(0, kMaxNameLength));
@@ -72,8 +74,10 @@ public:
 private:
     void place(std::string_view piece, std::size_t begin, std::size_t end, int width) {
         const int height = metrics_.textHeight(pen_.font);
-        layout_.pieces.push_back(HelpPiece{HelpPiece::Kind::Text, pen_.font, pen_.x, pen_.y, width, height,
-                                           std::string(piece), begin, end});
+        // A link is underlined; the underline does not change the width.
+        const int font = link_.empty() ? pen_.font : pen_.font | kHelpFontUnderline;
+        layout_.pieces.push_back(HelpPiece{HelpPiece::Kind::Text, font, pen_.x, pen_.y, width, height,
+                                           std::string(piece), begin, end, link_});
         pen_.x += width;
         pen_.lineHeight = std::max(pen_.lineHeight, height);
     }
@@ -111,7 +115,15 @@ private:
     std::size_t tag(std::size_t pos) {
         std::size_t close = text_.find('>', pos + 1);
         const std::size_t nameEnd = close == std::string_view::npos ? text_.size() : close;
-        apply(upperCase(text_.substr(pos + 1, nameEnd - pos - 1)), pos);
+        const std::string_view name = text_.substr(pos + 1, nameEnd - pos - 1);
+        const std::string upper = upperCase(name);
+        // A link's target keeps its spelling, and may be longer than the names compared.
+        if (upper.starts_with(kLinkOpen))
+            link_ = std::string(name.substr(kLinkOpen.size()));
+        else if (upper == "/A")
+            link_.clear();
+        else
+            apply(upper, pos);
         return close == std::string_view::npos ? text_.size() : close + 1;
     }
 
@@ -138,7 +150,8 @@ private:
                                                0,
                                                {},
                                                pos,
-                                               pos});
+                                               pos,
+                                               {}});
             pen_.y += kHelpRuleGap;
         } else if (name == "LI") {
             if (pen_.x > kHelpMargin) pen_.endParagraph();
@@ -179,6 +192,7 @@ private:
     int right_;
     const HelpMetrics& metrics_;
     Pen pen_;
+    std::string link_;  // the target of the link the pen is in, or empty
     HelpLayout layout_;
 };
 
@@ -281,6 +295,15 @@ std::size_t helpOffsetAt(const HelpLayout& layout, int x, int y, const HelpMetri
     return best;
 }
 
+std::string helpLinkAt(const HelpLayout& layout, int x, int y) {
+    for (const HelpPiece& piece : layout.pieces) {
+        if (!piece.link.empty() && x >= piece.x && x < piece.x + piece.width && y >= piece.y &&
+            y < piece.y + piece.height)
+            return piece.link;
+    }
+    return {};
+}
+
 HelpFonts::HelpFonts() {
     for (int i = 0; i < kHelpFontCount; ++i) {
         const int cell = kHelpTextHeights[static_cast<std::size_t>(sizeStep(i))];
@@ -337,7 +360,7 @@ void paintHelp(QPainter& painter, const HelpLayout& layout, const HelpFonts& fon
                 to = piece.text.size();
             }
         }
-        painter.setPen(text);
+        painter.setPen(piece.link.empty() ? text : kHelpLinkColour);
         if (from >= to) {
             painter.drawText(piece.x, baseline, all);
             continue;

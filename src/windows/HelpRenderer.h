@@ -1,5 +1,6 @@
 // The help window's renderer of its small HTML subset: paragraphs, line breaks, rules,
-// bullet items, bold, italic, underline, four sizes and the entities &lt; and &gt;.
+// bullet items, bold, italic, underline, four sizes, the entities &lt; and &gt;, and
+// links to other help topics ("<a href=TOPIC>text</a>", drawn underlined in blue).
 //
 // Rendering is split in two. `layoutHelp` is a pure pass over the text that places every
 // piece (text runs, rules) from a client width, a scroll position and a source of font
@@ -7,6 +8,7 @@
 // with the 32 Qt fonts of `HelpFonts`. UI thread only.
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <array>
 #include <string>
@@ -66,8 +68,11 @@ struct HelpPiece {
     // "&lt;" spelling; a bullet and a rule cover nothing (sourceEnd == sourceBegin).
     std::size_t sourceBegin = 0;
     std::size_t sourceEnd = 0;
+    std::string link;  // the topic a click on the piece opens; empty outside links
     bool isRun() const { return kind == Kind::Text && sourceEnd - sourceBegin == text.size(); }
 };
+
+inline const QColor kHelpLinkColour{0, 0, 160};
 
 struct HelpLayout {
     std::vector<HelpPiece> pieces;  // in source order
@@ -93,6 +98,9 @@ std::string helpPlainText(std::string_view source, std::size_t begin, std::size_
 // first line, below the last line the end of the text.
 std::size_t helpOffsetAt(const HelpLayout& layout, int x, int y, const HelpMetrics& metrics,
                          std::size_t textSize);
+
+// The link under a point of the layout, or empty.
+std::string helpLinkAt(const HelpLayout& layout, int x, int y);
 
 // The 32 fonts: face "Arial", pixel sizes that fill the cell heights the way the drawing
 // kit's fonts do, bold 700 or regular, italic and underline by the font number's bits.

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "file/Log.h"
+#include "help/HelpTexts.h"
 #include "windows/HelpRenderer.h"
 
 namespace ww {
@@ -35,11 +36,12 @@ struct HelpWindow::Impl {
     HelpLayout layout;
     std::size_t anchor = 0;  // selection: where the drag started and where it is now
     std::size_t cursor = 0;
+    std::function<void(const std::string&)> topicHandler;
 };
 
 HelpWindow::HelpWindow(Log& log, QWidget* owner)
     : HidingToolWindow(owner, {}),
-      impl_(std::make_unique<Impl>(Impl{log, owner, {}, nullptr, {}, 0, {}, 0, 0})) {
+      impl_(std::make_unique<Impl>(Impl{log, owner, {}, nullptr, {}, 0, {}, 0, 0, {}})) {
     setObjectName(QStringLiteral("WirewrightOnlineHelp"));
     setWindowTitle(QString::fromLatin1(kDefaultTitle));
     setAutoFillBackground(true);
@@ -48,6 +50,8 @@ HelpWindow::HelpWindow(Log& log, QWidget* owner)
     setPalette(background);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::IBeamCursor);
+    setMouseTracking(true);  // the pointing hand over links
+    setHelpKey([this] { openTopic(std::string(help::kHelpWindowTopic)); });
 
     impl_->bar = new QScrollBar(Qt::Vertical, this);
     impl_->bar->setSingleStep(kLineStep);
@@ -73,6 +77,18 @@ void HelpWindow::showHelp(const std::string& title, const std::string& text) {
     raise();
     impl_->scroll = 0;
     scrollBy(0);  // lays out the new text and sets the scroll bar
+}
+
+void HelpWindow::openTopic(const std::string& topic) {
+    if (impl_->topicHandler) {
+        impl_->topicHandler(topic);
+    } else if (const std::optional<help::Topic> found = help::findTopic(topic)) {
+        showHelp(found->title, std::string(found->text));
+    }
+}
+
+void HelpWindow::setTopicHandler(std::function<void(const std::string&)> handler) {
+    impl_->topicHandler = std::move(handler);
 }
 
 const std::string& HelpWindow::text() const { return impl_->text; }
@@ -130,7 +146,7 @@ void HelpWindow::paintEvent(QPaintEvent*) {
 void HelpWindow::resizeEvent(QResizeEvent*) { scrollBy(0); }
 
 void HelpWindow::keyPressEvent(QKeyEvent* event) {
-    if (closeOnEscape(event)) return;
+    if (windowKey(event)) return;
     if (event->matches(QKeySequence::Copy)) {
         copySelection();
         return;
@@ -151,6 +167,12 @@ void HelpWindow::wheelEvent(QWheelEvent* event) {
 void HelpWindow::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
     const QPoint p = event->position().toPoint();
+    if (!(event->modifiers() & Qt::ShiftModifier)) {
+        if (const std::string link = helpLinkAt(impl_->layout, p.x(), p.y()); !link.empty()) {
+            openTopic(link);
+            return;
+        }
+    }
     const std::size_t at = helpOffsetAt(impl_->layout, p.x(), p.y(), impl_->fonts, impl_->text.size());
     if (!(event->modifiers() & Qt::ShiftModifier)) impl_->anchor = at;
     impl_->cursor = at;
@@ -158,8 +180,11 @@ void HelpWindow::mousePressEvent(QMouseEvent* event) {
 }
 
 void HelpWindow::mouseMoveEvent(QMouseEvent* event) {
-    if (!(event->buttons() & Qt::LeftButton)) return;
     const QPoint p = event->position().toPoint();
+    if (!(event->buttons() & Qt::LeftButton)) {
+        setCursor(helpLinkAt(impl_->layout, p.x(), p.y()).empty() ? Qt::IBeamCursor : Qt::PointingHandCursor);
+        return;
+    }
     impl_->cursor = helpOffsetAt(impl_->layout, p.x(), p.y(), impl_->fonts, impl_->text.size());
     update();
 }

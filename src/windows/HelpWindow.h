@@ -1,7 +1,8 @@
-// The online help window: renders a help page written in a small HTML subset. A tool
-// window that hides when closed. UI thread only.
+// The online help window: renders a help page written in a small HTML subset, whose links
+// open other pages. A tool window that hides when closed. UI thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,12 @@ public:
     // empty, scrolled to the top. An empty text (a module type without a help page) shows
     // the window's fixed "No help text available" message.
     void showHelp(const std::string& title, const std::string& text);
+
+    // Opens a help topic (help/HelpTexts.h): what a click on a link and F1 in this window
+    // do. The handler, when set, decides how; without one the window shows the topic's
+    // page itself and ignores topics it does not know.
+    void openTopic(const std::string& topic);
+    void setTopicHandler(std::function<void(const std::string&)> handler);
 
     // What the window shows and where, for tests and tools.
     const std::string& text() const;  // the text rendered, the fixed message included

@@ -173,7 +173,7 @@ void MixerConsole::sampleDrag() {
     d.canvas->update();
 }
 
-void MixerConsole::keyPressEvent(QKeyEvent* event) { closeOnEscape(event); }
+void MixerConsole::keyPressEvent(QKeyEvent* event) { windowKey(event); }
 
 void MixerConsole::hideEvent(QHideEvent*) {
     // A drag cut short by Escape or a hide must not keep pulling the cursor back.

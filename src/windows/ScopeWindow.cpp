@@ -95,7 +95,7 @@ void ScopeWindow::paintEvent(QPaintEvent*) {
     impl_->audio.scope().rearm();
 }
 
-void ScopeWindow::keyPressEvent(QKeyEvent* event) { closeOnEscape(event); }
+void ScopeWindow::keyPressEvent(QKeyEvent* event) { windowKey(event); }
 
 void ScopeWindow::showEvent(QShowEvent*) {
     impl_->audio.setScopeVisible(true);

@@ -139,7 +139,7 @@ TEST(Menus, BufferSizeAndTransportChecks) {
     const bool expected[4] = {false, true, false, true};
     for (int k = 0; k < 4; ++k)
         for (QAction* a : menus.actions(19 + k)) EXPECT_EQ(a->isChecked(), expected[k]) << k;
-    for (QAction* a : menus.actions(41)) EXPECT_FALSE(a->isEnabled());
+    for (QAction* a : menus.actions(41)) EXPECT_TRUE(a->isEnabled());  // Contents
 }
 
 }  // namespace

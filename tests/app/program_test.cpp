@@ -9,12 +9,16 @@
 #include <QScreen>
 #include <QTest>
 
+#include "app/HelpContents.h"
 #include "app/Menus.h"
 #include "app_fixture.h"
 #include "engine/Synth.h"
 #include "file/PatchSession.h"
 #include "gui/Commands.h"
 #include "patch/ModuleTable.h"
+#include "windows/HelpRenderer.h"
+#include "windows/HelpWindow.h"
+#include "windows/MasterPatchWindow.h"
 #include "windows/MixerConsole.h"
 #include "windows/ScopeWindow.h"
 #include "windows/TransportWindow.h"
@@ -159,6 +163,55 @@ TEST(Program, CtrlOAndCtrlSWorkWithOrWithoutTheMenuBar) {
         QTest::keyClick(w.clientArea(), Qt::Key_S, Qt::ControlModifier);  // no current file: Save as
         EXPECT_EQ(run.dialogs.asked, (std::vector<std::string>{"open:", "save:"})) << attached;
     }
+    run.stop();
+}
+
+// Help > Contents opens the contents page, a click on one of its links opens that page,
+// and F1 opens the page of the window it is pressed in. The help window opens on the
+// screen, wide enough for a page's lines.
+TEST(Program, HelpContentsLinksAndF1InEachWindow) {
+    const fs::path folder = freshFolder("help");
+    ProgramRun run(folder);
+    run.start();
+    MainWindow& w = run.window();
+    HelpWindow& help = *w.helpWindow();
+    w.command(cmd::kHelpContents);
+    ASSERT_TRUE(help.isVisible());
+    EXPECT_EQ(help.text(), helpTopic(help::kContentsTopic)->second);
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(help.frameGeometry()))
+        << help.frameGeometry().x() << "," << help.frameGeometry().y() << " " << help.frameGeometry().width()
+        << "x" << help.frameGeometry().height() << " in "
+        << QGuiApplication::primaryScreen()->availableGeometry().width() << "x"
+        << QGuiApplication::primaryScreen()->availableGeometry().height();
+    EXPECT_GE(help.width(), 560);
+
+    // The first link to the ENV page, clicked in its middle.
+    const HelpPiece* env = nullptr;
+    for (const HelpPiece& piece : help.layout().pieces)
+        if (piece.link == "module:ENV" && env == nullptr) env = &piece;
+    ASSERT_NE(env, nullptr);
+    help.scrollBy(env->y - 20);  // into view
+    const HelpPiece* shown = nullptr;
+    for (const HelpPiece& piece : help.layout().pieces)
+        if (piece.link == "module:ENV" && shown == nullptr) shown = &piece;
+    QTest::mouseClick(&help, Qt::LeftButton, {},
+                      QPoint(shown->x + shown->width / 2, shown->y + shown->height / 2));
+    EXPECT_EQ(help.text(), help::modulePage(HelpPage::Env));
+
+    const std::pair<QWidget*, std::string_view> windows[] = {{w.transportWindow(), help::kTransportTopic},
+                                                             {w.scopeWindow(), help::kScopeTopic},
+                                                             {w.mixerConsole(), help::kMixerTopic},
+                                                             {&help, help::kHelpWindowTopic}};
+    for (const auto& [window, topic] : windows) {
+        QTest::keyClick(window, Qt::Key_F1);
+        EXPECT_EQ(help.text(), help::findTopic(topic)->text) << topic;
+    }
+    w.showPage(w.masterPage());
+    QTest::keyClick(w.clientArea(), Qt::Key_F1);
+    EXPECT_EQ(help.text(), help::findTopic(help::kMasterTopic)->text);
+    w.showPage(w.editor());
+    QTest::keyClick(w.clientArea(), Qt::Key_F1);  // nothing selected: the editor's page
+    EXPECT_EQ(help.text(), help::editorText());
     run.stop();
 }
 

@@ -10,9 +10,7 @@
 namespace ww {
 namespace {
 
-constexpr const char* kFallbackText = "Sorry, this module has no help information.";
-
-enum class Help { kNone, kPage, kFallback };
+enum class Help { kNone, kPage };
 using enum Help;
 
 struct Row {
@@ -22,8 +20,7 @@ struct Row {
 };
 
 // Key, width in pixels and help page of every type, in type order, as the catalogue lists them.
-// The widths are the golden values of the width rule; kPage rows get their own (or the adders')
-// page, which the catalogue need not carry yet.
+// The widths are the golden values of the width rule; every real type has a help page.
 const Row kRows[kNumModuleTypes] = {
     {"---", 64, kNone},  // 0
     {"DEL", 64, kNone},  // 1
@@ -46,68 +43,68 @@ const Row kRows[kNumModuleTypes] = {
     {"MUL", 64, kPage},  // 18
     {"SUB", 64, kPage},  // 19
     {"SPLIT", 80, kPage},  // 20
-    {"LOR", 64, kFallback},  // 21
-    {"OR3", 64, kFallback},  // 22
-    {"OR4", 64, kFallback},  // 23
-    {"OR5", 64, kFallback},  // 24
-    {"OR6", 64, kFallback},  // 25
-    {"OR7", 64, kFallback},  // 26
-    {"OR8", 64, kFallback},  // 27
-    {"AND", 80, kFallback},  // 28
-    {"AND3", 80, kFallback},  // 29
-    {"AND4", 80, kFallback},  // 30
-    {"AND5", 80, kFallback},  // 31
-    {"AND6", 80, kFallback},  // 32
-    {"AND7", 80, kFallback},  // 33
-    {"AND8", 80, kFallback},  // 34
-    {"NOT", 80, kFallback},  // 35
-    {"XOR", 80, kFallback},  // 36
-    {"CNT", 80, kFallback},  // 37
-    {"BIN", 80, kFallback},  // 38
-    {"SEL1", 80, kFallback},  // 39
-    {"SEL2", 80, kFallback},  // 40
-    {"SEL3", 80, kFallback},  // 41
-    {"SEL4", 80, kFallback},  // 42
-    {"FF1", 80, kFallback},  // 43
-    {"FF2", 80, kFallback},  // 44
+    {"LOR", 64, kPage},  // 21
+    {"OR3", 64, kPage},  // 22
+    {"OR4", 64, kPage},  // 23
+    {"OR5", 64, kPage},  // 24
+    {"OR6", 64, kPage},  // 25
+    {"OR7", 64, kPage},  // 26
+    {"OR8", 64, kPage},  // 27
+    {"AND", 80, kPage},  // 28
+    {"AND3", 80, kPage},  // 29
+    {"AND4", 80, kPage},  // 30
+    {"AND5", 80, kPage},  // 31
+    {"AND6", 80, kPage},  // 32
+    {"AND7", 80, kPage},  // 33
+    {"AND8", 80, kPage},  // 34
+    {"NOT", 80, kPage},  // 35
+    {"XOR", 80, kPage},  // 36
+    {"CNT", 80, kPage},  // 37
+    {"BIN", 80, kPage},  // 38
+    {"SEL1", 80, kPage},  // 39
+    {"SEL2", 80, kPage},  // 40
+    {"SEL3", 80, kPage},  // 41
+    {"SEL4", 80, kPage},  // 42
+    {"FF1", 80, kPage},  // 43
+    {"FF2", 80, kPage},  // 44
     {"CTR", 136, kPage},  // 45
-    {"ENV", 216, kFallback},  // 46
-    {"AHD", 64, kFallback},  // 47
+    {"ENV", 216, kPage},  // 46
+    {"AHD", 64, kPage},  // 47
     {"S/H", 80, kPage},  // 48
     {"GLI", 96, kPage},  // 49
     {"TRIG", 160, kPage},  // 50
-    {"SEQ", 400, kFallback},  // 51
-    {"SQ8", 400, kFallback},  // 52
-    {"BINSEQ", 400, kFallback},  // 53
-    {"SEL8", 80, kFallback},  // 54
-    {"SEL16", 80, kFallback},  // 55
-    {"SW1", 80, kFallback},  // 56
-    {"SW2", 80, kFallback},  // 57
-    {"SW3", 80, kFallback},  // 58
-    {"SW4", 80, kFallback},  // 59
+    {"SEQ", 400, kPage},  // 51
+    {"SQ8", 400, kPage},  // 52
+    {"BINSEQ", 400, kPage},  // 53
+    {"SEL8", 80, kPage},  // 54
+    {"SEL16", 80, kPage},  // 55
+    {"SW1", 80, kPage},  // 56
+    {"SW2", 80, kPage},  // 57
+    {"SW3", 80, kPage},  // 58
+    {"SW4", 80, kPage},  // 59
     {"FLA", 200, kPage},  // 60
     {"DLY", 200, kPage},  // 61
     {"SDY", 160, kPage},  // 62
     {"BIT", 96, kPage},  // 63
     {"CLP", 176, kPage},  // 64
-    {"SIN", 64, kFallback},  // 65
-    {"XYZ", 200, kFallback},  // 66
+    {"SIN", 64, kPage},  // 65
+    {"XYZ", 200, kPage},  // 66
     {"PAN", 160, kPage},  // 67
-    {"MX3", 176, kFallback},  // 68
-    {"MX4", 216, kFallback},  // 69
-    {"MX8", 216, kFallback},  // 70
-    {"MXO", 208, kFallback},  // 71
-    {"OUT", 64, kFallback},  // 72
-    {"OUTS", 64, kFallback},  // 73
-    {"CONM2", 64, kFallback},  // 74
-    {"CONS", 64, kFallback},  // 75
-    {"AUX", 64, kFallback},  // 76
-    {"RET", 64, kFallback},  // 77
+    {"MX3", 176, kPage},  // 68
+    {"MX4", 216, kPage},  // 69
+    {"MX8", 216, kPage},  // 70
+    {"MXO", 208, kPage},  // 71
+    {"OUT", 64, kPage},  // 72
+    {"OUTS", 64, kPage},  // 73
+    {"CONM2", 64, kPage},  // 74
+    {"CONS", 64, kPage},  // 75
+    {"AUX", 64, kPage},  // 76
+    {"RET", 64, kPage},  // 77
     {"ECF", 280, kPage},  // 78
     {"ECA", 216, kPage},  // 79
-    {"DRM4", 336, kFallback},  // 80
-    {"DRM8", 336, kFallback},  // 81
-    {"SAMP", 64, kFallback},  // 82
+    {"DRM4", 336, kPage},  // 80
+    {"DRM8", 336, kPage},  // 81
+    {"SAMP", 64, kPage},  // 82
 };
 
 TEST(Catalogue, EveryRowHasItsKeyWidthAndHelp) {
@@ -125,15 +122,7 @@ TEST(Catalogue, EveryRowHasItsKeyWidthAndHelp) {
         ASSERT_EQ(slot, 1);
         EXPECT_EQ((*table)[slot].width, row.width);
 
-        switch (row.help) {
-            case kNone: EXPECT_EQ(type.helpPage, nullptr); break;
-            case kFallback: EXPECT_STREQ(type.helpPage, kFallbackText); break;
-            case kPage:
-                if (type.helpPage != nullptr) {
-                    EXPECT_STRNE(type.helpPage, kFallbackText);
-                }
-                break;
-        }
+        EXPECT_EQ(type.helpPage == HelpPage::None, row.help == kNone);
     }
 }
 

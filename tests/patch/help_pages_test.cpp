@@ -1,41 +1,37 @@
-// The help pages against the catalogue: every page lists exactly the controls, inputs and
-// outputs its type has, under the labels the module shows, so a page cannot drift from its
-// module. A connector without a label is listed as "In" or "Out".
+// The help pages against the catalogue: every real type has a page, and every page lists
+// exactly the controls, inputs and outputs its type has, under the labels the module shows,
+// so a page cannot drift from its module. A connector without a label is listed as "In" or
+// "Out".
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "help/HelpTexts.h"
-#include "help/ModulePages.h"
 #include "patch/ModuleType.h"
 
 namespace ww {
 namespace {
 
-constexpr std::string_view kFallback = "Sorry, this module has no help information.";
+// The families that share one page, with the heading that page has.
+const std::map<HelpPage, std::string> kSharedHeadings = {{HelpPage::Adder, "ADD - 2-8 input adder"},
+                                                         {HelpPage::Or, "OR - 2-8 input logical OR"},
+                                                         {HelpPage::And, "AND - 2-8 input logical AND"}};
 
-// Types with a page of their own (the adders share one); every other real module type has
-// the fallback page, and types 0..2 have none.
-const std::set<std::string> kOwnPages = {"OSC", "MOS",   "RND", "FRM", "SINBNK", "OBVCF", "MMF", "VCA",
-                                         "AD2", "AD3",   "AD4", "AD5", "AD6",    "AD7",   "AD8", "MUL",
-                                         "SUB", "SPLIT", "CTR", "S/H", "GLI",    "TRIG",  "FLA", "DLY",
-                                         "SDY", "BIT",   "CLP", "PAN", "ECF",    "ECA"};
-// Pages without the "Available:" section.
-const std::set<std::string> kNoAvailable = {"FRM", "BIT", "CLP"};
-
-// Every tag the help window understands, plus the harmless openers the pages use.
+// Every tag the help window understands, plus the harmless openers the pages use. Links
+// ("a href=TOPIC", "/a") are allowed where `links` collects them.
 const std::set<std::string> kKnownTags = {
     "p",  "/p", "br", "hr", "ul", "/ul",   "li",           "/li",          "b",
     "/b", "u",  "/u", "i",  "/i", "/font", "font size=-1", "font size=+1", "font size=+2"};
 
 // Checks that the text is made only of known tags, the two entities and plain text, and
 // returns the problems found.
-std::vector<std::string> markupProblems(std::string_view text) {
+std::vector<std::string> markupProblems(std::string_view text, std::vector<std::string>* links = nullptr) {
     std::vector<std::string> problems;
     for (std::size_t pos = 0; pos < text.size(); ++pos) {
         if (text[pos] == '<') {
@@ -45,7 +41,10 @@ std::vector<std::string> markupProblems(std::string_view text) {
                 break;
             }
             const std::string tag(text.substr(pos + 1, close - pos - 1));
-            if (!kKnownTags.contains(tag)) problems.push_back("unknown tag <" + tag + ">");
+            if (links != nullptr && tag.starts_with("a href="))
+                links->push_back(tag.substr(7));
+            else if (!kKnownTags.contains(tag) && !(links != nullptr && tag == "/a"))
+                problems.push_back("unknown tag <" + tag + ">");
             pos = close;
         } else if (text[pos] == '&') {
             if (text.substr(pos, 4) != "&lt;" && text.substr(pos, 4) != "&gt;")
@@ -162,60 +161,56 @@ std::set<std::string> asSet(const std::vector<std::string>& names, const std::st
     return set;
 }
 
-bool hasControls(const ModuleType& type) {
-    return std::any_of(type.controlLabels.begin(), type.controlLabels.end(),
-                       [](Label l) { return l != nullptr; });
+template <std::size_t N>
+bool present(const std::array<Label, N>& labels) {
+    return std::any_of(labels.begin(), labels.end(), [](Label l) { return l != nullptr; });
 }
 
-TEST(HelpPages, EachTypeHasItsOwnPageTheFallbackOrNone) {
+TEST(HelpPages, EveryRealTypeHasAPageSharedOnlyWithinItsFamily) {
+    std::map<HelpPage, std::vector<std::string>> users;
     for (int t = 0; t < kNumModuleTypes; ++t) {
         const ModuleType& type = moduleTypes[static_cast<std::size_t>(t)];
         SCOPED_TRACE(std::string("type ") + std::to_string(t) + " " + type.key);
         if (t <= kTypeUnknown) {
-            EXPECT_EQ(type.helpPage, nullptr);  // the window shows its fixed message
-        } else if (kOwnPages.contains(type.key)) {
-            ASSERT_NE(type.helpPage, nullptr);
-            EXPECT_NE(std::string_view(type.helpPage), kFallback);
+            EXPECT_EQ(type.helpPage, HelpPage::None);  // the window shows its fixed message
+            EXPECT_EQ(help::modulePage(type.helpPage), "");
         } else {
-            ASSERT_NE(type.helpPage, nullptr);
-            EXPECT_EQ(std::string_view(type.helpPage), kFallback);
-        }
-    }
-    // The seven adders share one page; no other two types do.
-    std::map<const char*, std::vector<std::string>> users;
-    for (const ModuleType& type : moduleTypes)
-        if (type.helpPage != nullptr && std::string_view(type.helpPage) != kFallback)
+            EXPECT_GT(help::modulePage(type.helpPage).size(), 200u);
             users[type.helpPage].push_back(type.key);
-    for (const auto& [page, keys] : users) {
-        if (keys.size() > 1) {
-            EXPECT_EQ(keys, (std::vector<std::string>{"AD2", "AD3", "AD4", "AD5", "AD6", "AD7", "AD8"}));
         }
     }
+    for (const auto& [page, keys] : users) {
+        if (keys.size() == 1) continue;
+        ASSERT_TRUE(kSharedHeadings.contains(page)) << keys[0] << " and " << keys[1] << " share a page";
+        EXPECT_EQ(keys.size(), 7u);
+    }
+    EXPECT_EQ(users.size(), static_cast<std::size_t>(HelpPage::Count) - 1) << "a page no type uses";
 }
 
 TEST(HelpPages, EveryPageNamesExactlyTheControlsInputsAndOutputsOfItsType) {
     for (const ModuleType& type : moduleTypes) {
-        if (!kOwnPages.contains(type.key)) continue;
+        if (type.helpPage == HelpPage::None) continue;
         SCOPED_TRACE(type.key);
-        const std::string_view text = type.helpPage;
+        const std::string_view text = help::modulePage(type.helpPage);
         EXPECT_EQ(markupProblems(text), std::vector<std::string>{});
 
         const Page page = parsePage(text);
-        const bool adder = std::string_view(type.title) == "ADD";
-        EXPECT_EQ(page.heading, adder ? std::string("ADD - 2-8 input adder") : std::string(type.menuText));
+        const auto shared = kSharedHeadings.find(type.helpPage);
+        EXPECT_EQ(page.heading,
+                  shared != kSharedHeadings.end() ? shared->second : std::string(type.menuText));
         EXPECT_FALSE(page.descriptions.empty()) << "no description";
         for (const std::string& paragraph : page.descriptions)
             EXPECT_FALSE(paragraph.starts_with("??")) << paragraph;
 
-        // The sections, in their order.
+        // The sections, in their order; the last two are there on some pages only.
         std::vector<std::string> names;
         for (const Section& section : page.sections) names.push_back(section.name);
         std::vector<std::string> expected;
-        if (hasControls(type)) expected.push_back("Controls");
-        expected.insert(expected.end(), {"Inputs", "Outputs"});
-        if (std::find(names.begin(), names.end(), "Technical details") != names.end())
-            expected.push_back("Technical details");
-        if (!kNoAvailable.contains(type.key)) expected.push_back("Available");
+        if (present(type.controlLabels)) expected.push_back("Controls");
+        if (present(type.inputLabels)) expected.push_back("Inputs");
+        if (present(type.outputLabels)) expected.push_back("Outputs");
+        for (const char* optional : {"Technical details", "Available"})
+            if (std::find(names.begin(), names.end(), optional) != names.end()) expected.push_back(optional);
         EXPECT_EQ(names, expected);
 
         for (const Section& section : page.sections) {
@@ -255,6 +250,55 @@ TEST(HelpPages, TheCheckCatchesADriftedPage) {
               expectedNames(moduleTypes[19].outputLabels, "Out"));
     EXPECT_EQ(markupProblems("a & b <blink> c"),
               (std::vector<std::string>{"bare & at 2", "unknown tag <blink>"}));
+}
+
+// The contents page links the editor's and the windows' pages and every module page, in
+// the groups it is given and then those no group names; every link leads to a page.
+TEST(HelpPages, TheContentsLinkEveryPage) {
+    const std::string text = help::contentsText({{"Generators", {kTypeOsc, 4}}, {"Math", {11, 12, 18}}});
+    std::vector<std::string> links;
+    EXPECT_EQ(markupProblems(text, &links), std::vector<std::string>{});
+    std::map<std::string, int> times;
+    for (const std::string& link : links) {
+        ++times[link];
+        const std::optional<help::Topic> topic = help::findTopic(link);
+        ASSERT_TRUE(topic.has_value()) << link;
+        EXPECT_FALSE(topic->text.empty()) << link;
+    }
+    for (std::string_view topic : {help::kEditorTopic, help::kMixerTopic, help::kTransportTopic,
+                                   help::kScopeTopic, help::kMasterTopic, help::kHelpWindowTopic})
+        EXPECT_EQ(times[std::string(topic)], 1) << topic;
+    for (int t = kTypeUnknown + 1; t < kNumModuleTypes; ++t)
+        EXPECT_EQ(times[std::string("module:") + moduleTypes[static_cast<std::size_t>(t)].key], 1)
+            << moduleTypes[static_cast<std::size_t>(t)].key;
+    // The given groups in their order, then the rest.
+    const std::size_t generators = text.find("<u>Generators</u>"), math = text.find("<u>Math</u>"),
+                      rest = text.find("<u>Only from patch files</u>");
+    EXPECT_LT(generators, math);
+    EXPECT_LT(math, rest);
+    EXPECT_NE(rest, std::string::npos);
+    EXPECT_LT(text.find("module:OSC"), math);
+    EXPECT_GT(text.find("module:AD2"), math);
+    EXPECT_LT(text.find("module:AD2"), rest);
+
+    EXPECT_EQ(help::findTopic("module:NOPE"), std::nullopt);
+    EXPECT_EQ(help::findTopic("module:???"), std::nullopt);          // no page: nothing to open
+    EXPECT_EQ(help::findTopic(help::kContentsTopic), std::nullopt);  // the program builds it
+    EXPECT_EQ(help::findTopic("module:OSC")->text, help::modulePage(HelpPage::Osc));
+    EXPECT_EQ(help::findTopic(help::kAboutTopic)->title, "About");
+}
+
+TEST(HelpPages, WindowPagesAreWellFormed) {
+    for (std::string_view name : {help::kMixerTopic, help::kTransportTopic, help::kScopeTopic,
+                                  help::kMasterTopic, help::kHelpWindowTopic}) {
+        SCOPED_TRACE(name);
+        const std::string_view text = help::findTopic(name)->text;
+        std::vector<std::string> links;
+        EXPECT_EQ(markupProblems(text, &links), std::vector<std::string>{});
+        for (const std::string& link : links)
+            EXPECT_TRUE(link == help::kContentsTopic || help::findTopic(link)) << link;
+        EXPECT_TRUE(text.starts_with("<p><font size=+1><u>"));
+    }
 }
 
 TEST(HelpPages, AboutAndEditorPagesHaveTheirParts) {

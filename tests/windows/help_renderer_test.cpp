@@ -171,6 +171,28 @@ TEST(HelpLayout, UnclosedOrBrokenMarkupEndsTheTextWithoutHarm) {
     EXPECT_EQ(texts(lay("<br                              x>b")), (std::vector<Drawn>{{"b", 4, 0, 8}}));
 }
 
+// A link keeps its target's spelling, underlines its text (bold stays bold), wraps like
+// other text and ends at "</a>"; a click finds it by position.
+TEST(HelpLayout, LinksCarryTheirTargetAndAreUnderlined) {
+    const HelpLayout layout = lay("go <A HREF=module:S/H><b>S/H</b> - sample and hold</a> now", 150);
+    std::vector<std::string> links;
+    for (const HelpPiece& p : layout.pieces) links.push_back(p.link);
+    EXPECT_EQ(texts(layout), (std::vector<Drawn>{{"go ", 4, 0, 8},
+                                                 {"S/H", 34, 0, 8 | kHelpFontBold | kHelpFontUnderline},
+                                                 {" -", 70, 0, 8 | kHelpFontUnderline},
+                                                 {" sample", 4, 14, 8 | kHelpFontUnderline},
+                                                 {" and", 74, 14, 8 | kHelpFontUnderline},
+                                                 {" hold", 4, 28, 8 | kHelpFontUnderline},
+                                                 {" now", 54, 28, 8}}));
+    const std::string sh = "module:S/H";
+    EXPECT_EQ(links, (std::vector<std::string>{"", sh, sh, sh, sh, sh, ""}));
+    EXPECT_EQ(helpLinkAt(layout, 40, 5), sh);
+    EXPECT_EQ(helpLinkAt(layout, 10, 20), sh);
+    EXPECT_EQ(helpLinkAt(layout, 10, 5), "");    // "go "
+    EXPECT_EQ(helpLinkAt(layout, 60, 30), "");   // " now"
+    EXPECT_EQ(helpLinkAt(layout, 140, 20), "");  // beyond the line's end
+}
+
 TEST(HelpLayout, ScrollingMovesEveryPieceUpAndKeepsTheHeight) {
     const HelpLayout top = lay("a</p>b</p>");
     const HelpLayout scrolled = lay("a</p>b</p>", 200, 20);

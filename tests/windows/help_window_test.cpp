@@ -29,10 +29,7 @@ const ModuleType& typeByKey(std::string_view key) {
 }
 
 // What a module's help request hands the window: its page, or nothing.
-std::string pageOf(std::string_view key) {
-    const char* page = typeByKey(key).helpPage;
-    return page == nullptr ? std::string() : std::string(page);
-}
+std::string pageOf(std::string_view key) { return std::string(help::modulePage(typeByKey(key).helpPage)); }
 
 std::string firstLine(const HelpLayout& layout) {
     std::string line;
@@ -78,11 +75,8 @@ TEST_F(HelpWindowTest, ShowsTheTextUnderItsTitle) {
     EXPECT_EQ(firstLine(window.layout()), "OSC - Multifunction oscillator");
 }
 
-TEST_F(HelpWindowTest, FallbackPageAndTypesWithoutAPage) {
+TEST_F(HelpWindowTest, TypesWithoutAPage) {
     HelpWindow window(log, &owner);
-    window.showHelp("", pageOf("LOR"));
-    EXPECT_EQ(firstLine(window.layout()), "Sorry, this module has no help information.");
-
     for (const char* key : {"DEL", "???"}) {
         SCOPED_TRACE(key);
         window.showHelp("", pageOf(key));
@@ -178,7 +172,11 @@ TEST_F(HelpWindowTest, RealPagesFitTheWindow) {
     std::vector<std::pair<std::string, std::string>> pages = {{"about", std::string(help::aboutText())},
                                                               {"editor", std::string(help::editorText())}};
     for (const ModuleType& type : moduleTypes)
-        if (type.helpPage != nullptr) pages.emplace_back(type.key, type.helpPage);
+        if (type.helpPage != HelpPage::None) pages.emplace_back(type.key, help::modulePage(type.helpPage));
+    for (std::string_view topic : {help::kMixerTopic, help::kTransportTopic, help::kScopeTopic,
+                                   help::kMasterTopic, help::kHelpWindowTopic})
+        pages.emplace_back(topic, help::findTopic(topic)->text);
+    pages.emplace_back("contents", help::contentsText({}));
     for (const auto& [name, text] : pages) {
         SCOPED_TRACE(name);
         window.showHelp("", text);
@@ -199,12 +197,18 @@ TEST_F(HelpWindowTest, RealPagesFitTheWindow) {
 // With WW_HELP_SHOTS set to a folder, also saves them there as PNG files to look at.
 TEST_F(HelpWindowTest, RendersPagesAtBothPixelRatios) {
     HelpWindow window(log, &owner);
+    window.resize(600, 560);  // as the program first opens it
     const char* folder = std::getenv("WW_HELP_SHOTS");
-    const std::pair<const char*, std::string> pages[] = {{"osc", pageOf("OSC")},
-                                                         {"editor", std::string(help::editorText())},
-                                                         {"about", std::string(help::aboutText())},
-                                                         {"none", std::string()},
-                                                         {"selected", pageOf("OSC")}};
+    const std::pair<const char*, std::string> pages[] = {
+        {"osc", pageOf("OSC")},
+        {"editor", std::string(help::editorText())},
+        {"about", std::string(help::aboutText())},
+        {"none", std::string()},
+        {"selected", pageOf("OSC")},
+        {"env", pageOf("ENV")},
+        {"seq", pageOf("SEQ")},
+        {"mx3", pageOf("MX3")},
+        {"console", std::string(help::findTopic(help::kMixerTopic)->text)}};
     for (const auto& [name, text] : pages) {
         for (int ratio : {1, 2}) {
             SCOPED_TRACE(std::string(name) + " x" + std::to_string(ratio));
