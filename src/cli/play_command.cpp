@@ -33,6 +33,8 @@ struct PlayOptions {
     std::string record;
     std::optional<int> bufferSize;
     std::string device = "auto";
+    std::string name = "wirewright";
+    bool noConnect = false;
 };
 
 #ifdef WW_HAVE_AUDIO
@@ -42,12 +44,20 @@ constexpr auto kTick = std::chrono::milliseconds(100);
 
 class CliListener final : public AudioListener {
 public:
-    void warningMessage(const std::string& text) override { printError(text); }
+    void warningMessage(const std::string& text) override {
+        printError(text);
+        lastWarning_ = text;
+    }
+    // The details; a log line that only repeats the warning just shown is left out.
     void logLine(const std::string& line) override {
         std::string text = line;
         while (!text.empty() && text.back() == '\n') text.pop_back();
+        if (!lastWarning_.empty() && text.ends_with(lastWarning_)) return;
         printError(text);
     }
+
+private:
+    std::string lastWarning_;
 };
 
 // A two-channel level meter with the playback window's 14 segments, and the time.
@@ -113,12 +123,17 @@ int play(const PlayOptions& o) {
     stream.setLevelListener(&meter);
     stream.setMeterVisible(terminal);
 
-    const std::unique_ptr<AudioDevice> device = makeAudioDevice(*choice, "wirewright");
+    quietSoundLibraries();
+    const std::unique_ptr<AudioDevice> device = makeAudioDevice(*choice, {o.name, !o.noConnect});
     if (!stream.openAudio(*device)) return kExitFailure;  // the stream has said why
-    const int latencyMs = static_cast<int>(std::lround(5.0 * stream.bufferSize() / 2 / kSampleRate * 1000));
-    std::fprintf(stderr, "wirewright-cli: playing %s on %s (buffer size %d, latency %d ms)%s\n",
-                 inputName(o.patch).c_str(), device->name().c_str(), stream.bufferSize(), latencyMs,
-                 terminal ? ", Ctrl+C stops" : "");
+    // The five blocks, and what the converter holds back.
+    const int latencyMs = static_cast<int>(
+        std::lround((5.0 * stream.bufferSize() / 2 / kSampleRate + device->conversionDelay()) * 1000));
+    const std::string conversion =
+        device->deviceRate() == kSampleRate ? "no conversion" : "converted from 44100 Hz";
+    std::fprintf(stderr, "wirewright-cli: playing %s on %s at %d Hz, %s (buffer size %d, latency %d ms)%s\n",
+                 inputName(o.patch).c_str(), device->name().c_str(), device->deviceRate(), conversion.c_str(),
+                 stream.bufferSize(), latencyMs, terminal ? ", Ctrl+C stops" : "");
 
     // The stream starts stopped, as the program does: let its first five (silent) blocks
     // go out before the transport moves, so the sound starts on a block boundary.
@@ -146,9 +161,14 @@ int play(const PlayOptions& o) {
     const auto cpuStart = stream.audioThreadCpuTime();
     MeterLine line(terminal);
     bool recordingFailed = false;
+    bool deviceStopped = false;
     for (;;) {
         std::this_thread::sleep_for(kTick);
         stream.flushCapture();
+        if (!stream.audioOpen()) {
+            deviceStopped = true;  // the stream has said why and finished the recording
+            break;
+        }
         if (recording && stream.playState() != PlayState::kRecording) {
             recordingFailed = true;  // the stream stopped it and has said why
             break;
@@ -171,7 +191,7 @@ int play(const PlayOptions& o) {
                  "server, audio thread %.1f%% of one core\n",
                  wall, static_cast<unsigned long long>(device->underruns()),
                  static_cast<unsigned long long>(device->serverUnderflows()), wall > 0 ? 100.0 * cpu / wall : 0.0);
-    return recordingFailed ? kExitFailure : kExitOk;
+    return recordingFailed || deviceStopped ? kExitFailure : kExitOk;
 }
 
 #else
@@ -198,6 +218,10 @@ void addPlayCommand(CLI::App& app, CommandAction& run) {
     sub->add_option("--device", options->device,
                     "auto (JACK, else PulseAudio, else ALSA), jack, pulse, alsa or null")
         ->capture_default_str();
+    sub->add_option("--name", options->name,
+                    "The client name on a JACK server (a taken name gets a number from the server)")
+        ->capture_default_str();
+    sub->add_flag("--no-connect", options->noConnect, "JACK: leave the output ports unconnected");
     sub->callback([&run, options] { run = [options] { return play(*options); }; });
 }
 
