@@ -178,7 +178,8 @@ int play(const PlayOptions& o) {
         if (StopSignals::caught() != 0 || (o.seconds && elapsed >= *o.seconds)) break;
     }
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-    const double cpu = std::chrono::duration<double>(stream.audioThreadCpuTime() - cpuStart).count();
+    const double cpu =
+        deviceStopped ? 0.0 : std::chrono::duration<double>(stream.audioThreadCpuTime() - cpuStart).count();
     line.clear();
 
     // The last tick's flush, then Stop finishes the file; the queued blocks play out.

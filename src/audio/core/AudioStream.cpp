@@ -132,6 +132,12 @@ void AudioStream::closeAudio(std::chrono::milliseconds maxDrain) {
     while (std::chrono::steady_clock::now() < deadline &&
            (busy_.load() || blocksDone_.load() != blocksQueued_.load()))
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // A device that converts the rate still holds the last frames in its filter.
+    const auto held = std::chrono::duration<double>(device_->conversionDelay());
+    if (!deviceStopped_.load() && held.count() > 0)
+        std::this_thread::sleep_for(std::min<std::chrono::duration<double>>(
+            held + std::chrono::milliseconds(20), std::max<std::chrono::duration<double>>(
+                                                      deadline - std::chrono::steady_clock::now(), {})));
     device_->close();
     exit_.store(true);
     sem_post(&notices_);
