@@ -121,7 +121,9 @@ CommandTarget commandTarget(int id) {
         case cmd::kToggleToolbar:
         case cmd::kToggleMenuBar:
         case cmd::kAbout: return CommandTarget::MainWindow;
-        default: return CommandTarget::Editor;
+        default:
+            return id >= cmd::kSoundDeviceFirst && id <= cmd::kSoundDeviceLast ? CommandTarget::MainWindow
+                                                                               : CommandTarget::Editor;
     }
 }
 
@@ -149,7 +151,9 @@ void MainWindow::command(int id) {
         case cmd::kToggleToolbar: setToolbarVisible(!toolbarVisible_); return;
         case cmd::kToggleMenuBar: setMenuBarAttached(!menuBarAttached()); return;
         case cmd::kAbout: showHelp("About", std::string(help::aboutText())); return;
-        default: return;
+        default:
+            if (soundDevice_ && id >= cmd::kSoundDeviceFirst && id <= cmd::kSoundDeviceLast) soundDevice_(id);
+            return;
     }
 }
 

@@ -129,11 +129,9 @@ int play(const PlayOptions& o) {
     // The five blocks, and what the converter holds back.
     const int latencyMs = static_cast<int>(
         std::lround((5.0 * stream.bufferSize() / 2 / kSampleRate + device->conversionDelay()) * 1000));
-    const std::string conversion =
-        device->deviceRate() == kSampleRate ? "no conversion" : "converted from 44100 Hz";
-    std::fprintf(stderr, "wirewright-cli: playing %s on %s at %d Hz, %s (buffer size %d, latency %d ms)%s\n",
-                 inputName(o.patch).c_str(), device->name().c_str(), device->deviceRate(), conversion.c_str(),
-                 stream.bufferSize(), latencyMs, terminal ? ", Ctrl+C stops" : "");
+    std::fprintf(stderr, "wirewright-cli: playing %s on %s (buffer size %d, latency %d ms)%s\n",
+                 inputName(o.patch).c_str(), describeDevice(*device).c_str(), stream.bufferSize(), latencyMs,
+                 terminal ? ", Ctrl+C stops" : "");
 
     // The stream starts stopped, as the program does: let its first five (silent) blocks
     // go out before the transport moves, so the sound starts on a block boundary.

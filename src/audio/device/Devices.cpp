@@ -93,6 +93,12 @@ std::string_view deviceChoiceName(DeviceChoice choice) {
     return "auto";
 }
 
+std::string describeDevice(const AudioDevice& device) {
+    const int rate = device.deviceRate();
+    return device.name() + " at " + std::to_string(rate) + " Hz, " +
+           (rate == 44100 ? "no conversion" : "converted from 44100 Hz");
+}
+
 std::unique_ptr<AudioDevice> makeAudioDevice(DeviceChoice choice, const DeviceOptions& options) {
     switch (choice) {
         case DeviceChoice::kNull: return std::make_unique<NullDevice>();

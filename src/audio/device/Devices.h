@@ -25,6 +25,9 @@ struct DeviceOptions {
     bool connectPorts = true;
 };
 
+// An open device in words: "JACK at 48000 Hz, converted from 44100 Hz".
+std::string describeDevice(const AudioDevice& device);
+
 std::unique_ptr<AudioDevice> makeAudioDevice(DeviceChoice choice, const DeviceOptions& options = {});
 
 // Once, before the first device is made: ALSA's and JACK's own messages no longer go to
