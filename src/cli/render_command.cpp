@@ -121,7 +121,7 @@ class ConvertedBlocks final : public BlockSource, private RateConverter::Source 
 public:
     ConvertedBlocks(Synth& synth, int rate) : engine_(synth) {
         std::string error;
-        converter_.open(rate, error, false);
+        converter_.open(rate, error, RateConverter::Use::kOffline);
     }
     void next(std::int16_t* out, int values) override {
         converter_.convert(floats_.data(), values / 2, *this);

@@ -4,10 +4,37 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 #include <vector>
 
 #include "audio/device/RateConverter.h"
+
+// The device's callback must not allocate: this program counts the allocations made while
+// a flag is up, by standing in front of the C library's allocator (not under the
+// sanitizers, which have their own).
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#define WW_COUNT_ALLOCATIONS 1
+extern "C" void* __libc_malloc(std::size_t);
+extern "C" void* __libc_calloc(std::size_t, std::size_t);
+extern "C" void* __libc_realloc(void*, std::size_t);
+namespace {
+bool countAllocations = false;
+int allocations = 0;
+}  // namespace
+extern "C" void* malloc(std::size_t n) {
+    if (countAllocations) ++allocations;
+    return __libc_malloc(n);
+}
+extern "C" void* calloc(std::size_t n, std::size_t size) {
+    if (countAllocations) ++allocations;
+    return __libc_calloc(n, size);
+}
+extern "C" void* realloc(void* p, std::size_t n) {
+    if (countAllocations) ++allocations;
+    return __libc_realloc(p, n);
+}
+#endif
 
 namespace ww {
 namespace {
@@ -84,9 +111,8 @@ TEST(RateConverter, SinesKeepTheirLevelAndNothingElseComesAboveMinus100Dbfs) {
     }
 }
 
-// Ten minutes of sound, much faster than real time: the engine frames taken, scaled by the
-// rates, run ahead of the device's frames by no more than the filter's delay (which it
-// fills in blocks of its own), and never drift away.
+// Ten minutes of sound, much faster than real time: the engine frames taken are the
+// device's frames scaled by the rates, within one device frame, at every minute.
 TEST(RateConverter, TenMinutesDeliverTheScaledFrameCountWithoutDrift) {
     for (int rate : {22050, 48000, 96000, 192000}) {
         SCOPED_TRACE(testing::Message() << rate << " Hz device");
@@ -95,19 +121,37 @@ TEST(RateConverter, TenMinutesDeliverTheScaledFrameCountWithoutDrift) {
         ASSERT_TRUE(converter.open(rate, error)) << error;
         Sine source(440);
         std::vector<float> period(2 * kPeriod);
-        const auto ahead = [&] {
-            return static_cast<double>(converter.framesPulled()) * rate / RateConverter::kEngineRate -
-                   static_cast<double>(converter.framesDelivered());
-        };
         for (int minute = 1; minute <= 10; ++minute) {
             for (long long i = 0; i < 60LL * rate / kPeriod; ++i) converter.convert(period.data(), kPeriod, source);
             SCOPED_TRACE(testing::Message() << "after " << minute << " min");
-            EXPECT_GE(ahead(), 0.0);
-            EXPECT_LE(ahead(), converter.delayFrames() + kPeriod);
+            EXPECT_EQ(source.frames(), converter.framesPulled());
+            EXPECT_NEAR(static_cast<double>(converter.framesDelivered()),
+                        static_cast<double>(source.frames()) * rate / RateConverter::kEngineRate,
+                        static_cast<double>(rate) / RateConverter::kEngineRate);
         }
         EXPECT_GT(converter.delayFrames(), 0.0);
         EXPECT_LT(converter.delayFrames(), 0.05 * rate) << "more than 50 ms";
     }
+}
+
+// The device's pace: no period takes more engine frames than it needs, so the queue of
+// the smallest buffer size (640 frames) always has them.
+TEST(RateConverter, EachPeriodTakesOnlyTheEngineFramesItNeeds) {
+    for (int rate : {22050, 48000, 96000, 192000})
+        for (int period : {64, 256, 1024}) {
+            SCOPED_TRACE(testing::Message() << rate << " Hz device, periods of " << period);
+            RateConverter converter;
+            std::string error;
+            ASSERT_TRUE(converter.open(rate, error)) << error;
+            Sine source(440);
+            std::vector<float> out(2 * static_cast<std::size_t>(period));
+            const long long most = static_cast<long long>(period) * RateConverter::kEngineRate / rate + 1;
+            for (int i = 0; i < 2000; ++i) {
+                const long long before = source.frames();
+                converter.convert(out.data(), period, source);
+                ASSERT_LE(source.frames() - before, most) << "period " << i;
+            }
+        }
 }
 
 // Opening again forgets the last stream: the same sound converts to the same frames,
@@ -128,6 +172,27 @@ TEST(RateConverter, OpeningAgainStartsFromAResetFilter) {
     Sine none(0);
     for (float v : convertFrames(converter, none, 4800)) ASSERT_EQ(v, 0.0f);
 }
+
+#ifdef WW_COUNT_ALLOCATIONS
+// Once open, converting allocates nothing, whatever the period: the priming has grown
+// every buffer of the filter to its size.
+TEST(RateConverter, ConvertingAllocatesNothing) {
+    for (int rate : {22050, 48000, 96000, 192000}) {
+        SCOPED_TRACE(testing::Message() << rate << " Hz device");
+        RateConverter converter;
+        std::string error;
+        ASSERT_TRUE(converter.open(rate, error)) << error;
+        Sine sine(1000);
+        std::vector<float> out(2 * 1024);
+        allocations = 0;
+        countAllocations = true;
+        for (int period : {64, 256, 1024, 1000, 128, 32})
+            for (int i = 0; i < 2000; ++i) converter.convert(out.data(), period, sine);
+        countAllocations = false;
+        EXPECT_EQ(allocations, 0);
+    }
+}
+#endif
 
 TEST(RateConverter, RefusesRatesOutsideTheDevicesRange) {
     for (int rate : {0, 22049, 44100, 192001}) {
