@@ -1,8 +1,7 @@
 // The rate converter's cost: the CPU time one second of sound takes to convert from 44100
 // to the device's rate, in periods of 256 device frames as a JACK server asks for them;
-// and the latency it adds: how far the engine frames taken run ahead of the frames given,
-// on average over the periods ("ahead_mean_ms") and at most ("ahead_max_ms", the
-// converter's own figure that the programs add to the latency they show).
+// and the latency it adds ("latency_ms": the silence its FIFO starts with, the figure the
+// programs add to the latency they show).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -37,19 +36,11 @@ void BM_ConvertOneSecond(benchmark::State& state) {
     }
     Tone tone;
     std::vector<float> out(2 * kPeriod);
-    double sum = 0;
-    double periods = 0;
     for (auto _ : state) {
-        for (int done = 0; done < rate; done += kPeriod) {
-            converter.convert(out.data(), kPeriod, tone);
-            sum += static_cast<double>(converter.framesPulled()) * rate / ww::RateConverter::kEngineRate -
-                   static_cast<double>(converter.framesDelivered());
-            periods += 1;
-        }
+        for (int done = 0; done < rate; done += kPeriod) converter.convert(out.data(), kPeriod, tone);
         benchmark::DoNotOptimize(out.data());
     }
-    state.counters["ahead_mean_ms"] = 1000.0 * sum / periods / rate;
-    state.counters["ahead_max_ms"] = 1000.0 * converter.delayFrames() / rate;
+    state.counters["latency_ms"] = 1000.0 * converter.delayFrames() / rate;
 }
 BENCHMARK(BM_ConvertOneSecond)->Arg(48000)->Arg(88200)->Arg(96000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
