@@ -55,8 +55,13 @@ public:
     // conversion runs) and the latency the conversion adds, in seconds.
     virtual int deviceRate() const { return 44100; }
     virtual double conversionDelay() const { return 0; }
-    // UI thread, after the client heard deviceStopped: why, as the device tells it.
+    // UI thread, after the client heard deviceStopped (or stalled() said so): why, as the
+    // device tells it.
     virtual std::string stopReason() const { return {}; }
+    // UI thread, while open. The device has gone quiet without a word: it has not asked
+    // for sound for far longer than its periods (a sound server that went away without
+    // telling its clients). Asking marks it stopped.
+    virtual bool stalled() { return false; }
 };
 
 }  // namespace ww

@@ -179,6 +179,7 @@ void AudioStream::deviceStopped() noexcept {
 }
 
 bool AudioStream::checkDevice() {
+    if (audioOpen_ && !deviceStopped_.load() && device_->stalled()) deviceStopped_.store(true);
     if (!audioOpen_ || !deviceStopped_.load()) return false;
     std::string why = device_->stopReason();
     if (why.empty()) why = "no reason given";

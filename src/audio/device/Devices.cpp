@@ -49,6 +49,7 @@ public:
     int deviceRate() const override { return active_ != nullptr ? active_->deviceRate() : 44100; }
     double conversionDelay() const override { return active_ != nullptr ? active_->conversionDelay() : 0; }
     std::string stopReason() const override { return active_ != nullptr ? active_->stopReason() : ""; }
+    bool stalled() override { return active_ != nullptr && active_->stalled(); }
 
 private:
     std::vector<std::unique_ptr<AudioDevice>> devices_;

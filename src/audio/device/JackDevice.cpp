@@ -1,11 +1,17 @@
 #include "audio/device/JackDevice.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace ww {
 
 namespace {
+
+std::int64_t steadyNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 std::string statusText(jack_status_t status) {
     if ((status & JackServerFailed) != 0) return "no JACK server is running";
@@ -63,6 +69,8 @@ bool JackDevice::open(DeviceClient& client, std::string& error) {
     jack_set_xrun_callback(client_, &JackDevice::xrun, this);
     jack_on_info_shutdown(client_, &JackDevice::shutdown, this);
     running_.store(true);
+    stalledFlag_ = false;
+    lastProcess_.store(steadyNanoseconds());
     if (jack_activate(client_) != 0) {
         running_.store(false);
         return fail("the client cannot be activated");
@@ -91,7 +99,7 @@ void JackDevice::close() {
     if (client_ == nullptr) return;
     running_.store(false);
     // After a shutdown notice the server is gone: deactivating would ask it in vain.
-    if (!stopped_.load()) jack_deactivate(client_);
+    if (!stopped_.load() && !stalledFlag_) jack_deactivate(client_);
     jack_client_close(client_);
     client_ = nullptr;
     converter_.close();
@@ -101,7 +109,16 @@ double JackDevice::conversionDelay() const {
     return converter_.isOpen() ? converter_.delayFrames() / rate_ : 0.0;
 }
 
+bool JackDevice::stalled() {
+    if (client_ == nullptr || stopped_.load()) return false;
+    const double quiet = static_cast<double>(steadyNanoseconds() - lastProcess_.load()) * 1e-9;
+    if (quiet < kStallSeconds) return false;
+    stalledFlag_ = true;
+    return true;
+}
+
 std::string JackDevice::stopReason() const {
+    if (stalledFlag_) return "the JACK server has not asked for sound for over a second; it has gone";
     if (!stopped_.load()) return {};
     return reason_[0] != '\0' ? std::string(reason_.data()) : "the JACK server shut the client down";
 }
@@ -112,6 +129,7 @@ void JackDevice::pull(float* out, int frames) noexcept { queue_.pull(out, frames
 
 int JackDevice::process(jack_nframes_t frames, void* self) {
     auto* d = static_cast<JackDevice*>(self);
+    d->lastProcess_.store(steadyNanoseconds(), std::memory_order_relaxed);
     auto* left = static_cast<float*>(jack_port_get_buffer(d->ports_[0], frames));
     auto* right = static_cast<float*>(jack_port_get_buffer(d->ports_[1], frames));
     float* scratch = d->scratch_.data();

@@ -6,7 +6,8 @@
 // The process callback (the server's real-time thread) takes the frames from the queued
 // blocks, through the converter when one runs, and never allocates, locks or waits. A
 // server that goes away (it stopped or was killed) is reported to the client once, with
-// the server's reason.
+// the server's reason; one that goes silent without a notice is noticed after
+// kStallSeconds.
 #pragma once
 
 #include <jack/jack.h>
@@ -37,6 +38,7 @@ public:
     int deviceRate() const override { return rate_; }
     double conversionDelay() const override;
     std::string stopReason() const override;
+    bool stalled() override;
 
     // While open: the client's name as the server gave it.
     std::string clientName() const;
@@ -48,6 +50,7 @@ private:
     void pull(float* out, int frames) noexcept override;
     void connectToPlayback();
 
+    static constexpr double kStallSeconds = 1.5;
     // Frames handed to the ports at once; a longer period takes several.
     static constexpr int kScratchFrames = 1024;
 
@@ -64,6 +67,11 @@ private:
     std::atomic<bool> stopped_{false};
     std::array<char, 256> reason_{};  // written once, before stopped_
     std::atomic<std::uint64_t> xruns_{0};
+    // When the process callback last ran (steady clock, ns), and when the client was
+    // activated: a server that dies without a shutdown notice (PipeWire's JACK does so)
+    // is noticed by its silence.
+    std::atomic<std::int64_t> lastProcess_{0};
+    bool stalledFlag_ = false;  // UI thread
 };
 
 }  // namespace ww
