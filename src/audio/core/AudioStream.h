@@ -122,9 +122,9 @@ public:
     // changes nothing and is not reported; a header that cannot be written is.
     bool captureToWave(const std::string& path);
     // The main window's timer, every 100 ms: checkDevice, then, while recording or paused
-    // from recording, writes what the ring holds, in at most two writes. A write error stops the
-    // recording, finishes the file with sizes that describe what was written and tells
-    // the user.
+    // from recording, writes what the ring holds, in at most two writes. A write error
+    // stops the recording, finishes the file with sizes that describe what was written
+    // and tells the user.
     void flushCapture();
     // In states 1 and 3: PlayState 0, sizes written, file closed. What the ring still
     // holds is not written: the sizes describe the data of the last flush.
