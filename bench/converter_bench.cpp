@@ -42,7 +42,12 @@ void BM_ConvertOneSecond(benchmark::State& state) {
     }
     state.counters["latency_ms"] = 1000.0 * converter.delayFrames() / rate;
 }
-BENCHMARK(BM_ConvertOneSecond)->Arg(48000)->Arg(88200)->Arg(96000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ConvertOneSecond)
+    ->Arg(48000)
+    ->Arg(88200)
+    ->Arg(96000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0);
 
 }  // namespace
 

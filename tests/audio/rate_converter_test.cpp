@@ -64,7 +64,8 @@ private:
 std::vector<float> convertFrames(RateConverter& converter, RateConverter::Source& source, long long frames) {
     std::vector<float> out(static_cast<std::size_t>(2 * frames));
     for (long long at = 0; at < frames; at += kPeriod)
-        converter.convert(out.data() + 2 * at, static_cast<int>(std::min<long long>(kPeriod, frames - at)), source);
+        converter.convert(out.data() + 2 * at, static_cast<int>(std::min<long long>(kPeriod, frames - at)),
+                          source);
     return out;
 }
 
@@ -79,7 +80,8 @@ Fit fitSine(const std::vector<float>& v, int channel, std::size_t from, int rate
     double ss = 0, cc = 0, sc = 0, ys = 0, yc = 0;
     for (int i = 0; i < rate; ++i) {
         const double t = kTwoPi * hz * i / rate;
-        const double s = std::sin(t), c = std::cos(t), y = v[2 * (from + static_cast<std::size_t>(i)) + static_cast<std::size_t>(channel)];
+        const double s = std::sin(t), c = std::cos(t),
+                     y = v[2 * (from + static_cast<std::size_t>(i)) + static_cast<std::size_t>(channel)];
         ss += s * s, cc += c * c, sc += s * c, ys += y * s, yc += y * c;
     }
     const double det = ss * cc - sc * sc;
@@ -87,7 +89,8 @@ Fit fitSine(const std::vector<float>& v, int channel, std::size_t from, int rate
     double rest = 0;
     for (int i = 0; i < rate; ++i) {
         const double t = kTwoPi * hz * i / rate;
-        const double e = v[2 * (from + static_cast<std::size_t>(i)) + static_cast<std::size_t>(channel)] - a * std::sin(t) - b * std::cos(t);
+        const double e = v[2 * (from + static_cast<std::size_t>(i)) + static_cast<std::size_t>(channel)] -
+                         a * std::sin(t) - b * std::cos(t);
         rest += e * e;
     }
     return {10 * std::log10(a * a + b * b), 10 * std::log10(rest / rate / 0.5)};
@@ -122,7 +125,8 @@ TEST(RateConverter, TenMinutesDeliverTheScaledFrameCountWithoutDrift) {
         Sine source(440);
         std::vector<float> period(2 * kPeriod);
         for (int minute = 1; minute <= 10; ++minute) {
-            for (long long i = 0; i < 60LL * rate / kPeriod; ++i) converter.convert(period.data(), kPeriod, source);
+            for (long long i = 0; i < 60LL * rate / kPeriod; ++i)
+                converter.convert(period.data(), kPeriod, source);
             SCOPED_TRACE(testing::Message() << "after " << minute << " min");
             EXPECT_EQ(source.frames(), converter.framesPulled());
             EXPECT_NEAR(static_cast<double>(converter.framesDelivered()),

@@ -9,7 +9,8 @@ namespace ww {
 namespace {
 
 std::int64_t steadyNanoseconds() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -51,13 +52,16 @@ bool JackDevice::open(DeviceClient& client, std::string& error) {
     };
     rate_ = static_cast<int>(jack_get_sample_rate(client_));
     if (!RateConverter::isSupportedRate(rate_))
-        return fail("the server runs at " + std::to_string(rate_) + " frames a second; 22050 to 192000 can be played");
+        return fail("the server runs at " + std::to_string(rate_) +
+                    " frames a second; 22050 to 192000 can be played");
     if (rate_ != RateConverter::kEngineRate) {
         std::string why;
         if (!converter_.open(rate_, why)) return fail(why);
     }
-    ports_[0] = jack_port_register(client_, "left", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput | JackPortIsTerminal, 0);
-    ports_[1] = jack_port_register(client_, "right", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput | JackPortIsTerminal, 0);
+    ports_[0] = jack_port_register(client_, "left", JACK_DEFAULT_AUDIO_TYPE,
+                                   JackPortIsOutput | JackPortIsTerminal, 0);
+    ports_[1] = jack_port_register(client_, "right", JACK_DEFAULT_AUDIO_TYPE,
+                                   JackPortIsOutput | JackPortIsTerminal, 0);
     if (ports_[0] == nullptr || ports_[1] == nullptr) return fail("the output ports cannot be made");
 
     listener_ = &client;

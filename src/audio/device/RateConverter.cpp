@@ -40,7 +40,8 @@ bool RateConverter::open(int deviceRate, std::string& error, Use use) {
     soxr_error_t e = nullptr;
     soxr_ = soxr_create(kEngineRate, deviceRate, 2, &e, &io, &quality, &runtime);
     if (soxr_ == nullptr || e != nullptr) {
-        error = std::string("the rate converter could not be made: ") + (e != nullptr ? e : "no reason given");
+        error =
+            std::string("the rate converter could not be made: ") + (e != nullptr ? e : "no reason given");
         close();
         return false;
     }
@@ -106,8 +107,8 @@ void RateConverter::feed(const float* in, int frames) noexcept {
         std::size_t made = 0;
         // An empty input, never a null one (that would end the stream), lets the filter
         // give what it still holds.
-        soxr_process(soxr_, in + 2 * at, static_cast<std::size_t>(frames - at), &used, fifo_.data() + 2 * tail,
-                     static_cast<std::size_t>(room), &made);
+        soxr_process(soxr_, in + 2 * at, static_cast<std::size_t>(frames - at), &used,
+                     fifo_.data() + 2 * tail, static_cast<std::size_t>(room), &made);
         at += static_cast<int>(used);
         fifoFrames_ += static_cast<int>(made);
         if (made == 0 && (at == frames || used == 0)) return;
@@ -137,8 +138,8 @@ void RateConverter::convertOnDemand(float* out, int frames, Source& source) noex
         if (inputAt_ == inputFrames_) {
             // What the filter already holds goes first; only what it cannot give is
             // pulled anew.
-            soxr_process(soxr_, input_.data(), 0, &used, out + 2 * done, static_cast<std::size_t>(frames - done),
-                         &made);
+            soxr_process(soxr_, input_.data(), 0, &used, out + 2 * done,
+                         static_cast<std::size_t>(frames - done), &made);
             done += static_cast<int>(made);
             if (done == frames) break;
             // The engine frames that the rest of the output needs, rounded up; the filter
@@ -150,8 +151,8 @@ void RateConverter::convertOnDemand(float* out, int frames, Source& source) noex
             source.pull(input_.data(), inputFrames_);
             pulled_ += inputFrames_;
         }
-        soxr_process(soxr_, input_.data() + 2 * inputAt_, static_cast<std::size_t>(inputFrames_ - inputAt_), &used,
-                     out + 2 * done, static_cast<std::size_t>(frames - done), &made);
+        soxr_process(soxr_, input_.data() + 2 * inputAt_, static_cast<std::size_t>(inputFrames_ - inputAt_),
+                     &used, out + 2 * done, static_cast<std::size_t>(frames - done), &made);
         inputAt_ += static_cast<int>(used);
         done += static_cast<int>(made);
         // The filter always takes input or gives output; should it ever do neither, the
