@@ -191,7 +191,8 @@ void Application::startUp() {
 
     // Only the settings file's choice when the command line names none (tests always do).
     quietSoundLibraries();
-    const DeviceChoice device = options_.device ? *options_.device : loadSoundDevice().value_or(DeviceChoice::kAuto);
+    const DeviceChoice device =
+        options_.device ? *options_.device : loadSoundDevice().value_or(DeviceChoice::kAuto);
     openSoundDevice(device);
     p.window->setSoundDeviceHandler([this](int id) {
         const DeviceChoice choice = soundDeviceOfCommand(id);
@@ -241,8 +242,7 @@ void Application::openSoundDevice(DeviceChoice choice) {
     {
         QuitSignalsBlocked blocked;
         p.device = makeAudioDevice(choice, options_.deviceOptions);
-        if (p.audio.openAudio(*p.device))
-            p.log->write("Audio: " + describeDevice(*p.device) + "\n");
+        if (p.audio.openAudio(*p.device)) p.log->write("Audio: " + describeDevice(*p.device) + "\n");
     }
     p.window->menus().updateSoundDeviceChecks(choice);
 }

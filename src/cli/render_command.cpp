@@ -135,7 +135,8 @@ private:
         while (frames > 0) {
             const int n = std::min(frames, kBlockValues / 2);
             engine_.next(block_.data(), 2 * n);
-            for (int i = 0; i < 2 * n; ++i) *out++ = static_cast<float>(block_[static_cast<std::size_t>(i)]) / 32768.0f;
+            for (int i = 0; i < 2 * n; ++i)
+                *out++ = static_cast<float>(block_[static_cast<std::size_t>(i)]) / 32768.0f;
             frames -= n;
         }
     }

@@ -382,7 +382,8 @@ TEST(Program, TheSoundDeviceChoiceIsCheckedOpenedAndKept) {
     EXPECT_EQ(loadSoundDevice(), DeviceChoice::kPulse);
     writeFile(file, "[audio]\ndevice=loud\n");
     EXPECT_EQ(loadSoundDevice(), std::nullopt);
-    for (const auto& [name, value] : {std::pair{"XDG_CONFIG_HOME", oldConfig}, std::pair{"JACK_DEFAULT_SERVER", oldServer}})
+    for (const auto& [name, value] :
+         {std::pair{"XDG_CONFIG_HOME", oldConfig}, std::pair{"JACK_DEFAULT_SERVER", oldServer}})
         value.isNull() ? qunsetenv(name) : qputenv(name, value);
 }
 

@@ -7,13 +7,12 @@
 //
 // Skipped when no JACK server can be started. Every wait is bounded.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <jack/jack.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
@@ -136,7 +135,8 @@ public:
     }
     // After close: the left channel as it came.
     std::vector<float> left() const {
-        return {left_.begin(), left_.begin() + static_cast<std::ptrdiff_t>(frames_.load(std::memory_order_acquire))};
+        return {left_.begin(),
+                left_.begin() + static_cast<std::ptrdiff_t>(frames_.load(std::memory_order_acquire))};
     }
     // After close: the frames as 16-bit values, or what was not a 16-bit value as 99999.
     std::vector<std::int32_t> values() const {
@@ -196,10 +196,12 @@ struct Server {
     std::string name;
     std::string skipReason;  // set when no server could be had
 
-    Server(const test::ScratchDir& dir, int rate) : name("ww-e2e-" + std::to_string(getpid()) + "-" + std::to_string(rate)) {
-        jackd = std::make_unique<Child>(
-            std::vector<std::string>{"jackd", "--no-mlock", "-n", name, "-d", "dummy", "-r", std::to_string(rate), "-p", "1024"},
-            dir.file("jackd.log"));
+    Server(const test::ScratchDir& dir, int rate)
+        : name("ww-e2e-" + std::to_string(getpid()) + "-" + std::to_string(rate)) {
+        jackd =
+            std::make_unique<Child>(std::vector<std::string>{"jackd", "--no-mlock", "-n", name, "-d", "dummy",
+                                                             "-r", std::to_string(rate), "-p", "1024"},
+                                    dir.file("jackd.log"));
         if (!jackd->started()) {
             skipReason = "jackd cannot be run";
             return;
@@ -220,7 +222,8 @@ struct Server {
     bool connect(Child& player, const std::string& client) {
         bool connected = false;
         for (auto end = Clock::now() + 10s; Clock::now() < end && player.running() && !connected;) {
-            const char** ports = jack_get_ports(recorder->client(), ("^" + client + ":").c_str(), nullptr, JackPortIsOutput);
+            const char** ports =
+                jack_get_ports(recorder->client(), ("^" + client + ":").c_str(), nullptr, JackPortIsOutput);
             if (ports != nullptr && ports[0] != nullptr && ports[1] != nullptr)
                 connected = jack_connect(recorder->client(), ports[0], recorder->portName(0).c_str()) == 0 &&
                             jack_connect(recorder->client(), ports[1], recorder->portName(1).c_str()) == 0;
@@ -237,7 +240,8 @@ struct Server {
 template <class V>
 double frequency(const V& v, std::size_t stride, std::size_t from, std::size_t to, double rate) {
     double peak = 0;
-    for (std::size_t i = from; i < to; ++i) peak = std::max(peak, std::abs(static_cast<double>(v[i * stride])));
+    for (std::size_t i = from; i < to; ++i)
+        peak = std::max(peak, std::abs(static_cast<double>(v[i * stride])));
     double first = -1, last = -1;
     int crossings = 0;
     bool armed = false;
@@ -346,16 +350,19 @@ TEST(JackEndToEnd, ConvertedToTheServersRateTheSineKeepsItsFrequencyAndLength) {
         Server server(dir, rate);
         if (!server.skipReason.empty()) GTEST_SKIP() << server.skipReason;
         jack_status_t status{};
-        jack_client_t* first = jack_client_open("wirewright", static_cast<jack_options_t>(JackNoStartServer | JackUseExactName), &status);
+        jack_client_t* first = jack_client_open(
+            "wirewright", static_cast<jack_options_t>(JackNoStartServer | JackUseExactName), &status);
         ASSERT_NE(first, nullptr);
 
         const std::string wav = dir.file("played.wav");
-        Child play({WW_CLI_PATH, "play", kSine, "--seconds", "3", "--record", wav, "--device", "jack", "--no-connect"},
+        Child play({WW_CLI_PATH, "play", kSine, "--seconds", "3", "--record", wav, "--device", "jack",
+                    "--no-connect"},
                    dir.file("play.log"));
         ASSERT_TRUE(play.started());
         std::string client;
         for (auto end = Clock::now() + 10s; Clock::now() < end && client.empty() && play.running();) {
-            const char** ports = jack_get_ports(server.recorder->client(), "^wirewright-", nullptr, JackPortIsOutput);
+            const char** ports =
+                jack_get_ports(server.recorder->client(), "^wirewright-", nullptr, JackPortIsOutput);
             if (ports != nullptr && ports[0] != nullptr && ports[1] != nullptr) {
                 const std::string left = ports[0], right = ports[1];
                 client = left.substr(0, left.find(':'));
@@ -368,13 +375,15 @@ TEST(JackEndToEnd, ConvertedToTheServersRateTheSineKeepsItsFrequencyAndLength) {
         ASSERT_FALSE(client.empty()) << fileText(dir.file("play.log"));
         std::this_thread::sleep_for(200ms);
         const char** links = jack_port_get_all_connections(
-            server.recorder->client(), jack_port_by_name(server.recorder->client(), (client + ":left").c_str()));
+            server.recorder->client(),
+            jack_port_by_name(server.recorder->client(), (client + ":left").c_str()));
         EXPECT_EQ(links, nullptr) << "--no-connect, yet connected to " << (links != nullptr ? links[0] : "");
         if (links != nullptr) jack_free(links);
         ASSERT_TRUE(server.connect(play, client));
         ASSERT_TRUE(play.wait(30s)) << "play did not end";
         EXPECT_EQ(play.exitCode(), 0) << fileText(dir.file("play.log"));
-        EXPECT_NE(fileText(dir.file("play.log")).find("at " + std::to_string(rate) + " Hz, converted from 44100 Hz"),
+        EXPECT_NE(fileText(dir.file("play.log"))
+                      .find("at " + std::to_string(rate) + " Hz, converted from 44100 Hz"),
                   std::string::npos)
             << fileText(dir.file("play.log"));
         server.recorder->close();
@@ -421,7 +430,8 @@ TEST(JackEndToEnd, AServerThatIsKilledEndsPlayWithTheReasonAndAWholeRecording) {
     server.recorder->close();
     server.jackd->kill9();
     const auto killed = Clock::now();
-    ASSERT_TRUE(play.wait(20s)) << "play did not end after the server went:\n" << fileText(dir.file("play.log"));
+    ASSERT_TRUE(play.wait(20s)) << "play did not end after the server went:\n"
+                                << fileText(dir.file("play.log"));
     const double seconds = std::chrono::duration<double>(Clock::now() - killed).count();
     const std::string log = fileText(dir.file("play.log"));
     EXPECT_EQ(play.exitCode(), 1) << log;

@@ -101,8 +101,8 @@ std::string expectedHeader(std::uint32_t frames, std::uint32_t rate = 44100) {
                            static_cast<char>(v >> 24)};
     };
     const std::uint32_t data = frames * 4;
-    return "RIFF" + le32(data + 36) + "WAVEfmt " + le32(16) + std::string("\x01\x00\x02\x00", 4) + le32(rate) +
-           le32(rate * 4) + std::string("\x04\x00\x10\x00", 4) + "data" + le32(data);
+    return "RIFF" + le32(data + 36) + "WAVEfmt " + le32(16) + std::string("\x01\x00\x02\x00", 4) +
+           le32(rate) + le32(rate * 4) + std::string("\x04\x00\x10\x00", 4) + "data" + le32(data);
 }
 
 TEST_F(CliTest, WrongUsageExitsWithTwo) {

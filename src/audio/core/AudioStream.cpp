@@ -136,8 +136,8 @@ void AudioStream::closeAudio(std::chrono::milliseconds maxDrain) {
     const auto held = std::chrono::duration<double>(device_->conversionDelay());
     if (!deviceStopped_.load() && held.count() > 0)
         std::this_thread::sleep_for(std::min<std::chrono::duration<double>>(
-            held + std::chrono::milliseconds(20), std::max<std::chrono::duration<double>>(
-                                                      deadline - std::chrono::steady_clock::now(), {})));
+            held + std::chrono::milliseconds(20),
+            std::max<std::chrono::duration<double>>(deadline - std::chrono::steady_clock::now(), {})));
     device_->close();
     exit_.store(true);
     sem_post(&notices_);

@@ -14,7 +14,8 @@ inline constexpr int kBitsPerSample = 16;
 
 // The header of a file with `dataBytes` bytes of sample data at `rate` frames a second;
 // the RIFF size is dataBytes + 36.
-std::array<std::uint8_t, kWavHeaderBytes> wavHeader(std::uint32_t dataBytes, std::uint32_t rate = kSampleRate);
+std::array<std::uint8_t, kWavHeaderBytes> wavHeader(std::uint32_t dataBytes,
+                                                    std::uint32_t rate = kSampleRate);
 
 // Writes v little-endian into p[0..3].
 void putLe32(std::uint8_t* p, std::uint32_t v);

@@ -19,7 +19,8 @@ namespace {
 // The first of several devices that opens; the others stay closed.
 class FirstThatOpens final : public AudioDevice {
 public:
-    explicit FirstThatOpens(std::vector<std::unique_ptr<AudioDevice>> devices) : devices_(std::move(devices)) {}
+    explicit FirstThatOpens(std::vector<std::unique_ptr<AudioDevice>> devices)
+        : devices_(std::move(devices)) {}
 
     bool open(DeviceClient& client, std::string& error) override {
         error.clear();
@@ -44,7 +45,9 @@ public:
         if (active_ != nullptr) active_->close();
     }
     std::uint64_t underruns() const override { return active_ != nullptr ? active_->underruns() : 0; }
-    std::uint64_t serverUnderflows() const override { return active_ != nullptr ? active_->serverUnderflows() : 0; }
+    std::uint64_t serverUnderflows() const override {
+        return active_ != nullptr ? active_->serverUnderflows() : 0;
+    }
     std::string name() const override { return active_ != nullptr ? active_->name() : "none"; }
     int deviceRate() const override { return active_ != nullptr ? active_->deviceRate() : 44100; }
     double conversionDelay() const override { return active_ != nullptr ? active_->conversionDelay() : 0; }
@@ -77,8 +80,8 @@ void alsaMessage(const char* file, int line, const char* function, int, const ch
 }  // namespace
 
 std::optional<DeviceChoice> parseDeviceChoice(std::string_view text) {
-    for (DeviceChoice c : {DeviceChoice::kAuto, DeviceChoice::kJack, DeviceChoice::kPulse, DeviceChoice::kAlsa,
-                           DeviceChoice::kNull})
+    for (DeviceChoice c : {DeviceChoice::kAuto, DeviceChoice::kJack, DeviceChoice::kPulse,
+                           DeviceChoice::kAlsa, DeviceChoice::kNull})
         if (text == deviceChoiceName(c)) return c;
     return std::nullopt;
 }
@@ -103,7 +106,8 @@ std::string describeDevice(const AudioDevice& device) {
 std::unique_ptr<AudioDevice> makeAudioDevice(DeviceChoice choice, const DeviceOptions& options) {
     switch (choice) {
         case DeviceChoice::kNull: return std::make_unique<NullDevice>();
-        case DeviceChoice::kJack: return std::make_unique<JackDevice>(options.clientName, options.connectPorts);
+        case DeviceChoice::kJack:
+            return std::make_unique<JackDevice>(options.clientName, options.connectPorts);
         case DeviceChoice::kPulse:
             return std::make_unique<RtAudioDevice>(std::vector{RtAudio::LINUX_PULSE}, options.clientName);
         case DeviceChoice::kAlsa:
@@ -112,8 +116,8 @@ std::unique_ptr<AudioDevice> makeAudioDevice(DeviceChoice choice, const DeviceOp
     }
     std::vector<std::unique_ptr<AudioDevice>> devices;
     devices.push_back(std::make_unique<JackDevice>(options.clientName, options.connectPorts));
-    devices.push_back(
-        std::make_unique<RtAudioDevice>(std::vector{RtAudio::LINUX_PULSE, RtAudio::LINUX_ALSA}, options.clientName));
+    devices.push_back(std::make_unique<RtAudioDevice>(std::vector{RtAudio::LINUX_PULSE, RtAudio::LINUX_ALSA},
+                                                      options.clientName));
     return std::make_unique<FirstThatOpens>(std::move(devices));
 }
 

@@ -39,7 +39,8 @@ bool offers(const RtAudio::DeviceInfo& info, unsigned int rate) {
 void RtAudioDevice::streamError(RtAudioError::Type type, const std::string& text) {
     RtAudioDevice* device = runningDevice.load();
     if (device == nullptr || device->stopped_.load()) return;
-    const bool writeFailed = text.find("write error") != std::string::npos && text.find("underrun") == std::string::npos &&
+    const bool writeFailed = text.find("write error") != std::string::npos &&
+                             text.find("underrun") == std::string::npos &&
                              text.find("Broken pipe") == std::string::npos;
     if (type == RtAudioError::WARNING || type == RtAudioError::DEBUG_WARNING) {
         if (!writeFailed) return;
