@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
     }
     AudioStream stream(synth);
     stream.setBufferSize(bufferSize);
-    const auto device = makeAudioDevice(*choice, "wirewright");
+    quietSoundLibraries();
+    const auto device = makeAudioDevice(*choice);
     if (!stream.openAudio(*device)) {
         std::fprintf(stderr, "jack_play: the %s device did not open\n", deviceName.c_str());
         return 1;

@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
-# Real time on a JACK server of its own (dummy driver, 44100 Hz, PERIOD frames): a trivial
+# Real time on a JACK server of its own (dummy driver, RATE Hz, PERIOD frames): a trivial
 # client, jack_metro, runs throughout as the baseline; for SECONDS each, first alone, then
 # beside jack_play of patches/demo.wrp, then beside jack_play of the 64-voice patch, at
 # buffer size 256. For each stretch it prints the server's xruns from its log: those of
 # the driver itself, of jack_metro and of our client ("was not finished"), and jack_play's
 # report: underruns split into our queue found empty and the server's xrun reports (which
 # every client receives, whoever was late), and the worst delay from a completion notice
-# to the start of its refill.
+# to the start of its refill. At a RATE other than 44100 our client converts the stream.
 #
-#   bench/jack_xruns.sh BUILD_DIR [SECONDS] [PERIOD]
+#   bench/jack_xruns.sh BUILD_DIR [SECONDS] [PERIOD] [RATE]
 set -euo pipefail
-build=${1:?usage: jack_xruns.sh BUILD_DIR [SECONDS] [PERIOD]}
+build=${1:?usage: jack_xruns.sh BUILD_DIR [SECONDS] [PERIOD] [RATE]}
 seconds=${2:-60}
 period=${3:-128}
+rate=${4:-44100}
 root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 export JACK_DEFAULT_SERVER="wwbench$$"
@@ -29,7 +30,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-jackd --no-mlock -n "$JACK_DEFAULT_SERVER" -d dummy -r 44100 -p "$period" >"$work/jackd.log" 2>&1 &
+jackd --no-mlock -n "$JACK_DEFAULT_SERVER" -d dummy -r "$rate" -p "$period" >"$work/jackd.log" 2>&1 &
 pids+=($!)
 jack_wait -w -t 10 >/dev/null 2>&1
 jack_metro -b 120 >/dev/null 2>&1 &
@@ -44,7 +45,7 @@ report() {  # label, marks before and after
   printf '%-28s server xruns: driver %d, jack_metro %d, wirewright %d\n' "$1" $((d1 - d0)) $((m1 - m0)) $((w1 - w0))
 }
 
-echo "load before: $(cut -d' ' -f1-3 /proc/loadavg); JACK dummy driver, period $period frames; $seconds s each"
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg); JACK dummy driver at $rate Hz, period $period frames; $seconds s each"
 a=$(mark); sleep "$seconds"; b=$(mark)
 report "jack_metro alone" "$a" "$b"
 play() {  # label, jack_play's patch arguments

@@ -9,7 +9,9 @@ packages=(
   # build
   cmake ninja-build g++ ccache pkg-config
   # core libraries and tools
-  libcli11-dev librtaudio-dev libjack-jackd2-dev
+  libcli11-dev librtaudio-dev libjack-jackd2-dev libasound2-dev
+  # the sample-rate converter between the engine's 44100 Hz and a device's own rate
+  libsoxr-dev
   # tests, benchmarks, sanitizers and fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev valgrind
   # the end-to-end audio test: a JACK server with the dummy driver

@@ -10,7 +10,9 @@
 
 #include "app/Dialogs.h"
 #include "app/MainWindow.h"
+#include "app/Menus.h"
 #include "app/Recovery.h"
+#include "app/SoundDeviceSetting.h"
 #include "audio/core/AudioStream.h"
 #include "engine/Synth.h"
 #include "file/Log.h"
@@ -187,11 +189,16 @@ void Application::startUp() {
         p.log->write("Activated: mainWindow\n");
     }
 
-    {
-        QuitSignalsBlocked blocked;
-        p.device = makeAudioDevice(options_.device, "wirewright");
-        p.audio.openAudio(*p.device);
-    }
+    // Only the settings file's choice when the command line names none (tests always do).
+    quietSoundLibraries();
+    const DeviceChoice device =
+        options_.device ? *options_.device : loadSoundDevice().value_or(DeviceChoice::kAuto);
+    openSoundDevice(device);
+    p.window->setSoundDeviceHandler([this](int id) {
+        const DeviceChoice choice = soundDeviceOfCommand(id);
+        saveSoundDevice(choice);
+        openSoundDevice(choice);
+    });
 
     p.session.loadPatchFile(path(kAutoloadName), false, true);
     p.window->updateCableChecks();
@@ -227,6 +234,17 @@ void Application::startUp() {
     QObject::connect(&p.recoveryTimer, &QTimer::timeout, [this] { writeRecovery(); });
     p.recoveryTimer.start(kRecoveryPeriodMs);
     p.started = true;
+}
+
+void Application::openSoundDevice(DeviceChoice choice) {
+    Parts& p = *parts_;
+    p.audio.closeAudio(std::chrono::milliseconds(0));
+    {
+        QuitSignalsBlocked blocked;
+        p.device = makeAudioDevice(choice, options_.deviceOptions);
+        if (p.audio.openAudio(*p.device)) p.log->write("Audio: " + describeDevice(*p.device) + "\n");
+    }
+    p.window->menus().updateSoundDeviceChecks(choice);
 }
 
 void Application::writeRecovery() {

@@ -27,7 +27,9 @@ class MainWindow;
 struct AppOptions {
     // The folder the autoload patch and the log live in ("" = the current folder).
     std::string folder;
-    DeviceChoice device = DeviceChoice::kAuto;
+    // The sound device; none given: the one kept in the settings file, else kAuto.
+    std::optional<DeviceChoice> device;
+    DeviceOptions deviceOptions;
     // A patch to open after the autoload patch (the command line's PATCH).
     std::string openPatch;
     // The folder of the recovery file; "" = none is written.
@@ -73,6 +75,9 @@ public:
     void writeRecovery();
 
 private:
+    // Closes the sound device in use, if any, and opens `choice` under the same stream.
+    void openSoundDevice(DeviceChoice choice);
+
     struct Parts;
     AppOptions options_;
     std::unique_ptr<Parts> parts_;

@@ -12,7 +12,10 @@ const char* const kUsageText =
     "opens PATCH if one is given. The log is wirewright.log in the same folder.\n"
     "\n"
     "  --device NAME  the sound device: auto (JACK, else PulseAudio, else ALSA), jack,\n"
-    "                 pulse, alsa or null (no sound)\n"
+    "                 pulse, alsa or null (no sound); without it, the one chosen in\n"
+    "                 Config > Sound device\n"
+    "  --name NAME    the client name on a JACK server (default wirewright)\n"
+    "  --no-connect   JACK: leave the output ports unconnected\n"
     "  --desktop      work in the user's data folder ($XDG_DATA_HOME/wirewright) instead of\n"
     "                 the current folder (the desktop menu starts the program so)\n"
     "  --help         this text\n"
@@ -48,6 +51,18 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
                 return line;
             }
             line.device = *choice;
+        } else if (options && arg == "--no-connect") {
+            line.noConnect = true;
+        } else if (options && (arg == "--name" || arg.starts_with("--name="))) {
+            if (arg == "--name" && i + 1 >= args.size()) {
+                line.error = "--name needs a value";
+                return line;
+            }
+            line.name = arg == "--name" ? args[++i] : arg.substr(7);
+            if (line.name.empty()) {
+                line.error = "--name needs a value";
+                return line;
+            }
         } else if (options && arg.size() > 1 && arg[0] == '-') {
             line.error = "unknown option " + arg;
             return line;

@@ -1,4 +1,5 @@
-// The desktop program's command line: wirewright [--device NAME] [--desktop] [PATCH].
+// The desktop program's command line:
+// wirewright [--device NAME] [--name NAME] [--no-connect] [--desktop] [PATCH].
 #pragma once
 
 #include <optional>
@@ -10,7 +11,9 @@
 namespace ww {
 
 struct CommandLine {
-    DeviceChoice device = DeviceChoice::kAuto;
+    std::optional<DeviceChoice> device;  // none given: the kept setting
+    std::string name = "wirewright";     // the JACK client name
+    bool noConnect = false;
     std::string patch;     // "" = none
     bool desktop = false;  // started from the desktop menu: work in the user's data folder
     bool help = false;

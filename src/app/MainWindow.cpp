@@ -132,7 +132,9 @@ CommandTarget commandTarget(int id) {
         case cmd::kToggleMenuBar:
         case cmd::kHelpContents:
         case cmd::kAbout: return CommandTarget::MainWindow;
-        default: return CommandTarget::Editor;
+        default:
+            return id >= cmd::kSoundDeviceFirst && id <= cmd::kSoundDeviceLast ? CommandTarget::MainWindow
+                                                                               : CommandTarget::Editor;
     }
 }
 
@@ -161,7 +163,9 @@ void MainWindow::command(int id) {
         case cmd::kToggleMenuBar: setMenuBarAttached(!menuBarAttached()); return;
         case cmd::kHelpContents: showHelpTopic(std::string(help::kContentsTopic)); return;
         case cmd::kAbout: showHelpTopic(std::string(help::kAboutTopic)); return;
-        default: return;
+        default:
+            if (soundDevice_ && id >= cmd::kSoundDeviceFirst && id <= cmd::kSoundDeviceLast) soundDevice_(id);
+            return;
     }
 }
 

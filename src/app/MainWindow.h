@@ -69,6 +69,8 @@ public:
 
     // Called when the user closes the window or chooses Exit: ends the message loop.
     void setQuitHandler(std::function<void()> quit) { quit_ = std::move(quit); }
+    // Config > "Sound device": the item chosen, as its command id.
+    void setSoundDeviceHandler(std::function<void(int)> choose) { soundDevice_ = std::move(choose); }
 
     void command(int id);
     void layoutPages();
@@ -142,6 +144,7 @@ private:
     bool helpPlaced_ = false;
     QBasicTimer timer_;
     std::function<void()> quit_;
+    std::function<void(int)> soundDevice_;
 };
 
 // The client area: paints the toolbar, takes its clicks and the keys, and holds the

@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "app/SoundDeviceSetting.h"
 #include "gui/Commands.h"
 #include "patch/ModuleType.h"
 
@@ -65,7 +66,14 @@ std::vector<MenuEntry> menuBarTable() {
                           item("Set BufferSize 4096 * 5 (116 ms)", 36),
                           item("Set BufferSize 8192 * 5 (232 ms)", 37),
                           item("Set BufferSize 16384 * 5 (464 ms)", 38),
-                          item("Set BufferSize 32768 * 5 (928 ms)", 39)})}),
+                          item("Set BufferSize 32768 * 5 (928 ms)", 39)}),
+                 // Beyond the menu's own items: the sound device, kept across runs.
+                 submenu("Sound device", [] {
+                     std::vector<MenuEntry> entries;
+                     for (int id = cmd::kSoundDeviceFirst; id <= cmd::kSoundDeviceLast; ++id)
+                         entries.push_back(item(soundDeviceMenuText(soundDeviceOfCommand(id)), id));
+                     return entries;
+                 }())}),
         submenu("&Window", {item("Output &Scope", 23), item("&Playback control", 24),
                             item("&Mixing Console", 25)}),
         submenu("&Help", {item("&Context help\tF1", 40), item("Contents", 41),
@@ -168,6 +176,11 @@ void Menus::updateCableChecks(int cableMode, int cableColorIndex) {
         setChecked(cmd::kCableColor0 + colour, cableColorIndex == colour);
         setEnabled(cmd::kCableColor0 + colour, cableMode != 0);
     }
+}
+
+void Menus::updateSoundDeviceChecks(DeviceChoice choice) {
+    for (int id = cmd::kSoundDeviceFirst; id <= cmd::kSoundDeviceLast; ++id)
+        setChecked(id, soundDeviceOfCommand(id) == choice);
 }
 
 void Menus::updateBufferSizeChecks(int bufferSize) {

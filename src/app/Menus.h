@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audio/core/AudioStream.h"
+#include "audio/device/Devices.h"
 
 class QAction;
 class QMenu;
@@ -45,6 +46,7 @@ public:
     void updateBufferSizeChecks(int bufferSize);
     void updateTransportChecks(PlayState state);
     void setUndoRedoEnabled(bool canUndo, bool canRedo);
+    void updateSoundDeviceChecks(DeviceChoice choice);
 
     // Every action carrying `id`, in the bar and in the popup (tests).
     std::vector<QAction*> actions(int id) const;

@@ -52,6 +52,7 @@ int main(int argc, char** argv) {
 
     ww::AppOptions options;
     options.device = line.device;
+    options.deviceOptions = {line.name, !line.noConnect};
     options.openPatch = line.patch;
     options.recoveryFolder = ww::defaultRecoveryFolder();
     ww::Application program(options);

@@ -33,6 +33,8 @@ struct PlayOptions {
     std::string record;
     std::optional<int> bufferSize;
     std::string device = "auto";
+    std::string name = "wirewright";
+    bool noConnect = false;
 };
 
 #ifdef WW_HAVE_AUDIO
@@ -42,12 +44,20 @@ constexpr auto kTick = std::chrono::milliseconds(100);
 
 class CliListener final : public AudioListener {
 public:
-    void warningMessage(const std::string& text) override { printError(text); }
+    void warningMessage(const std::string& text) override {
+        printError(text);
+        lastWarning_ = text;
+    }
+    // The details; a log line that only repeats the warning just shown is left out.
     void logLine(const std::string& line) override {
         std::string text = line;
         while (!text.empty() && text.back() == '\n') text.pop_back();
+        if (!lastWarning_.empty() && text.ends_with(lastWarning_)) return;
         printError(text);
     }
+
+private:
+    std::string lastWarning_;
 };
 
 // A two-channel level meter with the playback window's 14 segments, and the time.
@@ -113,11 +123,14 @@ int play(const PlayOptions& o) {
     stream.setLevelListener(&meter);
     stream.setMeterVisible(terminal);
 
-    const std::unique_ptr<AudioDevice> device = makeAudioDevice(*choice, "wirewright");
+    quietSoundLibraries();
+    const std::unique_ptr<AudioDevice> device = makeAudioDevice(*choice, {o.name, !o.noConnect});
     if (!stream.openAudio(*device)) return kExitFailure;  // the stream has said why
-    const int latencyMs = static_cast<int>(std::lround(5.0 * stream.bufferSize() / 2 / kSampleRate * 1000));
+    // The five blocks, and what the converter holds back.
+    const int latencyMs = static_cast<int>(
+        std::lround((5.0 * stream.bufferSize() / 2 / kSampleRate + device->conversionDelay()) * 1000));
     std::fprintf(stderr, "wirewright-cli: playing %s on %s (buffer size %d, latency %d ms)%s\n",
-                 inputName(o.patch).c_str(), device->name().c_str(), stream.bufferSize(), latencyMs,
+                 inputName(o.patch).c_str(), describeDevice(*device).c_str(), stream.bufferSize(), latencyMs,
                  terminal ? ", Ctrl+C stops" : "");
 
     // The stream starts stopped, as the program does: let its first five (silent) blocks
@@ -146,9 +159,14 @@ int play(const PlayOptions& o) {
     const auto cpuStart = stream.audioThreadCpuTime();
     MeterLine line(terminal);
     bool recordingFailed = false;
+    bool deviceStopped = false;
     for (;;) {
         std::this_thread::sleep_for(kTick);
         stream.flushCapture();
+        if (!stream.audioOpen()) {
+            deviceStopped = true;  // the stream has said why and finished the recording
+            break;
+        }
         if (recording && stream.playState() != PlayState::kRecording) {
             recordingFailed = true;  // the stream stopped it and has said why
             break;
@@ -158,7 +176,8 @@ int play(const PlayOptions& o) {
         if (StopSignals::caught() != 0 || (o.seconds && elapsed >= *o.seconds)) break;
     }
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-    const double cpu = std::chrono::duration<double>(stream.audioThreadCpuTime() - cpuStart).count();
+    const double cpu =
+        deviceStopped ? 0.0 : std::chrono::duration<double>(stream.audioThreadCpuTime() - cpuStart).count();
     line.clear();
 
     // The last tick's flush, then Stop finishes the file; the queued blocks play out.
@@ -171,7 +190,7 @@ int play(const PlayOptions& o) {
                  "server, audio thread %.1f%% of one core\n",
                  wall, static_cast<unsigned long long>(device->underruns()),
                  static_cast<unsigned long long>(device->serverUnderflows()), wall > 0 ? 100.0 * cpu / wall : 0.0);
-    return recordingFailed ? kExitFailure : kExitOk;
+    return recordingFailed || deviceStopped ? kExitFailure : kExitOk;
 }
 
 #else
@@ -198,6 +217,10 @@ void addPlayCommand(CLI::App& app, CommandAction& run) {
     sub->add_option("--device", options->device,
                     "auto (JACK, else PulseAudio, else ALSA), jack, pulse, alsa or null")
         ->capture_default_str();
+    sub->add_option("--name", options->name,
+                    "The client name on a JACK server (a taken name gets a number from the server)")
+        ->capture_default_str();
+    sub->add_flag("--no-connect", options->noConnect, "JACK: leave the output ports unconnected");
     sub->callback([&run, options] { run = [options] { return play(*options); }; });
 }
 

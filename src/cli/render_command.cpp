@@ -18,6 +18,10 @@
 #include "cli/signals.h"
 #include "file/ReplacingFile.h"
 
+#ifdef WW_HAVE_AUDIO
+#include "audio/device/RateConverter.h"
+#endif
+
 namespace ww::cli {
 
 namespace {
@@ -25,6 +29,9 @@ namespace {
 // Values per block, as the audio thread computes them (1024 stereo frames).
 constexpr int kBlockValues = 2048;
 constexpr double kDefaultSeconds = 10.0;
+// The rates --rate takes: those a sound device may run at.
+constexpr int kMinRate = 22050;
+constexpr int kMaxRate = 192000;
 // The WAV header holds the data size in 32 bits.
 constexpr std::int64_t kMaxFrames = (std::int64_t{0xFFFFFFFF} - 36) / 4;
 
@@ -33,6 +40,7 @@ struct RenderOptions {
     std::string out;
     std::optional<std::int64_t> frames;
     std::optional<double> seconds;
+    std::optional<int> rate;
     bool keepGoing = false;
     bool quiet = false;
 };
@@ -64,10 +72,10 @@ public:
         drawn_ = false;
     }
 
-    void finish(std::int64_t frames) {
+    void finish(std::int64_t frames, int rate) {
         if (!enabled_) return;
         const double wall = std::chrono::duration<double>(Clock::now() - start_).count();
-        const double audio = static_cast<double>(frames) / kSampleRate;
+        const double audio = static_cast<double>(frames) / rate;
         if (drawn_) std::fprintf(stderr, "\r\033[K");
         std::fprintf(stderr, "rendered %.2f s in %.2f s (%.1fx real time)\n", audio, wall,
                      audio / std::max(wall, 1e-6));
@@ -86,19 +94,71 @@ std::int64_t framesToRender(const RenderOptions& o) {
     return std::llround(o.seconds.value_or(kDefaultSeconds) * kSampleRate);
 }
 
+// Gives the output's 16-bit values block by block: the engine's own, or converted to
+// another rate.
+class BlockSource {
+public:
+    virtual ~BlockSource() = default;
+    virtual void next(std::int16_t* out, int values) = 0;
+};
+
+class EngineBlocks final : public BlockSource {
+public:
+    explicit EngineBlocks(Synth& synth) : synth_(synth) {}
+    void next(std::int16_t* out, int values) override {
+        std::scoped_lock lock(synth_.modules().mutex());
+        synth_.renderBlock(out, values);
+    }
+
+private:
+    Synth& synth_;
+};
+
+#ifdef WW_HAVE_AUDIO
+// The engine's frames through the converter the sound devices use, from the first frame
+// on (no priming): the render at R starts where the render at 44100 starts.
+class ConvertedBlocks final : public BlockSource, private RateConverter::Source {
+public:
+    ConvertedBlocks(Synth& synth, int rate) : engine_(synth) {
+        std::string error;
+        converter_.open(rate, error, RateConverter::Use::kOffline);
+    }
+    void next(std::int16_t* out, int values) override {
+        converter_.convert(floats_.data(), values / 2, *this);
+        for (int i = 0; i < values; ++i)
+            out[i] = static_cast<std::int16_t>(
+                std::clamp(std::lround(floats_[static_cast<std::size_t>(i)] * 32768.0f), -32768L, 32767L));
+    }
+
+private:
+    void pull(float* out, int frames) noexcept override {
+        while (frames > 0) {
+            const int n = std::min(frames, kBlockValues / 2);
+            engine_.next(block_.data(), 2 * n);
+            for (int i = 0; i < 2 * n; ++i)
+                *out++ = static_cast<float>(block_[static_cast<std::size_t>(i)]) / 32768.0f;
+            frames -= n;
+        }
+    }
+
+    EngineBlocks engine_;
+    RateConverter converter_;
+    std::array<std::int16_t, kBlockValues> block_{};
+    std::array<float, kBlockValues> floats_{};
+};
+#endif
+
 // Writes the header and the frames, block by block, until done, a write fails or a stop
 // signal comes.
-std::error_code renderInto(Synth& synth, std::int64_t frames, ReplacingFile& file, Progress& progress) {
-    const auto header = wavHeader(static_cast<std::uint32_t>(frames * 4));
+std::error_code renderInto(BlockSource& source, std::int64_t frames, int rate, ReplacingFile& file,
+                           Progress& progress) {
+    const auto header = wavHeader(static_cast<std::uint32_t>(frames * 4), static_cast<std::uint32_t>(rate));
     file.write({reinterpret_cast<const char*>(header.data()), header.size()});
     std::array<std::int16_t, kBlockValues> block{};
     std::array<char, kBlockValues * 2> bytes{};
     for (std::int64_t done = 0; done < frames && !file.error() && StopSignals::caught() == 0;) {
         const int n = static_cast<int>(std::min<std::int64_t>(kBlockValues, 2 * (frames - done)));
-        {
-            std::scoped_lock lock(synth.modules().mutex());
-            synth.renderBlock(block.data(), n);
-        }
+        source.next(block.data(), n);
         for (int i = 0; i < n; ++i) {
             const auto v = static_cast<std::uint16_t>(block[static_cast<std::size_t>(i)]);
             bytes[static_cast<std::size_t>(2 * i)] = static_cast<char>(v & 0xFF);
@@ -116,7 +176,20 @@ int render(const RenderOptions& o) {
         printError("--seconds must be a finite number");
         return kExitUsage;
     }
-    const std::int64_t frames = framesToRender(o);
+    const int rate = o.rate.value_or(kSampleRate);
+    if (rate < kMinRate || rate > kMaxRate) {
+        printError("--rate must be " + std::to_string(kMinRate) + " to " + std::to_string(kMaxRate) +
+                   " frames a second");
+        return kExitUsage;
+    }
+#ifndef WW_HAVE_AUDIO
+    if (rate != kSampleRate) {
+        printError("--rate: this build has no rate converter (libsoxr was not found)");
+        return kExitFailure;
+    }
+#endif
+    // The engine's frames, at the output rate.
+    const std::int64_t frames = std::llround(static_cast<double>(framesToRender(o)) * rate / kSampleRate);
     if (frames < 0 || frames > kMaxFrames) {
         printError("the length must be 0 to " + std::to_string(kMaxFrames) + " frames (a WAV file's limit)");
         return kExitUsage;
@@ -143,7 +216,11 @@ int render(const RenderOptions& o) {
         const auto file = o.out == kStandardStream ? std::make_unique<ReplacingFile>(STDOUT_FILENO)
                                                    : std::make_unique<ReplacingFile>(o.out);
         direct = file->temporaryPath().empty();
-        error = renderInto(*loaded.synth, frames, *file, progress);
+        std::unique_ptr<BlockSource> source = std::make_unique<EngineBlocks>(*loaded.synth);
+#ifdef WW_HAVE_AUDIO
+        if (rate != kSampleRate) source = std::make_unique<ConvertedBlocks>(*loaded.synth, rate);
+#endif
+        error = renderInto(*source, frames, rate, *file, progress);
         if (!error && StopSignals::caught() == 0) {
             error = file->commit();
             written = !error;
@@ -159,7 +236,7 @@ int render(const RenderOptions& o) {
         printError("cannot write " + outName + ": " + error.message());
         return kExitFailure;
     }
-    progress.finish(frames);
+    progress.finish(frames, rate);
     return kExitOk;
 }
 
@@ -175,6 +252,9 @@ void addRenderCommand(CLI::App& app, CommandAction& run) {
     auto* seconds = sub->add_option("--seconds", options->seconds, "Length in seconds (default 10)")
                         ->check(decimalNumber());
     frames->excludes(seconds);
+    sub->add_option("--rate", options->rate,
+                    "Frames a second of the WAV file, 22050 to 192000 (default 44100: exactly as played)")
+        ->check(wholeNumber());
     sub->add_flag("--keep-going", options->keepGoing, "After a reader error, render what was read");
     sub->add_flag("--quiet", options->quiet, "No progress bar and no closing line");
     sub->callback([&run, options] { run = [options] { return render(*options); }; });

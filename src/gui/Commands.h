@@ -38,6 +38,9 @@ inline constexpr int kAbout = 42;
 // Undo and redo: the editor's, added after the other Edit items.
 inline constexpr int kUndo = 50;
 inline constexpr int kRedo = 51;
+// Config > "Sound device": Auto, JACK, PulseAudio, ALSA, None, in that order.
+inline constexpr int kSoundDeviceFirst = 60;
+inline constexpr int kSoundDeviceLast = 64;
 // Module items: kModuleBase + type number (1027 = OSC, ..., 1106 = the last type).
 inline constexpr int kModuleBase = 1024;
 

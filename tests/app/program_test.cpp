@@ -11,6 +11,7 @@
 
 #include "app/HelpContents.h"
 #include "app/Menus.h"
+#include "app/SoundDeviceSetting.h"
 #include "app_fixture.h"
 #include "engine/Synth.h"
 #include "file/PatchSession.h"
@@ -33,7 +34,7 @@ const char* const kStartLines =
     "  Maximum modules 256\n  Maximum events: 32000\n"
     "Activated: onlineHelpWindow\nActivated: masterPatchWindow\nActivated: patchEditorWindow\n"
     "Activated: transportWindow\nActivated: scopeWindow\nActivated: mixerConsoleWindow\n"
-    "Activated: mainWindow\n";
+    "Activated: mainWindow\nAudio: null at 44100 Hz, no conversion\n";
 const char* const kStopLines =
     "Deactivated: mixerConsoleWindow\nDeactivated: scopeWindow\nDeactivated: transportWindow\n"
     "Deactivated: patchEditorWindow\nDeactivated: masterPatchWindow\nDeactivated: onlineHelpWindow\n"
@@ -393,6 +394,50 @@ TEST(Program, LeftOverRecoveryFilesAreMovedAsideAndAnnounced) {
     EXPECT_NE(readFile(mine).find(",OSC\r\n"), std::string::npos);
     run.stop();
     EXPECT_FALSE(fs::exists(mine));
+}
+
+// Config > "Sound device": the choice is checked, opens that device at once (a JACK
+// server that is not there says so, and the program goes on silently) and is kept in
+// $XDG_CONFIG_HOME/wirewright/wirewright.conf for the next start without --device.
+TEST(Program, TheSoundDeviceChoiceIsCheckedOpenedAndKept) {
+    const fs::path folder = freshFolder("sound-device");
+    const fs::path config = folder / "config";
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const QByteArray oldServer = qgetenv("JACK_DEFAULT_SERVER");
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.string()));
+    qputenv("JACK_DEFAULT_SERVER", "ww-no-such-server");
+    const std::string file = (config / "wirewright" / "wirewright.conf").string();
+    EXPECT_EQ(configFilePath(), file);
+    EXPECT_EQ(loadSoundDevice(), std::nullopt);
+    {
+        ProgramRun run(folder);
+        run.start();
+        const auto checked = [&](int id) { return run.window().menus().actions(id).front()->isChecked(); };
+        EXPECT_TRUE(checked(cmd::kSoundDeviceLast)) << "the command line's null device is None";
+
+        run.window().command(cmd::kSoundDeviceFirst + 1);  // JACK
+        EXPECT_TRUE(checked(cmd::kSoundDeviceFirst + 1));
+        EXPECT_FALSE(checked(cmd::kSoundDeviceLast));
+        EXPECT_FALSE(run.app->audio().audioOpen());
+        ASSERT_EQ(run.messages.shown.size(), 1u);
+        EXPECT_EQ(run.messages.shown[0].text, kDeviceFailedText);
+        EXPECT_EQ(loadSoundDevice(), DeviceChoice::kJack);
+
+        run.window().command(cmd::kSoundDeviceLast);  // None: the null device plays
+        EXPECT_TRUE(run.app->audio().audioOpen());
+        EXPECT_EQ(loadSoundDevice(), DeviceChoice::kNull);
+        run.stop();
+        EXPECT_NE(readFile(folder / "wirewright.log").find("Audio: null at 44100 Hz, no conversion\n"),
+                  std::string::npos);
+    }
+    EXPECT_NE(readFile(file).find("device=null"), std::string::npos) << readFile(file);
+    saveSoundDevice(DeviceChoice::kPulse);
+    EXPECT_EQ(loadSoundDevice(), DeviceChoice::kPulse);
+    writeFile(file, "[audio]\ndevice=loud\n");
+    EXPECT_EQ(loadSoundDevice(), std::nullopt);
+    for (const auto& [name, value] :
+         {std::pair{"XDG_CONFIG_HOME", oldConfig}, std::pair{"JACK_DEFAULT_SERVER", oldServer}})
+        value.isNull() ? qunsetenv(name) : qputenv(name, value);
 }
 
 }  // namespace

@@ -26,6 +26,8 @@ public:
             return false;
         }
         client_ = &client;
+        closed_ = false;
+        stopReason_.clear();
         return true;
     }
     void queue(const std::int16_t* data, int values) override {
@@ -40,6 +42,19 @@ public:
     }
     std::uint64_t underruns() const override { return 0; }
     std::string name() const override { return "fake"; }
+    std::string stopReason() const override {
+        std::scoped_lock lock(mutex_);
+        return stopReason_;
+    }
+
+    // The device stops by itself, as when its server goes away.
+    void stop(const std::string& reason) {
+        {
+            std::scoped_lock lock(mutex_);
+            stopReason_ = reason;
+        }
+        client_->deviceStopped();
+    }
 
     // The oldest `n` buffers not yet reported have played.
     void complete(int n) {
@@ -81,6 +96,7 @@ private:
     DeviceClient* client_ = nullptr;
     int opens_ = 0;
     bool closed_ = false;
+    std::string stopReason_;
 };
 
 }  // namespace ww::test

@@ -1,23 +1,26 @@
 // End to end on a real audio server: a JACK server with the dummy driver, wirewright-cli
-// playing a patch to it through RtAudio, and a JACK client of this test recording what
-// arrives. After the leading silence the samples must equal an offline render of the
-// same patch, and the --record file must hold the same samples.
+// playing a patch to it as a JACK client, and a JACK client of this test recording what
+// arrives. At 44100 Hz, after the leading silence the samples must equal an offline
+// render of the same patch, and the --record file must hold the same samples; at 48000
+// and 96000 Hz the converted sine must have the render's frequency and length. A server
+// killed while the program plays ends `play` with the reason and a whole recording.
 //
 // Skipped when no JACK server can be started. Every wait is bounded.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <jack/jack.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -36,6 +39,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 const std::string kPatch = std::string(WW_TEST_DATA_DIR) + "/sweep.wrp";
+const std::string kSine = std::string(WW_TEST_DATA_DIR) + "/sine.wrp";
 
 // A child process with its output in a log file; killed if still running at the end.
 class Child {
@@ -83,6 +87,12 @@ public:
         }
     }
     int exitCode() const { return exitCode_; }
+    void kill9() {
+        if (!running()) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
 
 private:
     pid_t pid_ = -1;
@@ -123,6 +133,11 @@ public:
         jack_client_close(client_);
         client_ = nullptr;
     }
+    // After close: the left channel as it came.
+    std::vector<float> left() const {
+        return {left_.begin(),
+                left_.begin() + static_cast<std::ptrdiff_t>(frames_.load(std::memory_order_acquire))};
+    }
     // After close: the frames as 16-bit values, or what was not a 16-bit value as 99999.
     std::vector<std::int32_t> values() const {
         const std::size_t n = frames_.load(std::memory_order_acquire);
@@ -158,9 +173,9 @@ private:
 };
 
 // Values of the patch rendered offline from a fresh load.
-std::vector<std::int32_t> renderOffline(std::size_t values) {
+std::vector<std::int32_t> renderOffline(std::size_t values, const std::string& patch = kPatch) {
     Synth synth;
-    const ReadResult read = readPatch(fileText(kPatch), PatchSource::File, ReadTarget{synth.modules(), {}});
+    const ReadResult read = readPatch(fileText(patch), PatchSource::File, ReadTarget{synth.modules(), {}});
     EXPECT_TRUE(read.ok());
     std::vector<std::int16_t> block(values);
     synth.renderBlock(block.data(), static_cast<int>(values));
@@ -172,6 +187,76 @@ template <class V>
 std::size_t leadingSilence(const V& v) {
     const auto it = std::find_if(v.begin(), v.end(), [](auto x) { return x != 0; });
     return static_cast<std::size_t>(it - v.begin()) / 2 * 2;
+}
+
+// A JACK server of its own with the dummy driver at `rate`, and our recorder on it.
+struct Server {
+    std::unique_ptr<Child> jackd;
+    std::unique_ptr<Recorder> recorder;
+    std::string name;
+    std::string skipReason;  // set when no server could be had
+
+    Server(const test::ScratchDir& dir, int rate)
+        : name("ww-e2e-" + std::to_string(getpid()) + "-" + std::to_string(rate)) {
+        jackd =
+            std::make_unique<Child>(std::vector<std::string>{"jackd", "--no-mlock", "-n", name, "-d", "dummy",
+                                                             "-r", std::to_string(rate), "-p", "1024"},
+                                    dir.file("jackd.log"));
+        if (!jackd->started()) {
+            skipReason = "jackd cannot be run";
+            return;
+        }
+        // The server is up when a client can connect; until then libjack complains.
+        jack_set_error_function([](const char*) {});
+        jack_set_info_function([](const char*) {});
+        for (auto end = Clock::now() + 10s; Clock::now() < end && jackd->running();) {
+            recorder = std::make_unique<Recorder>(name);
+            if (recorder->ok()) break;
+            recorder.reset();
+            std::this_thread::sleep_for(100ms);
+        }
+        if (!recorder) skipReason = "the JACK server did not start:\n" + fileText(dir.file("jackd.log"));
+        setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+    }
+    // Connects the recorder to the output ports of the client `client` once they exist.
+    bool connect(Child& player, const std::string& client) {
+        bool connected = false;
+        for (auto end = Clock::now() + 10s; Clock::now() < end && player.running() && !connected;) {
+            const char** ports =
+                jack_get_ports(recorder->client(), ("^" + client + ":").c_str(), nullptr, JackPortIsOutput);
+            if (ports != nullptr && ports[0] != nullptr && ports[1] != nullptr)
+                connected = jack_connect(recorder->client(), ports[0], recorder->portName(0).c_str()) == 0 &&
+                            jack_connect(recorder->client(), ports[1], recorder->portName(1).c_str()) == 0;
+            if (ports != nullptr) jack_free(ports);
+            if (!connected) std::this_thread::sleep_for(10ms);
+        }
+        return connected;
+    }
+};
+
+// The frequency of a signal from its rising zero crossings, interpolated, from `from` on.
+// A crossing counts only after the signal was well below zero since the last one, so
+// that the ringing of a converted sawtooth's jump adds none.
+template <class V>
+double frequency(const V& v, std::size_t stride, std::size_t from, std::size_t to, double rate) {
+    double peak = 0;
+    for (std::size_t i = from; i < to; ++i)
+        peak = std::max(peak, std::abs(static_cast<double>(v[i * stride])));
+    double first = -1, last = -1;
+    int crossings = 0;
+    bool armed = false;
+    for (std::size_t i = from + 1; i < to; ++i) {
+        const double a = v[(i - 1) * stride], b = v[i * stride];
+        if (b < -peak / 4) armed = true;
+        if (armed && a < 0 && b >= 0) {
+            const double at = static_cast<double>(i - 1) + a / (a - b);
+            if (first < 0) first = at;
+            last = at;
+            ++crossings;
+            armed = false;
+        }
+    }
+    return crossings > 1 ? (crossings - 1) / ((last - first) / rate) : 0.0;
 }
 
 TEST(JackEndToEnd, PlayedAndRecordedSamplesEqualTheOfflineRender) {
@@ -246,6 +331,119 @@ TEST(JackEndToEnd, PlayedAndRecordedSamplesEqualTheOfflineRender) {
     EXPECT_TRUE(std::equal(recorded.begin() + static_cast<std::ptrdiff_t>(recordedStart), recorded.end(),
                            render.begin() + static_cast<std::ptrdiff_t>(renderStart)))
         << "the WAV file differs from the render";
+}
+
+}  // namespace
+}  // namespace ww
+
+namespace ww {
+namespace {
+
+// On a server at 48000 and at 96000 Hz: a second instance gets a name of its own (a
+// client called "wirewright" is there first), its ports are "left" and "right", left
+// unconnected with --no-connect, and the converted sine has the offline render's
+// frequency within 0.1 % and its length.
+TEST(JackEndToEnd, ConvertedToTheServersRateTheSineKeepsItsFrequencyAndLength) {
+    for (int rate : {48000, 96000}) {
+        SCOPED_TRACE(testing::Message() << "server at " << rate << " Hz");
+        test::ScratchDir dir;
+        Server server(dir, rate);
+        if (!server.skipReason.empty()) GTEST_SKIP() << server.skipReason;
+        jack_status_t status{};
+        jack_client_t* first = jack_client_open(
+            "wirewright", static_cast<jack_options_t>(JackNoStartServer | JackUseExactName), &status);
+        ASSERT_NE(first, nullptr);
+
+        const std::string wav = dir.file("played.wav");
+        Child play({WW_CLI_PATH, "play", kSine, "--seconds", "3", "--record", wav, "--device", "jack",
+                    "--no-connect"},
+                   dir.file("play.log"));
+        ASSERT_TRUE(play.started());
+        std::string client;
+        for (auto end = Clock::now() + 10s; Clock::now() < end && client.empty() && play.running();) {
+            const char** ports =
+                jack_get_ports(server.recorder->client(), "^wirewright-", nullptr, JackPortIsOutput);
+            if (ports != nullptr && ports[0] != nullptr && ports[1] != nullptr) {
+                const std::string left = ports[0], right = ports[1];
+                client = left.substr(0, left.find(':'));
+                EXPECT_EQ(left, client + ":left");
+                EXPECT_EQ(right, client + ":right");
+            }
+            if (ports != nullptr) jack_free(ports);
+            std::this_thread::sleep_for(10ms);
+        }
+        ASSERT_FALSE(client.empty()) << fileText(dir.file("play.log"));
+        std::this_thread::sleep_for(200ms);
+        const char** links = jack_port_get_all_connections(
+            server.recorder->client(),
+            jack_port_by_name(server.recorder->client(), (client + ":left").c_str()));
+        EXPECT_EQ(links, nullptr) << "--no-connect, yet connected to " << (links != nullptr ? links[0] : "");
+        if (links != nullptr) jack_free(links);
+        ASSERT_TRUE(server.connect(play, client));
+        ASSERT_TRUE(play.wait(30s)) << "play did not end";
+        EXPECT_EQ(play.exitCode(), 0) << fileText(dir.file("play.log"));
+        EXPECT_NE(fileText(dir.file("play.log"))
+                      .find("at " + std::to_string(rate) + " Hz, converted from 44100 Hz"),
+                  std::string::npos)
+            << fileText(dir.file("play.log"));
+        server.recorder->close();
+        jack_client_close(first);
+
+        // What was recorded is what was computed; the server heard it converted.
+        const test::WavFile file(wav);
+        const std::vector<std::int16_t> recorded = file.samples();
+        const std::size_t recordedStart = leadingSilence(recorded);
+        ASSERT_GT(recorded.size() - recordedStart, 2u * 44100 * 2);
+        const double engineFrames = static_cast<double>(recorded.size() - recordedStart) / 2;
+        const std::vector<std::int32_t> render = renderOffline(2 * 44100 * 4, kSine);
+        const double expected = frequency(render, 2, 0, render.size() / 2, 44100);
+        ASSERT_GT(expected, 0);
+
+        const std::vector<float> heard = server.recorder->left();
+        const auto loud = [](float v) { return std::abs(v) > 1e-3f; };
+        const auto begin = std::find_if(heard.begin(), heard.end(), loud);
+        ASSERT_NE(begin, heard.end()) << "nothing arrived:\n" << fileText(dir.file("play.log"));
+        const auto end = std::find_if(heard.rbegin(), heard.rend(), loud).base();
+        const auto from = static_cast<std::size_t>(begin - heard.begin());
+        const auto to = static_cast<std::size_t>(end - heard.begin());
+        // Away from the ends, where the sound starts and stops in the middle of a cycle.
+        const auto margin = static_cast<std::size_t>(rate / 10);
+        EXPECT_NEAR(frequency(heard, 1, from + margin, to - margin, rate), expected, expected * 0.001)
+            << fileText(dir.file("play.log"));
+        // The length: the recorded engine frames at the server's rate, give or take the
+        // sine's quiet start and end within one of its cycles.
+        EXPECT_NEAR(static_cast<double>(to - from), engineFrames * rate / 44100, rate / expected + 64);
+    }
+}
+
+// The server goes away while the program plays and records: play says why and exits 1,
+// and the recording is a whole WAV file.
+TEST(JackEndToEnd, AServerThatIsKilledEndsPlayWithTheReasonAndAWholeRecording) {
+    test::ScratchDir dir;
+    Server server(dir, 48000);
+    if (!server.skipReason.empty()) GTEST_SKIP() << server.skipReason;
+    const std::string wav = dir.file("played.wav");
+    Child play({WW_CLI_PATH, "play", kSine, "--record", wav, "--device", "jack"}, dir.file("play.log"));
+    ASSERT_TRUE(play.started());
+    ASSERT_TRUE(server.connect(play, "wirewright"));
+    std::this_thread::sleep_for(1500ms);
+    server.recorder->close();
+    server.jackd->kill9();
+    const auto killed = Clock::now();
+    ASSERT_TRUE(play.wait(20s)) << "play did not end after the server went:\n"
+                                << fileText(dir.file("play.log"));
+    const double seconds = std::chrono::duration<double>(Clock::now() - killed).count();
+    const std::string log = fileText(dir.file("play.log"));
+    EXPECT_EQ(play.exitCode(), 1) << log;
+    EXPECT_NE(log.find("the sound device stopped: "), std::string::npos) << log;
+    RecordProperty("seconds_to_stop", std::to_string(seconds));
+    std::cout << "play ended " << seconds << " s after the server was killed\n" << log;
+
+    const test::WavFile file(wav);
+    ASSERT_GE(file.bytes.size(), 44u);
+    EXPECT_EQ(file.dataSize(), file.dataBytesPresent());
+    EXPECT_EQ(file.riffSize(), file.dataSize() + 36);
+    EXPECT_GT(file.dataSize(), 4u * 44100) << "less than a second recorded";
 }
 
 }  // namespace

@@ -216,6 +216,37 @@ TEST_F(StreamTest, RecordingPausedAndResumedHasNoGap) {
     EXPECT_EQ(wav.riffSize(), wav.dataSize() + 36);
 }
 
+// The device stops by itself while recording: at the timer's next tick the recording is
+// finished with every block computed, the transport stops, the device is closed and the
+// user told once; Play opens the device again.
+TEST_F(StreamTest, ADeviceThatStopsEndsTheRecordingAndPlayOpensItAgain) {
+    stream.setBufferSize(512);
+    open();
+    const std::string path = dir.file("take.wav");
+    stream.transportRecord([&] { return recordTo(path); });
+    drive(1, 2);
+    ASSERT_TRUE(device.advance(2));  // blocks 5 and 6, recorded, not yet written
+    device.stop("the server went away");
+    stream.flushCapture();
+
+    EXPECT_EQ(stream.playState(), PlayState::kStopped);
+    EXPECT_FALSE(stream.audioOpen());
+    EXPECT_TRUE(device.closed());
+    ASSERT_FALSE(listener.checks.empty());
+    EXPECT_EQ(listener.checks.back(), PlayState::kStopped);
+    const WavFile wav(path);
+    EXPECT_EQ(wav.samples(), concat({5, 6}));
+    EXPECT_EQ(wav.riffSize(), wav.dataSize() + 36);
+    stream.flushCapture();
+    EXPECT_EQ(listener.warnings, std::vector<std::string>{"the sound device stopped: the server went away"});
+
+    stream.transportPlay();
+    EXPECT_TRUE(stream.audioOpen());
+    EXPECT_EQ(device.opens(), 2);
+    EXPECT_EQ(stream.playState(), PlayState::kPlaying);
+    EXPECT_TRUE(device.waitForBlocks(12));
+}
+
 // Nobody drains the ring for longer than it holds: the newest frames are dropped, the
 // next flush logs how many, and the header describes exactly the data in the file.
 TEST_F(StreamTest, RingOverrunIsCountedAndLogged) {

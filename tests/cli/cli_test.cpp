@@ -94,15 +94,15 @@ std::string renderInProcess(const std::string& text, int frames) {
     return bytes;
 }
 
-// The 44-byte header of a 16-bit stereo 44100 Hz file with `frames` frames, spelled out.
-std::string expectedHeader(std::uint32_t frames) {
+// The 44-byte header of a 16-bit stereo file with `frames` frames, spelled out.
+std::string expectedHeader(std::uint32_t frames, std::uint32_t rate = 44100) {
     auto le32 = [](std::uint32_t v) {
         return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
                            static_cast<char>(v >> 24)};
     };
     const std::uint32_t data = frames * 4;
-    return "RIFF" + le32(data + 36) + "WAVEfmt " + le32(16) + std::string("\x01\x00\x02\x00", 4) + le32(44100) +
-           le32(176400) + std::string("\x04\x00\x10\x00", 4) + "data" + le32(data);
+    return "RIFF" + le32(data + 36) + "WAVEfmt " + le32(16) + std::string("\x01\x00\x02\x00", 4) +
+           le32(rate) + le32(rate * 4) + std::string("\x04\x00\x10\x00", 4) + "data" + le32(data);
 }
 
 TEST_F(CliTest, WrongUsageExitsWithTwo) {
@@ -116,6 +116,13 @@ TEST_F(CliTest, WrongUsageExitsWithTwo) {
         {"render", patch, file("a.wav"), "--frames", "-1"},
         {"render", patch, file("a.wav"), "--seconds", "100000"},
         {"render", patch, file("a.wav"), "--loud"},
+        {"render", patch, file("a.wav"), "--rate", "0"},
+        {"render", patch, file("a.wav"), "--rate", "1000"},
+        {"render", patch, file("a.wav"), "--rate", "1000000"},
+        {"render", patch, file("a.wav"), "--rate", "48k"},
+        {"render", patch, file("a.wav"), "--rate", ""},
+        {"play", patch, "--device", "null", "--seconds", "0", "--name", ""},
+        {"play", patch, "--device", "null", "--seconds", "0", "--rate", "48000"},
         {"convert", patch},
         {"transmogrify"},
     };
@@ -159,18 +166,46 @@ TEST_F(CliTest, RenderLengths) {
     struct Case {
         std::vector<std::string> options;
         std::uint32_t frames;
+        std::uint32_t rate = 44100;
     };
-    const Case cases[] = {{{}, 441000}, {{"--seconds", "0.5"}, 22050}, {{"--frames", "0"}, 0},
-                          {{"--frames", "1"}, 1}, {{"--seconds", "0.00001"}, 0}};
+    // --rate scales the engine's frames to the file's rate.
+    const Case cases[] = {{{}, 441000},
+                          {{"--seconds", "0.5"}, 22050},
+                          {{"--frames", "0"}, 0},
+                          {{"--frames", "1"}, 1},
+                          {{"--seconds", "0.00001"}, 0},
+                          {{"--seconds", "0.5", "--rate", "48000"}, 24000, 48000},
+                          {{"--frames", "44100", "--rate", "96000"}, 96000, 96000},
+                          {{"--frames", "3", "--rate", "22050"}, 2, 22050},
+                          {{"--seconds", "1", "--rate", "192000"}, 192000, 192000}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.frames);
+        SCOPED_TRACE(testing::Message() << c.frames << " frames at " << c.rate);
         std::vector<std::string> args = {"render", fixturePath("foreign.wrp"), file("len.wav"), "--quiet"};
         args.insert(args.end(), c.options.begin(), c.options.end());
         ASSERT_EQ(run(args).exitCode, 0);
         const std::string wav = slurp(file("len.wav"));
         EXPECT_EQ(wav.size(), 44u + 4u * c.frames);
-        EXPECT_EQ(wav.substr(0, 44), expectedHeader(c.frames));
+        EXPECT_EQ(wav.substr(0, 44), expectedHeader(c.frames, c.rate));
     }
+}
+
+// --rate 44100 is the engine's own rate: the same bytes as without it, nothing converted.
+TEST_F(CliTest, RenderAtTheEnginesOwnRateIsBitExact) {
+    const std::string patch = fixturePath("autoload-full.wrp");
+    ASSERT_EQ(run({"render", patch, file("plain.wav"), "--frames", "5000"}).exitCode, 0);
+    ASSERT_EQ(run({"render", patch, file("same.wav"), "--frames", "5000", "--rate", "44100"}).exitCode, 0);
+    EXPECT_EQ(slurp(file("same.wav")), slurp(file("plain.wav")));
+    ASSERT_EQ(run({"render", patch, file("fast.wav"), "--frames", "5000", "--rate", "48000"}).exitCode, 0);
+    EXPECT_NE(slurp(file("fast.wav")).substr(44), std::string(4 * 5442, '\0'));
+}
+
+// The JACK client's options are taken with any device; the first line names the
+// backend, its rate and whether conversion runs.
+TEST_F(CliTest, PlayTakesTheClientOptionsAndNamesItsDevice) {
+    const CliRun r = run({"play", fixturePath("foreign.wrp"), "--device", "null", "--seconds", "0", "--name",
+                          "synth-two", "--no-connect"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("on null at 44100 Hz, no conversion"), std::string::npos) << r.err;
 }
 
 TEST_F(CliTest, AReaderErrorFailsWithoutOutputUnlessKeepGoing) {

@@ -18,15 +18,19 @@ public:
     // buffers in one period reports them in one call, so that the audio thread wakes once
     // for all of them.
     virtual void buffersDone(int count) noexcept = 0;
+    // The device stopped by itself (the sound server went away, the card was unplugged):
+    // no more notices come. On any thread, at most once per open; must return at once.
+    virtual void deviceStopped() noexcept {}
 };
 
 class AudioDevice {
 public:
     virtual ~AudioDevice() = default;
 
-    // UI thread. Opens the device for 44100 frames per second, 16-bit stereo, and starts
-    // it; completion notices go to `client`. On failure returns false and describes the
-    // reason in `error`.
+    // UI thread. Opens the device for a stream of 44100 frames per second, 16-bit stereo,
+    // and starts it; completion notices go to `client`. A device that runs at another
+    // rate converts the stream to it. On failure returns false and describes the reason
+    // in `error`.
     virtual bool open(DeviceClient& client, std::string& error) = 0;
     // Audio thread. Queues `values` interleaved 16-bit values (left, right, ...); the
     // memory belongs to the device until the buffer's completion notice. Never blocks.
@@ -47,6 +51,17 @@ public:
     virtual std::uint64_t serverUnderflows() const { return 0; }
     // The backend in use, e.g. "JACK", "null".
     virtual std::string name() const = 0;
+    // Any thread, while open. The frames a second the device plays (44100 where no
+    // conversion runs) and the latency the conversion adds, in seconds.
+    virtual int deviceRate() const { return 44100; }
+    virtual double conversionDelay() const { return 0; }
+    // UI thread, after the client heard deviceStopped (or stalled() said so): why, as the
+    // device tells it.
+    virtual std::string stopReason() const { return {}; }
+    // UI thread, while open. The device has gone quiet without a word: it has not asked
+    // for sound for far longer than its periods (a sound server that went away without
+    // telling its clients). Asking marks it stopped.
+    virtual bool stalled() { return false; }
 };
 
 }  // namespace ww

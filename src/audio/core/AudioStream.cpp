@@ -86,6 +86,8 @@ bool AudioStream::openAudio(AudioDevice& device) {
         return false;
     }
     device_ = &device;
+    stoppedDevice_ = nullptr;
+    deviceStopped_.store(false);
     quitting_.store(false);
     exit_.store(false);
     busy_.store(true);
@@ -130,6 +132,12 @@ void AudioStream::closeAudio(std::chrono::milliseconds maxDrain) {
     while (std::chrono::steady_clock::now() < deadline &&
            (busy_.load() || blocksDone_.load() != blocksQueued_.load()))
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // A device that converts the rate still holds the last frames in its filter.
+    const auto held = std::chrono::duration<double>(device_->conversionDelay());
+    if (!deviceStopped_.load() && held.count() > 0)
+        std::this_thread::sleep_for(std::min<std::chrono::duration<double>>(
+            held + std::chrono::milliseconds(20),
+            std::max<std::chrono::duration<double>>(deadline - std::chrono::steady_clock::now(), {})));
     device_->close();
     exit_.store(true);
     sem_post(&notices_);
@@ -163,6 +171,39 @@ void AudioStream::buffersDone(int count) noexcept {
     // One post for them all: the audio thread refills every buffer that has come back
     // before it sleeps again, instead of waking once per buffer.
     sem_post(&notices_);
+}
+
+void AudioStream::deviceStopped() noexcept {
+    deviceStopped_.store(true);
+    sem_post(&notices_);
+}
+
+bool AudioStream::checkDevice() {
+    if (audioOpen_ && !deviceStopped_.load() && device_->stalled()) deviceStopped_.store(true);
+    if (!audioOpen_ || !deviceStopped_.load()) return false;
+    std::string why = device_->stopReason();
+    if (why.empty()) why = "no reason given";
+    AudioDevice* device = device_;
+    // What the ring holds is the end of the recording: it goes into the file first.
+    if (recordingState(playState()) && !drainCaptureRing(ring_, file_))
+        log("Capture: writing \"" + captureFileName_ + "\" failed (" + file_.errorText() + ")\n");
+    finishCapture();
+    playState_.store(PlayState::kStopped);
+    closeAudio(std::chrono::milliseconds(0));
+    stoppedDevice_ = device;
+    warn(kDeviceStoppedText + why);
+    log("Audio: " + std::string(kDeviceStoppedText) + why + "\n");
+    notifyTransport();
+    return true;
+}
+
+// Play or Record after the device stopped by itself: one more try, with its message.
+bool AudioStream::reopenAfterStop() {
+    if (audioOpen_ || stoppedDevice_ == nullptr) return audioOpen_;
+    AudioDevice* device = stoppedDevice_;
+    const bool opened = openAudio(*device);
+    if (!opened) stoppedDevice_ = device;
+    return opened;
 }
 
 void AudioStream::threadMain() {
@@ -255,6 +296,7 @@ void AudioStream::transportPause() {
 }
 
 void AudioStream::transportRecord(const ChooseCaptureFile& choose) {
+    reopenAfterStop();
     const PlayState s = playState();
     if (s == PlayState::kRecordingPaused) {
         playState_.store(PlayState::kRecording);
@@ -265,6 +307,7 @@ void AudioStream::transportRecord(const ChooseCaptureFile& choose) {
 }
 
 void AudioStream::transportPlay() {
+    reopenAfterStop();
     finishCapture();
     playState_.store(PlayState::kPlaying);
     notifyTransport();
@@ -290,6 +333,7 @@ bool AudioStream::captureToWave(const std::string& path) {
 }
 
 void AudioStream::flushCapture() {
+    if (checkDevice()) return;
     if (!recordingState(playState())) return;
     if (const std::uint64_t lost = ring_.takeDropped(); lost != 0)
         log("Capture: " + std::to_string(lost) + " frames lost, the ring was full\n");

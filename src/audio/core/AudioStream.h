@@ -91,6 +91,13 @@ public:
     // the device, ends the audio thread and releases the buffers.
     void closeAudio(std::chrono::milliseconds maxDrain = std::chrono::seconds(2));
     bool audioOpen() const { return audioOpen_; }
+    // A device that stopped by itself (its server went away, it was unplugged) is noticed
+    // here, from flushCapture's timer: a recording is finished with what it holds, the
+    // transport stops, the device is closed and the user told once, "the sound device
+    // stopped: " and the device's reason. Play and Record then open the same device
+    // again. True when it happened in this call.
+    bool checkDevice();
+    static constexpr const char* kDeviceStoppedText = "the sound device stopped: ";
 
     // --- The transport.
     void transportStop();
@@ -114,10 +121,10 @@ public:
     // recording at a time: refused in states 1 and 3. A file that cannot be created
     // changes nothing and is not reported; a header that cannot be written is.
     bool captureToWave(const std::string& path);
-    // The main window's timer, every 100 ms, while recording or paused from recording:
-    // writes what the ring holds, in at most two writes. A write error stops the
-    // recording, finishes the file with sizes that describe what was written and tells
-    // the user.
+    // The main window's timer, every 100 ms: checkDevice, then, while recording or paused
+    // from recording, writes what the ring holds, in at most two writes. A write error
+    // stops the recording, finishes the file with sizes that describe what was written
+    // and tells the user.
     void flushCapture();
     // In states 1 and 3: PlayState 0, sizes written, file closed. What the ring still
     // holds is not written: the sizes describe the data of the last flush.
@@ -154,6 +161,8 @@ public:
 
 private:
     void buffersDone(int count) noexcept override;
+    void deviceStopped() noexcept override;
+    bool reopenAfterStop();
     void threadMain();
     void refill(int i);
     void requestRealtimePriority();
@@ -165,6 +174,8 @@ private:
     Synth& synth_;
     AudioListener* listener_;
     AudioDevice* device_ = nullptr;
+    AudioDevice* stoppedDevice_ = nullptr;  // the device that stopped by itself, to reopen
+    std::atomic<bool> deviceStopped_{false};
     BufferAllocator allocate_;
     std::array<std::unique_ptr<std::int16_t[]>, kWaveBuffers> buffers_;
     bool audioOpen_ = false;

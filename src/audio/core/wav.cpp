@@ -15,7 +15,7 @@ void putLe16(std::uint8_t* p, std::uint16_t v) {
 }
 }  // namespace
 
-std::array<std::uint8_t, kWavHeaderBytes> wavHeader(std::uint32_t dataBytes) {
+std::array<std::uint8_t, kWavHeaderBytes> wavHeader(std::uint32_t dataBytes, std::uint32_t rate) {
     std::array<std::uint8_t, kWavHeaderBytes> h{};
     std::memcpy(&h[0], "RIFF", 4);
     putLe32(&h[4], dataBytes + 36);
@@ -23,8 +23,8 @@ std::array<std::uint8_t, kWavHeaderBytes> wavHeader(std::uint32_t dataBytes) {
     putLe32(&h[16], 16);  // fmt chunk size
     putLe16(&h[20], 1);   // PCM
     putLe16(&h[22], kChannels);
-    putLe32(&h[24], kSampleRate);
-    putLe32(&h[28], kSampleRate * kChannels * kBitsPerSample / 8);
+    putLe32(&h[24], rate);
+    putLe32(&h[28], rate * kChannels * kBitsPerSample / 8);
     putLe16(&h[32], kChannels * kBitsPerSample / 8);
     putLe16(&h[34], kBitsPerSample);
     std::memcpy(&h[36], "data", 4);

@@ -1,6 +1,7 @@
 #include "audio/device/RtAudioDevice.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "audio/core/wav.h"
 
@@ -23,11 +24,31 @@ std::string apiName(RtAudio::Api api) {
     }
 }
 
-// Errors after the stream is open arrive here instead of as exceptions on RtAudio's
-// thread; the underrun count and the silence tell the rest.
-void ignoreStreamError(RtAudioError::Type, const std::string&) {}
+// RtAudio's error callback has no user pointer: the device whose stream runs.
+std::atomic<RtAudioDevice*> runningDevice{nullptr};
+
+bool offers(const RtAudio::DeviceInfo& info, unsigned int rate) {
+    return std::find(info.sampleRates.begin(), info.sampleRates.end(), rate) != info.sampleRates.end();
+}
 
 }  // namespace
+
+// Errors after the stream is open arrive here, on RtAudio's thread, instead of as
+// exceptions. Underruns are counted elsewhere; a write that fails for another reason
+// means the device is gone.
+void RtAudioDevice::streamError(RtAudioError::Type type, const std::string& text) {
+    RtAudioDevice* device = runningDevice.load();
+    if (device == nullptr || device->stopped_.load()) return;
+    const bool writeFailed = text.find("write error") != std::string::npos &&
+                             text.find("underrun") == std::string::npos &&
+                             text.find("Broken pipe") == std::string::npos;
+    if (type == RtAudioError::WARNING || type == RtAudioError::DEBUG_WARNING) {
+        if (!writeFailed) return;
+    }
+    device->reason_ = text;
+    device->stopped_.store(true);
+    if (device->client_ != nullptr) device->client_->deviceStopped();
+}
 
 RtAudioDevice::RtAudioDevice(std::vector<RtAudio::Api> apis, std::string clientName)
     : apis_(std::move(apis)), clientName_(std::move(clientName)) {}
@@ -39,7 +60,9 @@ int RtAudioDevice::callback(void* output, void*, unsigned int frames, double, Rt
     auto* device = static_cast<RtAudioDevice*>(self);
     if ((status & RTAUDIO_OUTPUT_UNDERFLOW) != 0)
         device->deviceUnderflows_.fetch_add(1, std::memory_order_relaxed);
-    if (device->floatSamples_)
+    if (device->converter_.isOpen())
+        device->converter_.convert(static_cast<float*>(output), static_cast<int>(frames), *device);
+    else if (device->floatSamples_)
         device->queue_.pull(static_cast<float*>(output), static_cast<int>(frames));
     else
         device->queue_.pull(static_cast<std::int16_t*>(output), static_cast<int>(frames));
@@ -69,17 +92,33 @@ bool RtAudioDevice::tryOpen(RtAudio::Api api, std::string& error) {
         options.numberOfBuffers = kDevicePeriods;
         options.streamName = clientName_;
         options.priority = kCallbackPriority;
-        // JACK works in floats; we convert ourselves, exactly (value / 32768).
-        floatSamples_ = api == RtAudio::UNIX_JACK;
+        rate_ = kSampleRate;
+        if (api == RtAudio::LINUX_ALSA) {
+            const RtAudio::DeviceInfo info = rt->getDeviceInfo(params.deviceId);
+            if (info.probed && !offers(info, kSampleRate) &&
+                RateConverter::isSupportedRate(static_cast<long>(info.preferredSampleRate)))
+                rate_ = static_cast<int>(info.preferredSampleRate);
+        }
+        if (rate_ != kSampleRate) {
+            std::string why;
+            if (!converter_.open(rate_, why)) throw std::runtime_error(why);
+        }
+        // JACK works in floats, and so does the converter; we turn 16-bit values into
+        // floats ourselves, exactly (value / 32768).
+        floatSamples_ = api == RtAudio::UNIX_JACK || converter_.isOpen();
         unsigned int frames = kPeriodFrames;
-        rt->openStream(&params, nullptr, floatSamples_ ? RTAUDIO_FLOAT32 : RTAUDIO_SINT16, kSampleRate,
-                       &frames, &RtAudioDevice::callback, this, &options, &ignoreStreamError);
+        rt->openStream(&params, nullptr, floatSamples_ ? RTAUDIO_FLOAT32 : RTAUDIO_SINT16,
+                       static_cast<unsigned int>(rate_), &frames, &RtAudioDevice::callback, this, &options,
+                       &RtAudioDevice::streamError);
+        runningDevice.store(this);
         rt->startStream();
         rt_ = std::move(rt);
         api_ = api;
         return true;
     } catch (const std::exception& e) {
         error += apiName(api) + ": " + e.what() + "; ";
+        runningDevice.store(nullptr);
+        converter_.close();
         return false;
     }
 }
@@ -91,6 +130,9 @@ bool RtAudioDevice::open(DeviceClient& client, std::string& error) {
     }
     queue_.restart(&client);
     deviceUnderflows_.store(0);
+    client_ = &client;
+    stopped_.store(false);
+    reason_.clear();
     for (RtAudio::Api api : apis_) {
         if (tryOpen(api, error)) {
             error.clear();
@@ -115,8 +157,16 @@ void RtAudioDevice::close() {
     } catch (const std::exception&) {
     }
     rt_.reset();
+    runningDevice.store(nullptr);
+    converter_.close();
 }
 
 std::string RtAudioDevice::name() const { return rt_ ? apiName(api_) : "none"; }
+
+double RtAudioDevice::conversionDelay() const {
+    return converter_.isOpen() ? converter_.delayFrames() / rate_ : 0.0;
+}
+
+std::string RtAudioDevice::stopReason() const { return stopped_.load() ? reason_ : std::string(); }
 
 }  // namespace ww

@@ -1,0 +1,173 @@
+#include "audio/device/JackDevice.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace ww {
+
+namespace {
+
+std::int64_t steadyNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string statusText(jack_status_t status) {
+    if ((status & JackServerFailed) != 0) return "no JACK server is running";
+    if ((status & JackVersionError) != 0) return "the JACK server speaks another protocol version";
+    if ((status & JackShmFailure) != 0) return "JACK's shared memory cannot be had";
+    if ((status & JackNameNotUnique) != 0) return "the client name is taken";
+    if ((status & JackInvalidOption) != 0) return "JACK refused the options";
+    return "the JACK server refused the client";
+}
+
+}  // namespace
+
+JackDevice::JackDevice(std::string clientName, bool connectPorts)
+    : clientName_(std::move(clientName)), connectPorts_(connectPorts), scratch_(2 * kScratchFrames) {}
+
+JackDevice::~JackDevice() { close(); }
+
+bool JackDevice::open(DeviceClient& client, std::string& error) {
+    if (client_ != nullptr) {
+        error = "the device is already open";
+        return false;
+    }
+    // The server named by JACK_DEFAULT_SERVER, or the default one; never started by us.
+    // Without JackUseExactName the server gives a taken name a number of its own.
+    jack_status_t status{};
+    client_ = jack_client_open(clientName_.c_str(), JackNoStartServer, &status);
+    if (client_ == nullptr) {
+        error = "JACK: " + statusText(status);
+        return false;
+    }
+    const auto fail = [&](const std::string& why) {
+        error = "JACK: " + why;
+        jack_client_close(client_);
+        client_ = nullptr;
+        converter_.close();
+        return false;
+    };
+    rate_ = static_cast<int>(jack_get_sample_rate(client_));
+    if (!RateConverter::isSupportedRate(rate_))
+        return fail("the server runs at " + std::to_string(rate_) +
+                    " frames a second; 22050 to 192000 can be played");
+    if (rate_ != RateConverter::kEngineRate) {
+        std::string why;
+        if (!converter_.open(rate_, why)) return fail(why);
+    }
+    ports_[0] = jack_port_register(client_, "left", JACK_DEFAULT_AUDIO_TYPE,
+                                   JackPortIsOutput | JackPortIsTerminal, 0);
+    ports_[1] = jack_port_register(client_, "right", JACK_DEFAULT_AUDIO_TYPE,
+                                   JackPortIsOutput | JackPortIsTerminal, 0);
+    if (ports_[0] == nullptr || ports_[1] == nullptr) return fail("the output ports cannot be made");
+
+    listener_ = &client;
+    queue_.restart(&client);
+    stopped_.store(false);
+    reason_.fill('\0');
+    xruns_.store(0);
+    jack_set_process_callback(client_, &JackDevice::process, this);
+    jack_set_xrun_callback(client_, &JackDevice::xrun, this);
+    jack_on_info_shutdown(client_, &JackDevice::shutdown, this);
+    running_.store(true);
+    stalledFlag_ = false;
+    lastProcess_.store(steadyNanoseconds());
+    if (jack_activate(client_) != 0) {
+        running_.store(false);
+        return fail("the client cannot be activated");
+    }
+    if (connectPorts_) connectToPlayback();
+    return true;
+}
+
+void JackDevice::connectToPlayback() {
+    const char** playback =
+        jack_get_ports(client_, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | JackPortIsInput);
+    if (playback == nullptr) return;
+    // Left to the first, right to the second; a single playback port takes both.
+    for (int i = 0; i < 2 && playback[0] != nullptr; ++i) {
+        const char* to = playback[i == 1 && playback[1] != nullptr ? 1 : 0];
+        jack_connect(client_, jack_port_name(ports_[static_cast<std::size_t>(i)]), to);
+    }
+    jack_free(static_cast<void*>(playback));
+}
+
+void JackDevice::queue(const std::int16_t* data, int values) {
+    if (running_.load(std::memory_order_relaxed)) queue_.push(data, values);
+}
+
+void JackDevice::close() {
+    if (client_ == nullptr) return;
+    running_.store(false);
+    // After a shutdown notice the server is gone: deactivating would ask it in vain.
+    if (!stopped_.load() && !stalledFlag_) jack_deactivate(client_);
+    jack_client_close(client_);
+    client_ = nullptr;
+    converter_.close();
+}
+
+double JackDevice::conversionDelay() const {
+    return converter_.isOpen() ? converter_.delayFrames() / rate_ : 0.0;
+}
+
+bool JackDevice::stalled() {
+    if (client_ == nullptr || stopped_.load()) return false;
+    const double quiet = static_cast<double>(steadyNanoseconds() - lastProcess_.load()) * 1e-9;
+    if (quiet < kStallSeconds) return false;
+    stalledFlag_ = true;
+    return true;
+}
+
+std::string JackDevice::stopReason() const {
+    if (stalledFlag_) return "the JACK server has not asked for sound for over a second; it has gone";
+    if (!stopped_.load()) return {};
+    return reason_[0] != '\0' ? std::string(reason_.data()) : "the JACK server shut the client down";
+}
+
+std::string JackDevice::clientName() const { return client_ != nullptr ? jack_get_client_name(client_) : ""; }
+
+void JackDevice::pull(float* out, int frames) noexcept { queue_.pull(out, frames); }
+
+int JackDevice::process(jack_nframes_t frames, void* self) {
+    auto* d = static_cast<JackDevice*>(self);
+    d->lastProcess_.store(steadyNanoseconds(), std::memory_order_relaxed);
+    auto* left = static_cast<float*>(jack_port_get_buffer(d->ports_[0], frames));
+    auto* right = static_cast<float*>(jack_port_get_buffer(d->ports_[1], frames));
+    float* scratch = d->scratch_.data();
+    for (jack_nframes_t at = 0; at < frames;) {
+        const int n = static_cast<int>(std::min<jack_nframes_t>(frames - at, kScratchFrames));
+        if (d->converter_.isOpen())
+            d->converter_.convert(scratch, n, *d);
+        else
+            d->queue_.pull(scratch, n);
+        for (int i = 0; i < n; ++i) {
+            left[at + static_cast<jack_nframes_t>(i)] = scratch[2 * i];
+            right[at + static_cast<jack_nframes_t>(i)] = scratch[2 * i + 1];
+        }
+        at += static_cast<jack_nframes_t>(n);
+    }
+    return 0;
+}
+
+int JackDevice::xrun(void* self) {
+    static_cast<JackDevice*>(self)->xruns_.fetch_add(1, std::memory_order_relaxed);
+    return 0;
+}
+
+// On a thread of libjack, once the server is gone: copy the reason and tell the client.
+void JackDevice::shutdown(jack_status_t, const char* reason, void* self) {
+    auto* d = static_cast<JackDevice*>(self);
+    if (d->stopped_.load()) return;
+    if (reason != nullptr) {
+        std::strncpy(d->reason_.data(), reason, d->reason_.size() - 1);
+        d->reason_.back() = '\0';
+    }
+    d->running_.store(false);
+    d->stopped_.store(true);
+    if (d->listener_ != nullptr) d->listener_->deviceStopped();
+}
+
+}  // namespace ww
