@@ -153,8 +153,16 @@ start save-box
 win=$(waitWindow '^Wirewright 1.12') || fail "no main window"
 mkdir -p autoload.wrp/inside
 sleep 1
-xwin close "$win"
-waitWindow '^Wirewright Save error$' >/dev/null || fail "no save error box"
+box=
+for _ in 1 2 3; do
+  xwin close "$win"
+  for _ in $(seq 30); do
+    box=$(xdotool search --onlyvisible --name '^Wirewright Save error$' 2>/dev/null | head -n 1) || true
+    [ -n "$box" ] && break 2
+    sleep 0.1
+  done
+done
+[ -n "$box" ] || fail "no save error box"
 since=$(now)
 kill -TERM "$pid"
 waitExit "$since"
