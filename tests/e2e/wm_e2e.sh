@@ -25,6 +25,8 @@ if [ -z "${DISPLAY_READY:-}" ]; then
 fi
 
 work=$(mktemp -d)
+# In a sanitizer build: what system libraries keep on a real display is not ours.
+export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export XDG_STATE_HOME=$work/state XDG_CONFIG_HOME=$work/config
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
@@ -43,8 +45,11 @@ xwin wm || { echo "FAIL: openbox did not start" >&2; exit 1; }
 case_dir=
 fail() {
   echo "FAIL: $*" >&2
+  set +e
   xdotool search --onlyvisible --name . 2>/dev/null | while read -r w; do echo "window $w: $(xdotool getwindowname "$w")" >&2; done
-  for f in "$case_dir"/wirewright*.log "$work"/out-*.txt; do [ -f "$f" ] && { echo "--- $f" >&2; cat "$f" >&2; }; done
+  for f in "$case_dir"/wirewright*.log "$work"/out-*.txt; do
+    if [ -f "$f" ]; then echo "--- $f" >&2; cat "$f" >&2; fi
+  done
   exit 1
 }
 now() { date +%s%N; }
