@@ -270,7 +270,8 @@ void Application::startUp() {
     }
 
     if (const int error = p.log->error()) {
-        const std::string folder = options_.folder.empty() ? std::filesystem::current_path().string() : options_.folder;
+        std::error_code ec;
+        const std::string folder = options_.folder.empty() ? std::filesystem::current_path(ec).string() : options_.folder;
         showNotice("No log can be written in\n" + folder + reasonOf(error) + ".\nWirewright runs on without one.");
     }
     if (secondInFolder_)
