@@ -104,7 +104,7 @@ LoadResult PatchSession::openPatchFile(const std::string& path, bool replace) {
 std::error_code PatchSession::savePatchFile(const std::string& path, bool selectionOnly, bool withSettings) {
     const std::string text =
         patchText({modules_, viewOffset, &settings_}, {path, selectionOnly, withSettings});
-    if (std::error_code ec = writeFileReplacing(path, text)) return ec;
+    if (std::error_code ec = writeFileReplacing(path, text, pipeWaitMs_)) return ec;
     patchModified_ = false;
     updateWindowTitle();
     return {};

@@ -79,7 +79,7 @@ public:
     LoadResult openPatchFile(const std::string& path, bool replace);
 
     // How long loads from a named pipe wait for its writer, and for each piece after the
-    // first; -1 (the default) waits as long as it takes.
+    // first, and saves into one for its reader; -1 (the default) waits as long as it takes.
     void setPipeWait(int milliseconds) { pipeWaitMs_ = milliseconds; }
 
     // Writes the patch (or the selection) to the file through a temporary file that

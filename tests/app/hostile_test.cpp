@@ -336,6 +336,18 @@ TEST(Hostile, APipeNamedOnTheCommandLineGivesUpWithAMessage) {
     EXPECT_EQ(app.shutDown(), 0);
 }
 
+TEST(Hostile, SavingIntoAPipeNobodyReadsGivesUpWithTheSaveBox) {
+    const fs::path folder = freshFolder("pipe-save");
+    ASSERT_EQ(::mkfifo((folder / "pipe.wrp").c_str(), 0600), 0);
+    ProgramRun run(folder);
+    run.start();
+    run.dialogs.answers.push_back((folder / "pipe.wrp").string());
+    run.window().command(cmd::kSaveAs);  // returns: the window does not wait for a reader for ever
+    ASSERT_EQ(run.messages.shown.size(), 1u);
+    EXPECT_EQ(run.messages.shown[0].caption, "Wirewright Save error");
+    run.stop();
+}
+
 TEST(Hostile, PastingIntoAFullPatchShowsOnlyTheLimit) {
     ProgramRun run(freshFolder("paste-full"));
     run.start();

@@ -267,6 +267,16 @@ TEST(ReplacingFile, WritesIntoANamedPipe) {
     EXPECT_EQ(received, "through the pipe");
     EXPECT_TRUE(fs::is_fifo(fifo));
     EXPECT_EQ(dir.names(), std::vector<std::string>{"pipe"});
+
+    // With a wait: a reader that comes in time gets it all; none gives up with ENXIO.
+    std::thread late([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        received = slurp(fifo);
+    });
+    EXPECT_FALSE(writeFileReplacing(fifo, "late reader", 2000));
+    late.join();
+    EXPECT_EQ(received, "late reader");
+    EXPECT_EQ(writeFileReplacing(fifo, "nobody", 100), std::errc::no_such_device_or_address);
 }
 
 }  // namespace
