@@ -1,11 +1,19 @@
 #include "app/Application.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QTimer>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 
 #include "app/Dialogs.h"
@@ -27,6 +35,22 @@ namespace {
 
 // The recovery file is brought up to date this often while the patch has unsaved changes.
 constexpr int kRecoveryPeriodMs = 10'000;
+
+// The window waits no longer than this for a named pipe's writer (and for each piece).
+constexpr int kPipeWaitMs = 2'000;
+
+// " (reason)" when the system gave one.
+std::string reasonOf(int error) { return error != 0 ? std::string(" (") + std::strerror(error) + ")" : std::string(); }
+
+// "YYYYMMDD-HHMMSS" of the local time now.
+std::string localStamp() {
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    return stamp;
+}
 
 // Blocks the quit signals in the calling thread while it lives, so the threads started
 // meanwhile (the audio thread, the sound server's) inherit the block and the signals come
@@ -90,9 +114,8 @@ public:
 };
 
 struct Application::Parts final : PatchListener, AudioListener, SessionView {
-    explicit Parts(const AppOptions& options)
-        : log(std::make_unique<FileLog>(options.folder.empty() ? Application::kLogName
-                                                               : options.folder + "/" + Application::kLogName)),
+    Parts(const AppOptions& options, const std::string& logPath)
+        : log(std::make_unique<FileLog>(logPath)),
           messages(options.messages ? options.messages : &qtMessages),
           dialogs(options.dialogs ? options.dialogs : &qtDialogs),
           session(synth.modules(), settings, *messages, *log, this),
@@ -150,6 +173,7 @@ Application::Application(AppOptions options) : options_(std::move(options)) {}
 
 Application::~Application() {
     if (parts_ && parts_->started && !parts_->shutDown) shutDown();
+    if (folderLock_ >= 0) ::close(folderLock_);
 }
 
 std::string Application::path(const char* name) const {
@@ -164,9 +188,66 @@ std::uint64_t Application::deviceUnderruns() const {
     return parts_ && parts_->device ? parts_->device->underruns() : 0;
 }
 
+void Application::lockFolder() {
+    // One folder, one program: the first holds the lock for its whole run; the lock goes
+    // with the process, however it ends.
+    const std::string lock = path(kLockName);
+    folderLock_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+    if (folderLock_ < 0) folderLock_ = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // Without a lock file in a folder nobody may write, no other program can own it either.
+    if (folderLock_ >= 0 && ::flock(folderLock_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+        secondInFolder_ = true;
+}
+
+void Application::showNotice(const std::string& text) {
+    Parts& p = *parts_;
+    if (options_.messages) {
+        p.messages->showMessage(MessageIcon::Warning, "Wirewright", text);
+        return;
+    }
+    // Not modal: a notice at start must not hold the program up (nor a quit signal).
+    auto* box = new QMessageBox(QMessageBox::Information, "Wirewright", QString::fromStdString(text),
+                                QMessageBox::Ok, p.window.get());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    if (options_.showWindow) box->show();
+}
+
+void Application::keepDamagedAutoload(const std::string& why) {
+    Parts& p = *parts_;
+    const std::string autoload = path(kAutoloadName);
+    const std::string stamp = localStamp();
+    std::string kept;
+    std::error_code ec;
+    for (int n = 0; n < 100 && kept.empty(); ++n) {
+        const std::string name = path(("autoload-damaged-" + stamp + (n ? "-" + std::to_string(n) : "") + ".wrp").c_str());
+        if (!std::filesystem::exists(std::filesystem::symlink_status(name, ec))) kept = name;
+    }
+    if (kept.empty()) return;
+    std::string text;
+    if (::rename(autoload.c_str(), kept.c_str()) == 0) {
+        p.log->write("Autoload: " + autoload + " was " + why + "; it is kept as " + kept + "\n");
+        text = "The last session's " + std::string(kAutoloadName) + " was " + why +
+               ".\nIt is kept, unchanged, as\n" + kept + "\nThis session starts with what could be read of it.";
+    } else {
+        const int error = errno;
+        // It stays where it is, and this session goes to the other name instead.
+        autoloadTarget_ = kept;
+        p.log->write("Autoload: " + autoload + " was " + why + " and cannot be moved aside" + reasonOf(error) +
+                     "; this session will be saved as " + kept + "\n");
+        text = "The last session's " + std::string(kAutoloadName) + " was " + why +
+               ".\nIt is left as it is; this session will be saved as\n" + kept;
+    }
+    showNotice(text);
+}
+
 void Application::startUp() {
-    // The engine mutex lives in the module table, made with the rest; then the log.
-    parts_ = std::make_unique<Parts>(options_);
+    lockFolder();
+    autoloadTarget_ = path(kAutoloadName);
+    // The engine mutex lives in the module table, made with the rest; then the log. A
+    // second program in the folder keeps a log of its own.
+    parts_ = std::make_unique<Parts>(
+        options_, secondInFolder_ ? path(("wirewright-" + std::to_string(::getpid()) + ".log").c_str()) : path(kLogName));
     Parts& p = *parts_;
     p.log->write("Activated: logfile\nWirewright " WW_VERSION "\nBuildin objects: 83\nProgram limits:\n"
                  "  Maximum modules 256\n  Maximum events: 32000\n");
@@ -183,11 +264,22 @@ void Application::startUp() {
     p.qtMessages.setOwner(p.window.get());
     p.window->setQuitHandler([this] { quit(); });
     p.session.updateWindowTitle();
+    p.session.setPipeWait(kPipeWaitMs);
     if (options_.showWindow) {
         p.window->showAndStart();
     } else {
         p.log->write("Activated: mainWindow\n");
     }
+
+    if (const int error = p.log->error()) {
+        std::error_code ec;
+        const std::string folder = options_.folder.empty() ? std::filesystem::current_path(ec).string() : options_.folder;
+        showNotice("No log can be written in\n" + folder + reasonOf(error) + ".\nWirewright runs on without one.");
+    }
+    if (secondInFolder_)
+        showNotice("Another Wirewright is using this folder. This one keeps its own log, wirewright-" +
+                   std::to_string(::getpid()) + ".log, and at exit keeps its patch as a recovery file instead of " +
+                   std::string(kAutoloadName) + "; the next start tells where it is.");
 
     // Only the settings file's choice when the command line names none (tests always do).
     quietSoundLibraries();
@@ -200,36 +292,47 @@ void Application::startUp() {
         openSoundDevice(choice);
     });
 
-    p.session.loadPatchFile(path(kAutoloadName), false, true);
+    const std::string autoload = path(kAutoloadName);
+    const LoadResult loaded = p.session.loadPatchFile(autoload, false, true);
+    // What the start-up read did not complete is kept before anything writes over it. A
+    // missing or empty file is a first start.
+    std::string damage;
+    struct stat st {};
+    const bool empty = ::stat(autoload.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
+    switch (loaded.status) {
+        case LoadResult::Status::Ok:
+            if (!loaded.read.patchEnded) damage = "cut short";
+            break;
+        case LoadResult::Status::CannotOpen:
+            if (loaded.openError != std::errc::no_such_file_or_directory)
+                damage = "not readable" + reasonOf(loaded.openError.value());
+            break;
+        case LoadResult::Status::Failed:
+            if (!empty) damage = loaded.read.error == ReadError::NotPatchText ? "no patch text" : "damaged";
+            break;
+        case LoadResult::Status::TooLarge: damage = "too large"; break;
+        case LoadResult::Status::NoData: damage = "a pipe that gave nothing"; break;
+    }
+    if (!damage.empty() && !secondInFolder_) keepDamagedAutoload(damage);
     p.window->updateCableChecks();
     p.window->updateTransportChecks(p.audio.playState());
     p.window->updateBufferSizeChecks();
 
     // Beyond the autoload patch: the patch named on the command line.
     if (!options_.openPatch.empty()) {
-        const std::string& file = options_.openPatch;
-        p.session.setCurrentFile(file, std::filesystem::path(file).filename().string());
-        p.session.loadPatchFile(file, true, true);
-        p.session.updateWindowTitle();
+        p.session.openPatchFile(options_.openPatch, true);
         p.window->updateCableChecks();
         p.window->updateBufferSizeChecks();
     }
 
+    if (p.recovery.fellBack()) p.log->write("Recovery: copies go to " + p.recovery.folder() + "\n");
     const std::vector<std::string> leftOvers = p.recovery.claimLeftOvers();
     if (!leftOvers.empty()) {
         std::string text = "Wirewright ended without saving a changed patch last time. It is kept in\n";
         for (const std::string& file : leftOvers) text += file + "\n";
         text += "Use File > Open to bring it back.";
         p.log->write("Recovery: " + leftOvers.front() + "\n");
-        if (options_.messages) {
-            p.messages->showMessage(MessageIcon::Warning, "Wirewright", text);
-        } else {
-            auto* box = new QMessageBox(QMessageBox::Information, "Wirewright", QString::fromStdString(text),
-                                        QMessageBox::Ok, p.window.get());
-            box->setAttribute(Qt::WA_DeleteOnClose);
-            box->setModal(false);
-            box->show();
-        }
+        showNotice(text);
     }
     QObject::connect(&p.recoveryTimer, &QTimer::timeout, [this] { writeRecovery(); });
     p.recoveryTimer.start(kRecoveryPeriodMs);
@@ -259,12 +362,31 @@ void Application::writeRecovery() {
 
 void Application::runMessageLoop() {
     if (!parts_) return;
-    parts_->loop.exec();
+    // A quit that came during start-up (a signal while a box was up) holds.
+    if (!quitRequested_) parts_->loop.exec();
     parts_->audio.setQuitting();
 }
 
 void Application::quit() {
+    quitRequested_ = true;
     if (parts_) parts_->loop.exit(0);
+}
+
+void Application::quitOnSignal() {
+    quitBySignal_ = true;
+    if (parts_) {
+        parts_->qtMessages.silence();
+        parts_->qtDialogs.cancelAll();
+    }
+    closeModalWindows();
+    quit();
+}
+
+void Application::keepSessionInRecovery() {
+    Parts& p = *parts_;
+    p.recovery.write(patchText({p.synth.modules(), p.session.viewOffset, &p.settings},
+                               {path(kAutoloadName), false, true}));
+    p.recovery.keep();
 }
 
 int Application::shutDown() {
@@ -273,9 +395,28 @@ int Application::shutDown() {
     p.shutDown = true;
     p.recoveryTimer.stop();
     p.audio.finishCapture();
-    if (const std::error_code ec = p.session.savePatchFile(path(kAutoloadName), false, true)) {
-        // Losing the session's patch silently would be worse than a box at exit.
-        p.messages->showMessage(MessageIcon::Error, kSaveErrorCaption, saveErrorText(path(kAutoloadName), ec));
+    if (secondInFolder_) {
+        // The folder's autoload.wrp is the other program's.
+        keepSessionInRecovery();
+        p.log->write("Shutdown: another program owns " + autoloadTarget_ + "; this session is kept as " +
+                     (p.recovery.path().empty() ? std::string("nothing (no recovery folder)") : p.recovery.path()) +
+                     "\n");
+    } else if (const std::error_code ec = p.session.savePatchFile(autoloadTarget_, false, true)) {
+        // Losing the session's patch silently would be worse than a box at exit; it is
+        // kept as a recovery file, announced at the next start.
+        keepSessionInRecovery();
+        const std::string text = saveErrorText(autoloadTarget_, ec);
+        std::string line = text;
+        for (char& c : line)
+            if (c == '\n') c = ' ';
+        line += p.recovery.path().empty() ? "" : " It is kept in " + p.recovery.path() + ".";
+        p.log->write("Shutdown: " + line + "\n");
+        if (quitBySignal_) {
+            // Nobody may be there to click a box (a logout).
+            std::fprintf(stderr, "wirewright: %s\n", line.c_str());
+        } else {
+            p.messages->showMessage(MessageIcon::Error, kSaveErrorCaption, text);
+        }
     } else {
         p.recovery.remove();
     }
@@ -286,6 +427,8 @@ int Application::shutDown() {
     p.synth.modules().setListener(nullptr);
     p.settings.window = nullptr;
     p.window.reset();
+    if (folderLock_ >= 0) ::close(folderLock_);
+    folderLock_ = -1;
     return 0;
 }
 

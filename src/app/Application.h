@@ -51,8 +51,13 @@ public:
     void startUp();
     // The message loop; returns when the window is closed, Exit is chosen or quit() runs.
     void runMessageLoop();
-    // Ends the message loop (from any event handler, or a signal's notifier).
+    // Ends the message loop (from any event handler). Before the loop runs, it keeps the
+    // loop from starting.
     void quit();
+    // A quit signal (SIGINT, SIGTERM, SIGHUP): closes any modal box or dialog that is up,
+    // shows no further ones, and ends the loop; a failure to save at exit then goes to
+    // the log and to stderr instead of a box.
+    void quitOnSignal();
     // Shutdown after the loop. Returns the process's exit code, 0.
     int shutDown();
     // All three.
@@ -70,6 +75,12 @@ public:
 
     static constexpr const char* kAutoloadName = "autoload.wrp";
     static constexpr const char* kLogName = "wirewright.log";
+    // Beside autoload.wrp: the program that owns the folder holds a lock on it.
+    static constexpr const char* kLockName = "autoload.wrp.lock";
+
+    // Another program owns this folder: this one neither writes autoload.wrp nor the log
+    // there, and keeps its session as a recovery file.
+    bool secondInFolder() const { return secondInFolder_; }
 
     // Brings the recovery file up to date (the 10 s timer calls it).
     void writeRecovery();
@@ -79,8 +90,20 @@ private:
     void openSoundDevice(DeviceChoice choice);
 
     struct Parts;
+    void lockFolder();
+    void keepDamagedAutoload(const std::string& why);
+    void showNotice(const std::string& text);
+    void keepSessionInRecovery();
+
     AppOptions options_;
     std::unique_ptr<Parts> parts_;
+    int folderLock_ = -1;
+    bool secondInFolder_ = false;
+    bool quitRequested_ = false;
+    bool quitBySignal_ = false;
+    // Where the session is written at exit: autoload.wrp, or the damaged file's new name
+    // when the damaged file could not be moved aside.
+    std::string autoloadTarget_;
 };
 
 }  // namespace ww

@@ -1,5 +1,6 @@
 #include "app/Dialogs.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -26,22 +27,40 @@ std::optional<std::string> runFileDialog(QWidget* owner, bool save, const QStrin
 }  // namespace
 
 std::optional<std::string> QtFileDialogs::openPatch(QWidget* owner, const std::string& proposed) {
+    if (cancelled_) return std::nullopt;
     return runFileDialog(owner, false, QString(), "Wirewright Files (*.WRP *.wrp)", "wrp", proposed);
 }
 
 std::optional<std::string> QtFileDialogs::savePatch(QWidget* owner, const std::string& proposed) {
+    if (cancelled_) return std::nullopt;
     return runFileDialog(owner, true, QString(), "Wirewright Files (*.WRP *.wrp)", "wrp", proposed);
 }
 
 std::optional<std::string> QtFileDialogs::captureFile(QWidget* owner, const std::string& proposed) {
+    if (cancelled_) return std::nullopt;
     return runFileDialog(owner, true, "Capture to wave file", "Wavefile (*.WAV *.wav)", "wav", proposed);
 }
 
 void QtMessages::showMessage(MessageIcon icon, std::string_view caption, std::string_view text) {
+    if (silent_) return;
     QMessageBox box(icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::Warning,
                     QString::fromUtf8(caption.empty() ? kDefaultCaption : caption),
                     QString::fromUtf8(text), QMessageBox::Ok, owner_);
     box.exec();
+}
+
+void closeModalWindows() {
+    // Hiding a modal window takes it off the stack of modal windows; the next one, if
+    // any, comes up. The bound guards against a window that refuses to hide.
+    for (int i = 0; i < 64; ++i) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr) return;
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        if (modal->isVisible()) modal->hide();
+    }
 }
 
 }  // namespace ww

@@ -27,9 +27,14 @@ public:
 // file and the log stay in the folder the program was started in.
 class QtFileDialogs final : public FileDialogs {
 public:
+    // Once the program is ending, every dialog counts as cancelled without being shown.
+    void cancelAll() { cancelled_ = true; }
     std::optional<std::string> openPatch(QWidget* owner, const std::string& proposed) override;
     std::optional<std::string> savePatch(QWidget* owner, const std::string& proposed) override;
     std::optional<std::string> captureFile(QWidget* owner, const std::string& proposed) override;
+
+private:
+    bool cancelled_ = false;
 };
 
 // Modal message boxes over the owner window, with an OK button.
@@ -37,13 +42,21 @@ class QtMessages final : public MessageSink {
 public:
     explicit QtMessages(QWidget* owner = nullptr) : owner_(owner) {}
     void setOwner(QWidget* owner) { owner_ = owner; }
+    // Once the program is ending, no box waits for a click: messages are dropped (the
+    // caller logs what matters).
+    void silence() { silent_ = true; }
     void showMessage(MessageIcon icon, std::string_view caption, std::string_view text) override;
 
 private:
     QWidget* owner_;
+    bool silent_ = false;
 };
 
 // The caption of message boxes that have none of their own.
 inline constexpr std::string_view kDefaultCaption = "Wirewright";
+
+// Closes every modal box and dialog that is up, as if cancelled, so that the code that
+// opened them goes on and the message loops under them can end.
+void closeModalWindows();
 
 }  // namespace ww

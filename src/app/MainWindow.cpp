@@ -218,15 +218,20 @@ void MainWindow::placeToolWindow(ToolWindow which, const WindowPlacement& place)
     // fit on a screen too; the window system tells its size only once the window is shown,
     // so a shown window is fitted again.
     const bool sized = which == ToolWindow::Mixer;
-    const auto fit = [&](std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+    // In 64 bits throughout: a text's 32-bit place less the frame's border reaches past
+    // the 32-bit range.
+    const auto fit = [&](std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height) {
         const QRect frame = window->frameGeometry();
         const QRect client = window->geometry();
-        const int left = client.left() - frame.left(), top = client.top() - frame.top();
-        const int extraWidth = frame.width() - client.width(), extraHeight = frame.height() - client.height();
+        const std::int64_t left = client.left() - frame.left(), top = client.top() - frame.top();
+        const std::int64_t extraWidth = frame.width() - client.width(), extraHeight = frame.height() - client.height();
+        const QSize minimumFrame(kMinimumToolSize.width() + static_cast<int>(extraWidth),
+                                 kMinimumToolSize.height() + static_cast<int>(extraHeight));
         const QRect fitted = fitOnScreens(x - left, y - top, width + extraWidth, height + extraHeight,
-                                          kMinimumToolSize, availableScreens());
-        window->setGeometry(fitted.x() + left, fitted.y() + top, fitted.width() - extraWidth,
-                            fitted.height() - extraHeight);
+                                          minimumFrame, availableScreens());
+        window->setGeometry(static_cast<int>(fitted.x() + left), static_cast<int>(fitted.y() + top),
+                            static_cast<int>(fitted.width() - extraWidth),
+                            static_cast<int>(fitted.height() - extraHeight));
     };
     fit(place.x, place.y, sized ? place.width : window->width(), sized ? place.height : window->height());
     window->setVisible(place.visible);
@@ -273,17 +278,16 @@ void MainWindow::newPatch() {
 void MainWindow::openPatch(bool replace) {
     const std::optional<std::string> path = s_.dialogs.openPatch(this, s_.session.currentFilePath());
     if (!path) return;
-    // The dialog's choice becomes the current file before the file is read.
-    s_.session.setCurrentFile(*path, fileTitle(*path));
     if (replace) {
-        s_.session.loadPatchFile(*path, true, true);
-        if (editor_) editor_->clearHistory();
+        const LoadResult result = s_.session.openPatchFile(*path, true);
+        // A file that was not read left the patch, and so its history, as it was.
+        const bool read = result.ok() || result.status == LoadResult::Status::Failed;
+        if (editor_ && read) editor_->clearHistory();
     } else if (editor_) {
-        editor_->runUndoable([&] { s_.session.loadPatchFile(*path, true, false); });
+        editor_->runUndoable([&] { s_.session.openPatchFile(*path, false); });
     } else {
-        s_.session.loadPatchFile(*path, true, false);
+        s_.session.openPatchFile(*path, false);
     }
-    s_.session.updateWindowTitle();
 }
 
 void MainWindow::savePatch() {
@@ -345,9 +349,14 @@ void MainWindow::transportPause() { s_.audio.transportPause(); }
 void MainWindow::transportPlay() { s_.audio.transportPlay(); }
 
 void MainWindow::transportRecord(QWidget* dialogOwner) {
+    std::optional<std::string> chosen;
     s_.audio.transportRecord([&]() -> std::optional<std::string> {
-        return s_.dialogs.captureFile(dialogOwner, s_.audio.captureFileName());
+        chosen = s_.dialogs.captureFile(dialogOwner, s_.audio.captureFileName());
+        return chosen;
     });
+    // A file that cannot be created is told as a failed save is: nothing records unseen.
+    if (const std::optional<std::string> why = s_.audio.captureCreateError(); chosen && why)
+        s_.messages.showMessage(MessageIcon::Error, kRecordErrorCaption, recordErrorText(*chosen, *why));
 }
 
 void MainWindow::handleKeyPress(QKeyEvent* event) {
@@ -420,8 +429,13 @@ void ClientArea::resizeEvent(QResizeEvent*) { window_.layoutPages(); }
 namespace ww {
 
 std::string saveErrorText(const std::string& path, std::error_code reason) {
-    return "The patch could not be saved to\n" + path + "\n(" + reason.message() +
-           ").\nThe file on disk is unchanged.";
+    return "The patch could not be saved to\n" + path + (reason ? "\n(" + reason.message() + ")" : std::string()) +
+           ".\nThe file on disk is unchanged.";
+}
+
+std::string recordErrorText(const std::string& path, const std::string& reason) {
+    return "The recording could not be started in\n" + path + (reason.empty() ? std::string() : "\n(" + reason + ")") +
+           ".\nNothing is recorded.";
 }
 
 }  // namespace ww

@@ -51,6 +51,9 @@ CommandTarget commandTarget(int id);
 // The message box of a save that failed.
 inline constexpr std::string_view kSaveErrorCaption = "Wirewright Save error";
 std::string saveErrorText(const std::string& path, std::error_code reason);
+// The same for a recording whose file cannot be created.
+inline constexpr std::string_view kRecordErrorCaption = "Wirewright Record error";
+std::string recordErrorText(const std::string& path, const std::string& reason);
 
 class MainWindow final : public QMainWindow, public EditorHost, public TransportCommands {
 public:

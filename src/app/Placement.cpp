@@ -1,38 +1,47 @@
 #include "app/Placement.h"
 
+#include <QWidget>
 #include <algorithm>
 
 namespace ww {
 namespace {
 
 // The area two rectangles share, in 64 bits: a file's rectangle may reach past 2^31.
-long long overlap(long long x, long long y, long long w, long long h, const QRect& s) {
-    const long long left = std::max<long long>(x, s.left());
-    const long long top = std::max<long long>(y, s.top());
-    const long long right = std::min<long long>(x + w, s.left() + static_cast<long long>(s.width()));
-    const long long bottom = std::min<long long>(y + h, s.top() + static_cast<long long>(s.height()));
+std::int64_t overlap(std::int64_t x, std::int64_t y, std::int64_t w, std::int64_t h, const QRect& s) {
+    const std::int64_t left = std::max<std::int64_t>(x, s.left());
+    const std::int64_t top = std::max<std::int64_t>(y, s.top());
+    const std::int64_t right = std::min<std::int64_t>(x + w, s.left() + std::int64_t{s.width()});
+    const std::int64_t bottom = std::min<std::int64_t>(y + h, s.top() + std::int64_t{s.height()});
     return right > left && bottom > top ? (right - left) * (bottom - top) : 0;
 }
 
 }  // namespace
 
-QRect fitOnScreens(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+QRect fitOnScreens(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
                    const QSize& minimum, const std::vector<QRect>& screens) {
-    if (screens.empty()) return {x, y, std::max(width, minimum.width()), std::max(height, minimum.height())};
+    // Without a screen the place is still kept within what a window can have.
+    if (screens.empty()) {
+        const auto limit = [](std::int64_t v, std::int64_t low) {
+            return static_cast<int>(std::clamp<std::int64_t>(v, low, QWIDGETSIZE_MAX));
+        };
+        return {limit(x, -QWIDGETSIZE_MAX), limit(y, -QWIDGETSIZE_MAX), limit(width, minimum.width()),
+                limit(height, minimum.height())};
+    }
     const QRect* screen = &screens.front();
-    long long best = 0;
+    std::int64_t best = 0;
     for (const QRect& s : screens) {
-        const long long area = overlap(x, y, std::max(width, 1), std::max(height, 1), s);
+        const std::int64_t area = overlap(x, y, std::max<std::int64_t>(width, 1), std::max<std::int64_t>(height, 1), s);
         if (area > best) {
             best = area;
             screen = &s;
         }
     }
-    const int w = std::clamp(width, std::min(minimum.width(), screen->width()), screen->width());
-    const int h = std::clamp(height, std::min(minimum.height(), screen->height()), screen->height());
-    const int left = std::clamp(x, screen->left(), screen->left() + screen->width() - w);
-    const int top = std::clamp(y, screen->top(), screen->top() + screen->height() - h);
-    return {left, top, w, h};
+    const std::int64_t sw = screen->width(), sh = screen->height();
+    const std::int64_t w = std::clamp<std::int64_t>(width, std::min<std::int64_t>(minimum.width(), sw), sw);
+    const std::int64_t h = std::clamp<std::int64_t>(height, std::min<std::int64_t>(minimum.height(), sh), sh);
+    const std::int64_t left = std::clamp<std::int64_t>(x, screen->left(), screen->left() + sw - w);
+    const std::int64_t top = std::clamp<std::int64_t>(y, screen->top(), screen->top() + sh - h);
+    return {static_cast<int>(left), static_cast<int>(top), static_cast<int>(w), static_cast<int>(h)};
 }
 
 }  // namespace ww

@@ -9,10 +9,11 @@
 namespace ww {
 
 // (x, y, width, height) is the window's frame as the text gives it (for windows whose size
-// the text does not set, with the window's own size); any 32-bit values. The result lies
+// the text does not set, with the window's own size), with the frame's border added: a
+// 32-bit value from the text and the border together need 64 bits. The result lies
 // on the screen that holds most of it (the first screen when none does), no larger than
 // that screen and no smaller than `minimum`.
-QRect fitOnScreens(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+QRect fitOnScreens(std::int64_t x, std::int64_t y, std::int64_t width, std::int64_t height,
                    const QSize& minimum, const std::vector<QRect>& screens);
 
 }  // namespace ww

@@ -1,6 +1,8 @@
 #include "app/Recovery.h"
 
-#include <signal.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,8 +18,7 @@ namespace {
 
 constexpr std::string_view kPrefix = "recovery-";
 constexpr std::string_view kSuffix = ".wrp";
-
-bool processRuns(long pid) { return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM); }
+constexpr std::string_view kLockSuffix = ".lock";
 
 // The pid in "recovery-<pid>.wrp"; 0 when the name is not of that form.
 long pidOf(const std::string& name) {
@@ -28,17 +29,73 @@ long pidOf(const std::string& name) {
     return std::strtol(digits.c_str(), nullptr, 10);
 }
 
+std::string lockPathFor(const std::string& folder, long pid) {
+    return folder + "/" + std::string(kPrefix) + std::to_string(pid) + std::string(kLockSuffix);
+}
+
+// Whether the owner of a recovery file still runs: it holds the lock on its lock file.
+// A file without a lock file has no live owner either (the lock comes before the file).
+// On a nonzero return the lock is ours, and the descriptor with it.
+int lockOfDeadOwner(const std::string& lockPath, bool& ownerRuns) {
+    ownerRuns = false;
+    const int fd = ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ownerRuns = true;
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool isOwnPrivateFolder(const std::string& folder) {
+    struct stat st {};
+    return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+           (st.st_mode & 077) == 0;
+}
+
 }  // namespace
+
+std::string temporaryRecoveryFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string base = tmp && *tmp == '/' ? tmp : "/tmp";
+    const std::string folder = base + "/wirewright-" + std::to_string(::getuid());
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    return isOwnPrivateFolder(folder) ? folder : std::string();
+}
 
 std::string defaultRecoveryFolder() {
     if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state == '/')
         return std::string(state) + "/wirewright";
-    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/state/wirewright";
-    return {};
+    if (const char* home = std::getenv("HOME"); home && *home == '/') return std::string(home) + "/.local/state/wirewright";
+    return temporaryRecoveryFolder();
 }
 
 Recovery::Recovery(std::string folder) : folder_(std::move(folder)) {
-    if (!folder_.empty()) path_ = folder_ + "/" + std::string(kPrefix) + std::to_string(::getpid()) + std::string(kSuffix);
+    if (folder_.empty()) return;
+    std::error_code ec;
+    fs::create_directories(folder_, ec);
+    if (!fs::is_directory(folder_, ec)) {
+        // A state folder that is a file, or one that cannot be made: a copy somewhere is
+        // better than none.
+        folder_ = temporaryRecoveryFolder();
+        fellBack_ = true;
+        if (folder_.empty()) return;
+    }
+    fellBack_ = fellBack_ || folder_ == temporaryRecoveryFolder();
+    const long pid = static_cast<long>(::getpid());
+    path_ = folder_ + "/" + std::string(kPrefix) + std::to_string(pid) + std::string(kSuffix);
+    lockPath_ = lockPathFor(folder_, pid);
+    lockFd_ = ::open(lockPath_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lockFd_ >= 0) ::flock(lockFd_, LOCK_EX | LOCK_NB);
+}
+
+Recovery::~Recovery() {
+    if (!kept_) remove();
+    if (lockFd_ >= 0) {
+        if (!kept_ && !exists_) ::unlink(lockPath_.c_str());
+        ::close(lockFd_);
+    }
 }
 
 std::vector<std::string> Recovery::claimLeftOvers() {
@@ -53,7 +110,11 @@ std::vector<std::string> Recovery::claimLeftOvers() {
     for (const fs::directory_entry& entry : fs::directory_iterator(folder_, ec)) {
         const std::string name = entry.path().filename().string();
         const long pid = pidOf(name);
-        if (pid == 0 || pid == ::getpid() || processRuns(pid) || !entry.is_regular_file(ec)) continue;
+        if (pid == 0 || pid == ::getpid() || !entry.is_regular_file(ec)) continue;
+        const std::string lockPath = lockPathFor(folder_, pid);
+        bool ownerRuns = false;
+        const int lock = lockOfDeadOwner(lockPath, ownerRuns);
+        if (ownerRuns) continue;
         for (int n = 0; n < 100; ++n) {
             const std::string target = folder_ + "/unsaved-" + stamp + (n ? "-" + std::to_string(n) : "") + ".wrp";
             if (fs::exists(target, ec)) continue;
@@ -61,14 +122,16 @@ std::vector<std::string> Recovery::claimLeftOvers() {
             if (!ec) claimed.push_back(target);
             break;
         }
+        if (lock >= 0) {
+            ::unlink(lockPath.c_str());
+            ::close(lock);
+        }
     }
     return claimed;
 }
 
 void Recovery::write(std::string_view text) {
     if (path_.empty() || (exists_ && text == written_)) return;
-    std::error_code ec;
-    fs::create_directories(folder_, ec);
     if (writeFileReplacing(path_, text)) return;
     written_ = text;
     exists_ = true;

@@ -56,6 +56,6 @@ int main(int argc, char** argv) {
     options.openPatch = line.patch;
     options.recoveryFolder = ww::defaultRecoveryFolder();
     ww::Application program(options);
-    ww::SignalQuit quitSignals([&program] { program.quit(); });
+    ww::SignalQuit quitSignals([&program] { program.quitOnSignal(); });
     return program.run();
 }

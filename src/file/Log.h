@@ -34,7 +34,8 @@ private:
 };
 
 // A log file, truncated when opened. When it cannot be opened the log stays closed and
-// every write is dropped: the program runs on without a log.
+// every write is dropped: the program runs on without a log. error() tells why the file
+// could not be opened, or why the first write that failed did (a full disk).
 class FileLog final : public Log {
 public:
     explicit FileLog(const std::string& path);
@@ -45,9 +46,12 @@ public:
     bool isOpen() const { return file_ != nullptr; }
     void write(std::string_view text) override;
     void close();
+    // 0 while every line went out.
+    int error() const { return error_; }
 
 private:
     std::FILE* file_ = nullptr;
+    int error_ = 0;
 };
 
 }  // namespace ww

@@ -1,6 +1,7 @@
 #include "file/PatchInput.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,8 +24,10 @@ constexpr std::array<std::string_view, 2> kFirstWords = {"FILETYPE", "WRP"};
 std::error_code lastError() { return {errno, std::generic_category()}; }
 
 // Reads up to `limit` bytes, then one more to learn whether the source goes on. `size`
-// is what fstat says a regular file holds (0 for other kinds).
-PatchInput readBounded(int fd, std::size_t limit, std::size_t size) {
+// is what fstat says a regular file holds (0 for other kinds). A descriptor opened
+// without blocking is waited for at most `waitMs` at a time; a longer silence ends the
+// read with NoData.
+PatchInput readBounded(int fd, std::size_t limit, std::size_t size, int waitMs = -1) {
     PatchInput in;
     std::vector<char>& text = in.bytes;
     if (size <= limit) text.reserve(size);
@@ -33,9 +36,20 @@ PatchInput readBounded(int fd, std::size_t limit, std::size_t size) {
     char chunk[65536];
     for (;;) {
         const std::size_t room = limit + 1 - text.size();
+        if (waitMs >= 0) {
+            // A pipe without a writer reads as its end: wait until it has data, or a
+            // writer has come and gone (poll does not wake for a pipe nobody opened).
+            pollfd ready{fd, POLLIN, 0};
+            const int polled = ::poll(&ready, 1, waitMs);
+            if (polled < 0) {
+                if (errno == EINTR) continue;
+                return {PatchInput::Status::CannotOpen, {}, lastError()};
+            }
+            if (polled == 0) return {PatchInput::Status::NoData, {}, {}};
+        }
         const ssize_t n = ::read(fd, chunk, std::min(sizeof chunk, room));
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR || (errno == EAGAIN && waitMs >= 0)) continue;
             return {PatchInput::Status::CannotOpen, {}, lastError()};
         }
         if (n == 0) break;
@@ -85,7 +99,7 @@ PatchTextStart PatchTextStartCheck::feed(std::string_view piece) {
 
 PatchTextStart patchTextStart(std::string_view prefix) { return PatchTextStartCheck().feed(prefix); }
 
-PatchInput readPatchInput(const std::string& path, std::size_t limit) {
+PatchInput readPatchInput(const std::string& path, std::size_t limit, int pipeWaitMs) {
     // The kind is checked before opening: opening some devices has effects of its own
     // (a tape rewinds, a serial line waits for its carrier).
     struct stat st {};
@@ -93,8 +107,11 @@ PatchInput readPatchInput(const std::string& path, std::size_t limit) {
     const auto readable = [](const struct stat& s) { return S_ISREG(s.st_mode) || S_ISFIFO(s.st_mode); };
     const std::error_code wrongKind = std::make_error_code(std::errc::invalid_argument);
     if (!readable(st)) return {PatchInput::Status::CannotOpen, {}, wrongKind};
-    // A named pipe blocks here until something writes into it, as it does for any reader.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // A named pipe blocks here until something writes into it, as it does for any reader,
+    // unless the caller gives it a time to wait: then the pipe is opened without blocking
+    // and read as its writer delivers.
+    const bool waitBounded = pipeWaitMs >= 0 && S_ISFIFO(st.st_mode);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | (waitBounded ? O_NONBLOCK : 0));
     if (fd < 0) return {PatchInput::Status::CannotOpen, {}, lastError()};
     // The name may have been pointed elsewhere between the two looks: trust what is open.
     PatchInput in;
@@ -103,7 +120,8 @@ PatchInput readPatchInput(const std::string& path, std::size_t limit) {
     } else if (!readable(st)) {
         in = {PatchInput::Status::CannotOpen, {}, wrongKind};
     } else {
-        in = readBounded(fd, limit, S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0);
+        const bool regular = S_ISREG(st.st_mode);
+        in = readBounded(fd, limit, regular ? static_cast<std::size_t>(st.st_size) : 0, regular ? -1 : pipeWaitMs);
     }
     ::close(fd);
     return in;

@@ -45,6 +45,7 @@ struct PatchInput {
         Ok,          // `bytes` are all there was, or the start that showed it is no patch text
         CannotOpen,  // `error` says why
         TooLarge,    // a patch text that goes on past the bound; `bytes` is empty
+        NoData,      // a named pipe stayed silent longer than the caller would wait
     };
     Status status = Status::Ok;
     std::vector<char> bytes;
@@ -55,7 +56,10 @@ struct PatchInput {
 
 // Opens and reads a named file. Only regular files and named pipes are read; any other
 // kind (a device, a folder, a socket) cannot be opened, with the error EINVAL.
-PatchInput readPatchInput(const std::string& path, std::size_t limit = kMaxPatchTextBytes);
+// A named pipe is waited for as long as it takes, or with pipeWaitMs >= 0 no longer than
+// that for its writer and for each piece after the first (NoData): a window must not
+// hang on a pipe nobody writes into.
+PatchInput readPatchInput(const std::string& path, std::size_t limit = kMaxPatchTextBytes, int pipeWaitMs = -1);
 // Reads an open descriptor the caller keeps (standard input), whatever kind it is.
 PatchInput readPatchInput(int descriptor, std::size_t limit = kMaxPatchTextBytes);
 

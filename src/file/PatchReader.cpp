@@ -244,6 +244,7 @@ void Reader::keyword(const std::string& w) {
     } else if (w == "}}}PATCH") {
         if (section_ != Section::InPatch) return fail(ReadError::UnexpectedPatchEnd);
         section_ = Section::Outside;
+        result_.patchEnded = true;
     } else if (w == "{{{MODULE") {
         moduleStart();
     } else if (w == "}}}MODULE") {

@@ -42,6 +42,9 @@ struct ReadResult {
     std::string requestedKey;   // the key of a BadModuleNumber line
     bool olderProduct = false;  // the text named the older product: the user gets a warning
     int modulesCreated = 0;
+    // "}}}PATCH" was met. The reader does not need it, but every text the writer makes
+    // ends its patch so, and one that does not was cut short.
+    bool patchEnded = false;
 
     bool ok() const { return error == ReadError::None; }
 };

@@ -1,5 +1,7 @@
 #include "file/PatchSession.h"
 
+#include <filesystem>
+
 #include "file/Log.h"
 #include "file/Messages.h"
 #include "file/PatchWriter.h"
@@ -32,7 +34,7 @@ void PatchSession::report(std::string_view message, bool show, std::string_view 
 }
 
 LoadResult PatchSession::loadPatchFile(const std::string& path, bool showMessages, bool replace) {
-    return load(readPatchInput(path), showMessages, replace);
+    return load(readPatchInput(path, kMaxPatchTextBytes, pipeWaitMs_), showMessages, replace);
 }
 
 LoadResult PatchSession::loadPatchFile(int descriptor, bool showMessages, bool replace) {
@@ -48,6 +50,9 @@ LoadResult PatchSession::load(PatchInput input, bool showMessages, bool replace)
             // Refused before the patch is cleared: a text this long is no patch anyone saved.
             report(kTooLargeMessage, showMessages, std::string(kTooLargeMessage) + "\n");
             return {LoadResult::Status::TooLarge, {}, {}};
+        case PatchInput::Status::NoData:
+            report(kNoPipeDataMessage, showMessages, std::string(kNoPipeDataMessage) + "\n");
+            return {LoadResult::Status::NoData, {}, {}};
         case PatchInput::Status::Ok: break;
     }
     const std::string_view text = input.text();
@@ -68,14 +73,38 @@ LoadResult PatchSession::load(PatchInput input, bool showMessages, bool replace)
 LoadResult PatchSession::loadPatchBuffer(std::string_view text, bool showMessages) {
     text = text.substr(0, text.find('\0'));
     LoadResult result = read(text, PatchSource::Buffer);
-    if (!result.ok()) report(kBufferDamagedMessage, showMessages, "Buffer has an unsupported format.\n");
+    // A full patch is no fault of the text: its own box is all the user needs.
+    if (!result.ok() && result.read.error != ReadError::TooManyModules)
+        report(kBufferDamagedMessage, showMessages, "Buffer has an unsupported format.\n");
+    return result;
+}
+
+LoadResult PatchSession::openPatchFile(const std::string& path, bool replace) {
+    const std::string oldPath = currentFilePath(), oldTitle = currentFileTitle();
+    // The choice becomes the current file before the read, so that a CURRENTFILE line in
+    // the text still has the last word.
+    setCurrentFile(path, std::filesystem::path(path).filename().string());
+    LoadResult result = loadPatchFile(path, true, replace);
+    switch (result.status) {
+        case LoadResult::Status::Ok: break;
+        case LoadResult::Status::Failed:
+            if (replace || result.read.modulesCreated > 0) {
+                setCurrentFile(oldPath, "");
+                break;
+            }
+            [[fallthrough]];  // nothing was merged
+        case LoadResult::Status::CannotOpen:
+        case LoadResult::Status::TooLarge:
+        case LoadResult::Status::NoData: setCurrentFile(oldPath, oldTitle); break;
+    }
+    updateWindowTitle();
     return result;
 }
 
 std::error_code PatchSession::savePatchFile(const std::string& path, bool selectionOnly, bool withSettings) {
     const std::string text =
         patchText({modules_, viewOffset, &settings_}, {path, selectionOnly, withSettings});
-    if (std::error_code ec = writeFileReplacing(path, text)) return ec;
+    if (std::error_code ec = writeFileReplacing(path, text, pipeWaitMs_)) return ec;
     patchModified_ = false;
     updateWindowTitle();
     return {};

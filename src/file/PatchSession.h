@@ -29,7 +29,8 @@ public:
 
 struct LoadResult {
     // TooLarge: the text goes on past kMaxPatchTextBytes; nothing was read or changed.
-    enum class Status { Ok, CannotOpen, Failed, TooLarge };
+    // NoData: a named pipe stayed silent past the session's pipe wait; nothing changed.
+    enum class Status { Ok, CannotOpen, Failed, TooLarge, NoData };
     Status status = Status::Ok;
     ReadResult read;            // what the reader said (not set when the file could not be opened)
     std::error_code openError;  // why the file could not be opened (CannotOpen)
@@ -43,6 +44,7 @@ inline constexpr std::string_view kFileDamagedMessage = "File has an unsupported
 inline constexpr std::string_view kTooLargeMessage =
     "File is too large for a patch (more than 256 MB); it was not read.";
 inline constexpr std::string_view kBufferDamagedMessage = "Buffer has an unsupported format.";
+inline constexpr std::string_view kNoPipeDataMessage = "no data on the pipe";
 // The main window's text before the current file's title.
 inline constexpr std::string_view kVersionText = "Wirewright " WW_VERSION " - ";
 inline constexpr std::string_view kNewPatchTitle = "<< new patch >>";
@@ -68,6 +70,17 @@ public:
     LoadResult loadPatchFile(int descriptor, bool showMessages, bool replace);
     // Merges patch text from a buffer (the clipboard); the text ends at its first NUL.
     LoadResult loadPatchBuffer(std::string_view text, bool showMessages);
+
+    // File > Open (replace) and Insert file: loadPatchFile with messages, and the current
+    // file follows what was read. A file that was not read (it could not be opened, was
+    // too large, or a pipe gave nothing) leaves the current file as it was; a read that
+    // stopped part-way shows what it built under no file name, so that Save asks for one
+    // instead of writing the part over the whole. Refreshes the title.
+    LoadResult openPatchFile(const std::string& path, bool replace);
+
+    // How long loads from a named pipe wait for its writer, and for each piece after the
+    // first, and saves into one for its reader; -1 (the default) waits as long as it takes.
+    void setPipeWait(int milliseconds) { pipeWaitMs_ = milliseconds; }
 
     // Writes the patch (or the selection) to the file through a temporary file that
     // replaces it only when complete. On success clears the modified flag and refreshes
@@ -110,6 +123,7 @@ private:
     MessageSink& messages_;
     Log& log_;
     SessionView* view_;
+    int pipeWaitMs_ = -1;
     bool patchModified_ = false;
 };
 

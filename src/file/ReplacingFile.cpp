@@ -8,8 +8,10 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <thread>
 
 namespace ww {
 
@@ -81,12 +83,22 @@ std::string temporaryFileName(const std::string& name, long pid, unsigned serial
     return "." + name.substr(0, keep) + suffix;
 }
 
-ReplacingFile::ReplacingFile(const std::string& path) : target_(resolveTarget(path)) {
+ReplacingFile::ReplacingFile(const std::string& path, int pipeWaitMs) : target_(resolveTarget(path)) {
     struct stat st {};
     if (::stat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        // A named pipe blocks here until a reader opens it, as it does for any writer.
         mode_ = Mode::Direct;
-        fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        if (pipeWaitMs >= 0 && S_ISFIFO(st.st_mode)) {
+            // Without blocking, a pipe with no reader refuses the writer (ENXIO): ask
+            // again until the time is up, then write as usual.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(pipeWaitMs);
+            while ((fd_ = ::open(target_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)) < 0 &&
+                   errno == ENXIO && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (fd_ >= 0) ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+        } else {
+            // A named pipe blocks here until a reader opens it, as it does for any writer.
+            fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        }
         if (fd_ < 0) error_ = lastError();
         return;
     }
@@ -166,8 +178,8 @@ std::error_code ReplacingFile::commit() {
     return {};
 }
 
-std::error_code writeFileReplacing(const std::string& path, std::string_view bytes) {
-    ReplacingFile file(path);
+std::error_code writeFileReplacing(const std::string& path, std::string_view bytes, int pipeWaitMs) {
+    ReplacingFile file(path, pipeWaitMs);
     file.write(bytes);
     return file.commit();
 }

@@ -20,8 +20,9 @@ public:
     // so the link stays), or opens a target that is no regular file. On failure error()
     // tells why and nothing is written. Temporary files that earlier saves to the same
     // name left behind, by processes that no longer run (killed, crashed), are removed
-    // first.
-    explicit ReplacingFile(const std::string& path);
+    // first. A named pipe waits for its reader as long as it takes, or with
+    // pipeWaitMs >= 0 no longer than that (then the error is ENXIO).
+    explicit ReplacingFile(const std::string& path, int pipeWaitMs = -1);
     // Writes into a descriptor the caller keeps open (standard output): commit() neither
     // syncs nor closes it.
     explicit ReplacingFile(int descriptor);
@@ -51,7 +52,7 @@ private:
 };
 
 // The whole file in one go.
-std::error_code writeFileReplacing(const std::string& path, std::string_view bytes);
+std::error_code writeFileReplacing(const std::string& path, std::string_view bytes, int pipeWaitMs = -1);
 
 // The temporary file's name (without folder) for a target file name, a process and a
 // serial number: "." + name + ".tmp" + pid + "-" + serial, with the name cut short when

@@ -13,7 +13,7 @@ TEST(Placement, WindowsComeBackOntoAScreenAtAUsableSize) {
     const QSize minimum(120, 60);
     struct Case {
         const char* what;
-        int x, y, w, h;
+        std::int64_t x, y, w, h;
         QRect expected;
     };
     const Case cases[] = {
@@ -23,6 +23,10 @@ TEST(Placement, WindowsComeBackOntoAScreenAtAUsableSize) {
         {"absurd size shrinks to the screen", 0, 0, INT_MAX, INT_MAX, QRect(0, 0, 1920, 1080)},
         {"negative size grows to the minimum", 10, 10, -40, -2, QRect(10, 10, 120, 60)},
         {"32-bit corners", INT_MIN, INT_MAX, 300, 200, QRect(0, 880, 300, 200)},
+        {"a 32-bit corner less a frame's border", std::int64_t{INT_MIN} - 4, std::int64_t{INT_MIN} - 24,
+         std::int64_t{INT_MAX} + 8, 200, QRect(0, 0, 1920, 200)},
+        {"past 32 bits right of every screen: the first screen's right edge", std::int64_t{INT_MAX} + 100, 0,
+         300, 200, QRect(1620, 0, 300, 200)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

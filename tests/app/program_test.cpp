@@ -332,7 +332,9 @@ TEST(Program, ADamagedOrEndlessAutoloadFileNeverStopsTheStart) {
             fs::create_symlink("/dev/zero", folder / "autoload.wrp");
         ProgramRun run(folder);
         run.start();
-        EXPECT_TRUE(run.messages.shown.empty());  // the autoload file shows no boxes
+        // No box about its content, only the notice that it was kept aside.
+        ASSERT_EQ(run.messages.shown.size(), 1u);
+        EXPECT_NE(run.messages.shown[0].text.find("It is kept, unchanged, as"), std::string::npos);
         EXPECT_TRUE(run.window().isVisible());
         run.stop();
     }
@@ -381,7 +383,8 @@ TEST(Program, LeftOverRecoveryFilesAreMovedAsideAndAnnounced) {
     EXPECT_FALSE(fs::exists(state / "recovery-999999999.wrp"));
     int unsaved = 0;
     for (const auto& entry : fs::directory_iterator(state)) {
-        unsaved += entry.path().filename().string().starts_with("unsaved-");
+        if (!entry.path().filename().string().starts_with("unsaved-")) continue;  // the lock files
+        ++unsaved;
         EXPECT_NE(run.messages.shown[0].text.find(entry.path().string()), std::string::npos);
         EXPECT_EQ(readFile(entry.path()), kTwoModules);
     }

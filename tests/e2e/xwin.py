@@ -6,6 +6,8 @@
   xwin.py rowof WINDOW X RGB    the first y at column X whose pixel is RGB (hex, e.g.
                                 c0c0c0), or -1
   xwin.py digest WINDOW X Y W H a digest of the pixels of the rectangle
+  xwin.py wm                    exits 0 once a window manager runs (it names itself on
+                                the root window)
 """
 import hashlib
 import sys
@@ -25,6 +27,9 @@ def pixels(win, x, y, w, h):
 def main(argv):
     d = display.Display()
     command = argv[1]
+    if command == "wm":
+        check = d.screen().root.get_full_property(d.intern_atom("_NET_SUPPORTING_WM_CHECK"), X.AnyPropertyType)
+        return 0 if check is not None else 1
     win = window(d, argv[2])
     if command == "close":
         wm_protocols = d.intern_atom("WM_PROTOCOLS")

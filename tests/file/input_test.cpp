@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -144,6 +147,38 @@ TEST(PatchInput, OnlyRegularFilesAndPipesAreOpened) {
     EXPECT_EQ(in.text().substr(0, 4), "jjjj");
 }
 
+// With a wait, a pipe nobody writes into gives NoData; a writer that comes late, or
+// writes in pieces with pauses shorter than the wait, is read to its end; one that
+// stalls longer is given up on.
+TEST(PatchInput, APipeIsWaitedForNoLongerThanAsked) {
+    TempDir dir;
+    const std::string fifo = dir.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(readPatchInput(fifo, kMaxPatchTextBytes, 100).status, PatchInput::Status::NoData);
+
+    // The stalling writer must not wait for a reader that has given up.
+    const auto writeInPieces = [&](int pauseMs, int flags) {
+        return std::thread([&fifo, pauseMs, flags] {
+            const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC | flags);
+            for (const char* piece : {"FILETYPE WRP\r\n", "NAME x\r\n"}) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+                [[maybe_unused]] const ssize_t n = ::write(fd, piece, std::strlen(piece));
+            }
+            ::close(fd);
+        });
+    };
+    std::thread late = writeInPieces(50, 0);
+    const PatchInput whole = readPatchInput(fifo, kMaxPatchTextBytes, 2000);
+    late.join();
+    EXPECT_EQ(whole.status, PatchInput::Status::Ok);
+    EXPECT_EQ(whole.text(), "FILETYPE WRP\r\nNAME x\r\n");
+
+    ::signal(SIGPIPE, SIG_IGN);
+    std::thread stalling = writeInPieces(400, O_NONBLOCK);
+    EXPECT_EQ(readPatchInput(fifo, kMaxPatchTextBytes, 100).status, PatchInput::Status::NoData);
+    stalling.join();
+}
+
 // A text past the bound is refused with its own message before the patch is cleared;
 // a device is a file that cannot be opened. Neither changes the patch.
 TEST(PatchInput, TheSessionRefusesDevicesAndOverlongTextsWithoutClearing) {
@@ -232,6 +267,16 @@ TEST(ReplacingFile, WritesIntoANamedPipe) {
     EXPECT_EQ(received, "through the pipe");
     EXPECT_TRUE(fs::is_fifo(fifo));
     EXPECT_EQ(dir.names(), std::vector<std::string>{"pipe"});
+
+    // With a wait: a reader that comes in time gets it all; none gives up with ENXIO.
+    std::thread late([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        received = slurp(fifo);
+    });
+    EXPECT_FALSE(writeFileReplacing(fifo, "late reader", 2000));
+    late.join();
+    EXPECT_EQ(received, "late reader");
+    EXPECT_EQ(writeFileReplacing(fifo, "nobody", 100), std::errc::no_such_device_or_address);
 }
 
 }  // namespace

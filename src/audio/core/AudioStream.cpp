@@ -52,6 +52,13 @@ AudioStream::~AudioStream() {
     sem_destroy(&start_);
 }
 
+namespace {
+
+// " (why)" when there is a reason to tell.
+std::string reasonText(const std::string& why) { return why.empty() ? std::string() : " (" + why + ")"; }
+
+}  // namespace
+
 void AudioStream::warn(const std::string& text) {
     if (listener_ != nullptr) listener_->warningMessage(text);
 }
@@ -319,10 +326,11 @@ void AudioStream::transportPlay() {
 bool AudioStream::captureToWave(const std::string& path) {
     if (recordingState(playState())) return false;
     captureFileName_ = path;
+    captureCreateError_.reset();
     switch (file_.open(path)) {
-        case CaptureFile::OpenResult::CannotCreate: return false;
+        case CaptureFile::OpenResult::CannotCreate: captureCreateError_ = file_.errorText(); return false;
         case CaptureFile::OpenResult::WriteFailed:
-            warn("Recording not started: writing \"" + path + "\" failed (" + file_.errorText() + ").");
+            warn("Recording not started: writing \"" + path + "\" failed" + reasonText(file_.errorText()) + ".");
             return false;
         case CaptureFile::OpenResult::Ok: break;
     }
@@ -340,8 +348,8 @@ void AudioStream::flushCapture() {
     if (!drainCaptureRing(ring_, file_)) {
         const std::string why = file_.errorText();
         finishCapture();
-        warn("Recording stopped: writing \"" + captureFileName_ + "\" failed (" + why +
-             "). The file keeps what was written before.");
+        warn("Recording stopped: writing \"" + captureFileName_ + "\" failed" + reasonText(why) +
+             ". The file keeps what was written before.");
         notifyTransport();
     }
 }
@@ -350,8 +358,8 @@ void AudioStream::finishCapture() {
     if (!recordingState(playState())) return;
     playState_.store(PlayState::kStopped);
     if (file_.isOpen() && !file_.finish())
-        warn("Finishing \"" + captureFileName_ + "\" failed (" + file_.errorText() +
-             "); its sizes may be wrong.");
+        warn("Finishing \"" + captureFileName_ + "\" failed" + reasonText(file_.errorText()) +
+             "; its sizes may be wrong.");
 }
 
 }  // namespace ww

@@ -119,8 +119,12 @@ public:
     // --- Capture (UI thread).
     // Opens the file, writes the header and starts recording (PlayState 3). Only one
     // recording at a time: refused in states 1 and 3. A file that cannot be created
-    // changes nothing and is not reported; a header that cannot be written is.
+    // changes nothing and is not reported here (captureCreateError() says why; the
+    // desktop program shows it); a header that cannot be written is.
     bool captureToWave(const std::string& path);
+    // Why the last captureToWave could not create its file; empty when it could, or
+    // when the system gave no reason.
+    std::optional<std::string> captureCreateError() const { return captureCreateError_; }
     // The main window's timer, every 100 ms: checkDevice, then, while recording or paused
     // from recording, writes what the ring holds, in at most two writes. A write error
     // stops the recording, finishes the file with sizes that describe what was written
@@ -211,6 +215,7 @@ private:
     CaptureRing ring_;
     CaptureFile file_;
     std::string captureFileName_;
+    std::optional<std::string> captureCreateError_;
 };
 
 }  // namespace ww

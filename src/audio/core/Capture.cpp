@@ -11,6 +11,13 @@
 
 namespace ww {
 
+namespace {
+
+// The system's reason for the last failure, or "" when it gave none (a short write).
+std::string systemReason() { return errno != 0 ? std::strerror(errno) : std::string(); }
+
+}  // namespace
+
 // The ring is written to the file as it lies in memory.
 static_assert(std::endian::native == std::endian::little, "WAV data is little-endian");
 
@@ -44,7 +51,7 @@ bool CaptureFile::writeAll(const void* data, std::size_t bytes, std::size_t& wri
         const ssize_t n = ::write(fd_, p + written, bytes - written);
         if (n < 0) {
             if (errno == EINTR) continue;
-            error_ = std::strerror(errno);
+            error_ = systemReason();
             return false;
         }
         written += static_cast<std::size_t>(n);
@@ -58,7 +65,7 @@ CaptureFile::OpenResult CaptureFile::open(const std::string& path) {
     dataBytes_ = 0;
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd_ < 0) {
-        error_ = std::strerror(errno);
+        error_ = systemReason();
         return OpenResult::CannotCreate;
     }
     // The header goes out in the pieces of its layout; the two sizes stay "____" until
@@ -109,14 +116,15 @@ bool CaptureFile::finish() {
     if (sizesPending_) {
         std::uint8_t size[4];
         putLe32(size, static_cast<std::uint32_t>(dataBytes_ + 36));
+        errno = 0;
         ok = ::pwrite(fd_, size, 4, 4) == 4;
         putLe32(size, static_cast<std::uint32_t>(dataBytes_));
         ok = ::pwrite(fd_, size, 4, 40) == 4 && ok;
-        if (!ok) error_ = std::strerror(errno);
+        if (!ok) error_ = systemReason();
         sizesPending_ = false;
     }
     if (::close(fd_) != 0 && ok) {
-        error_ = std::strerror(errno);
+        error_ = systemReason();
         ok = false;
     }
     fd_ = -1;
