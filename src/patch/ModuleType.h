@@ -70,5 +70,8 @@ int findTypeByKey(std::string_view key);
 
 // Width in pixels of a module of this type (the width rule of the module table).
 std::int32_t moduleWidth(const ModuleType& type);
+// Height in pixels: 52 + 14 L, L the highest index with an input or output connector (0
+// without connectors), at least 2 when the type has control 0.
+std::int32_t moduleHeight(const ModuleType& type);
 
 }  // namespace ww
