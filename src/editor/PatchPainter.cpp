@@ -19,10 +19,9 @@ std::size_t index(int i) { return static_cast<std::size_t>(i); }
 
 // The unit text a control shows under its value, if any.
 ValueFormatter formatterFor(int type, int controlIndex) {
-    static const int kTrig = findTypeByKey("TRIG");
     if (type == kTypeOsc && controlIndex == 0) return formatHertz;
     if (type == kTypeSinBank && controlIndex == 1) return formatHertz;
-    if (type == kTrig) return formatSeconds;
+    if (type == kTypeTrig) return formatSeconds;
     return nullptr;
 }
 

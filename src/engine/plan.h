@@ -70,13 +70,7 @@ private:
     static constexpr int kMaxChunks = (kNumSlots + (kLaneWidth - 1) * kNumSlots / kMinBatch) / kLaneWidth + 1;
     static constexpr int kMaxColumns = 32;  // of a kind, its inputs included
 
-    // Puts the steps in slot order as far as the cables allow, keeping every batch: the
-    // records then follow each other in memory, which the processor reads ahead, where
-    // an order by kind jumps across the table.
-    void orderBySlots(const std::uint8_t* nodes, int numNodes, const std::uint16_t* firstEdge,
-                      const std::uint8_t* successors, std::size_t numEdges, const std::uint8_t* edgeTo,
-                      ModuleTable& table);
-    void layOutBatch(Batch& b, const LaneKind& kind, const int* slots, int count, ModuleTable& table);
+    void layOutBatch(Batch& b, const LaneKind& kind, const std::uint8_t* slots, int count, ModuleTable& table);
     void connectInputs(ModuleTable& table);
     static void writeBackOutputs(const Batch& b);
 
