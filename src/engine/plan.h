@@ -9,6 +9,9 @@
 // a kind that lanes can compute (lanes.h) run side by side as a batch; modules that run
 // together have no cable between them, so that changes no value.
 //
+// The order is walk_order.h's; the batches' layout, wiring and copies are in batches.cpp,
+// the chain of steps in chain.cpp.
+//
 // Audio thread only, engine mutex held. Building allocates nothing: every array has room
 // for a full table.
 #pragma once
