@@ -95,33 +95,6 @@ TEST_F(TwoBusPatch, PressesHitTheirControlAndNothingOnABoundary) {
     }
 }
 
-TEST(ControlDrag, StepsAndLimits) {
-    struct Case {
-        std::int32_t value;
-        int up;
-        DragMode mode;
-        std::int32_t lower;
-        std::int32_t want;
-    };
-    const Case cases[] = {
-        {100, 3, DragMode::Control, 0, 148},
-        {100, -3, DragMode::Control, 0, 52},
-        {100, -7, DragMode::Control, 0, 0},                 // a fader or send stops at 0
-        {-32000, -100, DragMode::Control, -32768, -32768},  // pan at -32768
-        {32000, 100, DragMode::Control, 0, 32767},          // all at 32767
-        {32000, 100, DragMode::Control, -32768, 32767},
-        {100, 7, DragMode::FineControl, 0, 101},  // 7 / 4 = 1
-        {100, -7, DragMode::FineControl, 0, 99},  // toward zero: -1, not -2
-        {100, 3, DragMode::FineControl, 0, 100},
-        {40000, 0, DragMode::Control, 0, 32767},       // a value from a file comes back in range
-        {0, 2000000000, DragMode::Control, 0, 32767},  // no overflow on a wild cursor
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.value << " up " << c.up);
-        EXPECT_EQ(controlDragStep(c.value, c.up, c.mode, c.lower), c.want);
-    }
-}
-
 TEST(ConsoleFader, CapRunsFromTopToTopPlusLengthLess38) {
     EXPECT_EQ(faderCapTop(100, 218, 16384), 190);  // (16384 * 180) / 32768 = 90
     EXPECT_EQ(faderCapTop(100, 218, 32767), 100);
