@@ -34,7 +34,7 @@
 #include "file/Settings.h"
 #include "gui/Commands.h"
 #include "patch/ModuleTable.h"
-#include "voices.h"
+#include "support/voices.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 
 #include "audio/core/AudioStream.h"
 #include "audio/device/NullDevice.h"
-#include "voices.h"
+#include "support/voices.h"
 
 namespace ww::bench {
 namespace {

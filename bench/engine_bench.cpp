@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "voices.h"
+#include "support/voices.h"
 
 namespace ww::bench {
 namespace {
@@ -44,8 +44,8 @@ void renderLoop(benchmark::State& state, Synth& synth, bool plain = false) {
 void BM_OscToOut(benchmark::State& state) {
     Synth synth;
     ModuleTable& t = synth.modules();
-    const int osc = t.allocateModule(kOsc);
-    const int out = t.allocateModule(kOut);
+    const int osc = t.allocateModule(kTypeOsc);
+    const int out = t.allocateModule(kTypeOut);
     t.toggleConnection(out, 0, osc, 0, 0);
     renderLoop(state, synth);
 }

@@ -17,7 +17,7 @@
 #include "file/Messages.h"
 #include "file/PatchSession.h"
 #include "file/Settings.h"
-#include "voices.h"
+#include "support/voices.h"
 
 namespace {
 double ms(std::chrono::nanoseconds t) { return std::chrono::duration<double, std::milli>(t).count(); }

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "voices.h"
+#include "support/voices.h"
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::atoi(argv[1]) : 44100;

@@ -9,7 +9,7 @@
 
 #include "file/PatchWriter.h"
 #include "file/ReplacingFile.h"
-#include "voices.h"
+#include "support/voices.h"
 
 int main(int argc, char** argv) {
     if (argc < 2) {

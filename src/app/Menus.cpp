@@ -19,7 +19,7 @@ MenuEntry submenu(const char* text, std::vector<MenuEntry> children) {
     return {Kind::Submenu, text, 0, std::move(children)};
 }
 
-// A module item: the catalogue's menu text, command 1024 + type.
+// A module item: the catalogue's menu text, command kModuleBase + type.
 MenuEntry module(const char* key) {
     for (int type = 0; type < kNumModuleTypes; ++type) {
         if (std::string_view(moduleTypes[type].key) == key)
@@ -38,35 +38,35 @@ std::vector<MenuEntry> modules(std::initializer_list<const char*> keys) {
 
 std::vector<MenuEntry> menuBarTable() {
     return {
-        submenu("&File", {item("&New", 1), item("&Open...\tCtrl+O", 2), separator(),
-                          item("&Save patch\tCtrl+S", 4), item("Save patch &as", 5), separator(),
-                          item("&Insert file (merge)", 3), separator(), item("E&xit program", 6)}),
+        submenu("&File", {item("&New", cmd::kNew), item("&Open...\tCtrl+O", cmd::kOpen), separator(),
+                          item("&Save patch\tCtrl+S", cmd::kSave), item("Save patch &as", cmd::kSaveAs), separator(),
+                          item("&Insert file (merge)", cmd::kInsertFile), separator(), item("E&xit program", cmd::kExit)}),
         submenu("&Edit",
-                {separator(), item("Cu&t\tCtrl+X", 7), item("&Copy\tCtrl+C", 8),
-                 item("&Paste\tCtrl+V", 9), item("&Delete\tDel", 11), separator(),
-                 item("Select &All\tCtrl+A", 12), item("Cl&one\tCtrl+D", 10), separator(),
+                {separator(), item("Cu&t\tCtrl+X", cmd::kCut), item("&Copy\tCtrl+C", cmd::kCopy),
+                 item("&Paste\tCtrl+V", cmd::kPaste), item("&Delete\tDel", cmd::kDelete), separator(),
+                 item("Select &All\tCtrl+A", cmd::kSelectAll), item("Cl&one\tCtrl+D", cmd::kClone), separator(),
                  submenu("&Select cable color",
-                         {item("Black/red wire", 14), item("Red wire", 15), item("Green wire", 16),
-                          item("Blue wire", 17), item("Yellow wire", 18)}),
+                         {item("Black/red wire", cmd::kCableColor0), item("Red wire", cmd::kCableColor0 + 1), item("Green wire", cmd::kCableColor0 + 2),
+                          item("Blue wire", cmd::kCableColor0 + 3), item("Yellow wire", cmd::kCableColor4)}),
                  // Undo and redo, after the menu's own items.
                  separator(), item("&Undo\tCtrl+Z", cmd::kUndo),
                  item("&Redo\tCtrl+Shift+Z", cmd::kRedo)}),
         submenu("&Play mode",
-                {item("&Stop", 19), item("&Pause", 20), item("&Record", 21), item("Pla&y", 22)}),
+                {item("&Stop", cmd::kStop), item("&Pause", cmd::kPause), item("&Record", cmd::kRecord), item("Pla&y", cmd::kPlay)}),
         submenu("&Config",
                 {submenu("&Interface settings",
-                         {item("Toggle &Toolbar", 31), item("Toggle &Mainmenu", 32)}),
+                         {item("Toggle &Toolbar", cmd::kToggleToolbar), item("Toggle &Mainmenu", cmd::kToggleMenuBar)}),
                  submenu("Patch &cables display",
-                         {item("Mode 0 - Black wires", 27), item("Mode 1 - Color wires", 28),
-                          item("Mode 2 - Virtual patchcables", 29)}),
+                         {item("Mode 0 - Black wires", cmd::kCableMode0), item("Mode 1 - Color wires", cmd::kCableMode0 + 1),
+                          item("Mode 2 - Virtual patchcables", cmd::kCableMode2)}),
                  submenu("&DSP Engine buffer size",
-                         {item("Set BufferSize 512 * 5 (15 ms)", 33),
-                          item("Set BufferSize 1024 * 5 (29 ms)", 34),
-                          item("Set BufferSize 2048 * 5 (58 ms)", 35),
-                          item("Set BufferSize 4096 * 5 (116 ms)", 36),
-                          item("Set BufferSize 8192 * 5 (232 ms)", 37),
-                          item("Set BufferSize 16384 * 5 (464 ms)", 38),
-                          item("Set BufferSize 32768 * 5 (928 ms)", 39)}),
+                         {item("Set BufferSize 512 * 5 (15 ms)", cmd::kBufferSize256),
+                          item("Set BufferSize 1024 * 5 (29 ms)", cmd::kBufferSize256 + 1),
+                          item("Set BufferSize 2048 * 5 (58 ms)", cmd::kBufferSize256 + 2),
+                          item("Set BufferSize 4096 * 5 (116 ms)", cmd::kBufferSize256 + 3),
+                          item("Set BufferSize 8192 * 5 (232 ms)", cmd::kBufferSize256 + 4),
+                          item("Set BufferSize 16384 * 5 (464 ms)", cmd::kBufferSize256 + 5),
+                          item("Set BufferSize 32768 * 5 (928 ms)", cmd::kBufferSize16384)}),
                  // Beyond the menu's own items: the sound device, kept across runs.
                  submenu("Sound device", [] {
                      std::vector<MenuEntry> entries;
@@ -74,10 +74,10 @@ std::vector<MenuEntry> menuBarTable() {
                          entries.push_back(item(soundDeviceMenuText(soundDeviceOfCommand(id)), id));
                      return entries;
                  }())}),
-        submenu("&Window", {item("Output &Scope", 23), item("&Playback control", 24),
-                            item("&Mixing Console", 25)}),
-        submenu("&Help", {item("&Context help\tF1", 40), item("Contents", 41),
-                          item("About Wirewright", 42)}),
+        submenu("&Window", {item("Output &Scope", cmd::kShowScope), item("&Playback control", cmd::kShowTransport),
+                            item("&Mixing Console", cmd::kShowMixer)}),
+        submenu("&Help", {item("&Context help\tF1", cmd::kContextHelp), item("Contents", cmd::kHelpContents),
+                          item("About Wirewright", cmd::kAbout)}),
     };
 }
 

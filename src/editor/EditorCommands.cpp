@@ -1,6 +1,7 @@
 // The editor's commands (menus, toolbar, popup menu) and the keys the main window passes on.
 #include <QCursor>
 #include <QKeyEvent>
+#include <optional>
 
 #include "audio/core/AudioStream.h"
 #include "editor/PatchEdits.h"
@@ -60,17 +61,14 @@ void PatchEditor::command(int id) {
     ModuleTable& table = d.table();
     switch (id) {
         case cmd::kCut:
-            d.copySelectedToClipboard();
+        case cmd::kDelete:
+            if (id == cmd::kCut) d.copySelectedToClipboard();
             d.edit([&] { editor::deleteSelected(table); });
             d.dropStaleCableSource();
             break;
         case cmd::kCopy: d.copySelectedToClipboard(); break;
         case cmd::kPaste: d.loadDataFromClipboard(); break;
         case cmd::kClone: d.edit([&] { editor::cloneSelected(table); }, false); break;
-        case cmd::kDelete:
-            d.edit([&] { editor::deleteSelected(table); });
-            d.dropStaleCableSource();
-            break;
         case cmd::kSelectAll:
             if (editor::selectAll(table)) d.st.redrawPending = true;
             break;
@@ -97,49 +95,56 @@ void PatchEditor::command(int id) {
     serveRepaintRequests();
 }
 
+namespace {
+
+std::optional<int> editorKeyCommand(int key, Qt::KeyboardModifiers modifiers) {
+    // The keys of the Edit and Help menus' items, plus Ctrl+Y. A row holds when its
+    // modifiers are held (others may be too); the first that holds counts.
+    struct KeyCommand {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int command;
+    };
+    static const KeyCommand table[] = {
+        {Qt::Key_Delete, Qt::NoModifier, cmd::kDelete},
+        {Qt::Key_F1, Qt::NoModifier, cmd::kContextHelp},
+        {Qt::Key_A, Qt::ControlModifier, cmd::kSelectAll},
+        {Qt::Key_C, Qt::ControlModifier, cmd::kCopy},
+        {Qt::Key_D, Qt::ControlModifier, cmd::kClone},
+        {Qt::Key_V, Qt::ControlModifier, cmd::kPaste},
+        {Qt::Key_X, Qt::ControlModifier, cmd::kCut},
+        {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, cmd::kRedo},
+        {Qt::Key_Z, Qt::ControlModifier, cmd::kUndo},
+        {Qt::Key_Y, Qt::ControlModifier, cmd::kRedo},
+    };
+    for (const KeyCommand& k : table)
+        if (k.key == key && (modifiers & k.modifiers) == k.modifiers) return k.command;
+    return std::nullopt;
+}
+
+}  // namespace
+
 void PatchEditor::forwardKeyPress(QKeyEvent* e) {
     Impl& d = *impl_;
     ModuleTable& table = d.table();
     const bool ctrl = e->modifiers().testFlag(Qt::ControlModifier);
-    const bool shift = e->modifiers().testFlag(Qt::ShiftModifier);
 
-    // The key itself.
+    // Keys with no menu item: the arrows move the pointer.
     switch (e->key()) {
         case Qt::Key_Left: QCursor::setPos(QCursor::pos() + QPoint(-d.st.cursorStep, 0)); break;
         case Qt::Key_Right: QCursor::setPos(QCursor::pos() + QPoint(d.st.cursorStep, 0)); break;
         case Qt::Key_Up: QCursor::setPos(QCursor::pos() + QPoint(0, -d.st.cursorStep)); break;
         case Qt::Key_Down: QCursor::setPos(QCursor::pos() + QPoint(0, d.st.cursorStep)); break;
-        case Qt::Key_Delete:
-            d.edit([&] { editor::deleteSelected(table); });
-            d.dropStaleCableSource();
-            break;
-        case Qt::Key_F1: d.showContextHelp(); break;
         default: break;
     }
+    if (const std::optional<int> id = editorKeyCommand(e->key(), e->modifiers())) command(*id);
 
-    // The character it types.
     const QPoint cursor = mapFromGlobal(QCursor::pos());
-    if (ctrl) {
-        switch (e->key()) {
-            case Qt::Key_A:
-                if (editor::selectAll(table)) d.st.redrawPending = true;
-                break;
-            case Qt::Key_C: d.copySelectedToClipboard(); break;
-            case Qt::Key_D: d.edit([&] { editor::cloneSelected(table); }, false); break;
-            case Qt::Key_V: d.loadDataFromClipboard(); break;
-            case Qt::Key_X:
-                d.copySelectedToClipboard();
-                d.edit([&] { editor::deleteSelected(table); });
-                d.dropStaleCableSource();
-                break;
-            case Qt::Key_Z: shift ? d.redo() : d.undo(); break;
-            case Qt::Key_Y: d.redo(); break;
-            default: break;
-        }
-    } else if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    // The character it types; with Ctrl held, none.
+    if (!ctrl && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
         d.st.insertPosition = d.patchPoint(cursor);
         d.services.host.popupModuleMenu(mapToGlobal(cursor));
-    } else if (e->text().size() == 1) {
+    } else if (!ctrl && e->text().size() == 1) {
         const char c = e->text().at(0).toLatin1();
         if (c == '+' || c == '-') {
             d.edit([&] { editor::resizeSelected(table, c == '+' ? 1 : -1); });

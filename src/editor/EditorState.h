@@ -5,15 +5,12 @@
 #include <QPoint>
 
 #include "file/PatchText.h"
+#include "gui/ControlDrag.h"
 
 namespace ww::editor {
 
-enum class DragMode {
-    None = 0,
-    Move = 1,         // the selected modules, or the view when the press was on the background
-    Control = 2,      // turning a control, 16 steps a pixel
-    FineControl = 3,  // the same with the right button held: a step per 4 pixels
-};
+// Move drags the selected modules, or the view when the press was on the background.
+using ww::DragMode;
 
 struct EditorState {
     int cableMode = 0;          // 0 black, 1 colour, 2 hanging; other values draw as 0
@@ -30,7 +27,7 @@ struct EditorState {
     DragMode dragMode = DragMode::None;
     int dragModule = 0;    // module under the last left press, 0 = background
     int dragControl = 0;   // control being turned
-    QPoint dragAnchor;     // screen point the drag measures from
+    QPoint dragAnchor;     // screen point a Move drag measures from
     PatchPoint insertPosition;  // where a module from the popup menu goes
     int cursorStep = 1;    // pixels an arrow key moves the cursor: 1, then 8 while held
 };

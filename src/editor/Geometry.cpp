@@ -1,6 +1,7 @@
 #include "editor/Geometry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace ww::editor {
@@ -27,14 +28,6 @@ int drumTracks(int typeNumber) {
     if (typeNumber == kTypeDrm4) return 4;
     if (typeNumber == kTypeDrm8) return 8;
     return 0;
-}
-
-int moduleHeight(const ModuleType& type) {
-    int last = 0;
-    for (int i = 0; i < kNumInputs; ++i)
-        if (hasInput(type, i) || hasOutput(type, i)) last = i;
-    if (hasControl(type, 0) && last < 2) last = 2;
-    return 52 + 14 * last;
 }
 
 Box inputBox(int i) {
@@ -110,6 +103,20 @@ Point64 sagPoint(Point64 p0, Point64 p3) {
     const std::int64_t xm = (p0.x + p3.x) / 2;
     const std::int64_t ys = std::max(p0.y, p3.y) + std::llabs(p0.y - p3.y) / 16 + std::llabs(p0.x - p3.x) / 8;
     return {xm, ys};
+}
+
+PointD hangingCablePoint(Point64 p0, Point64 sag, Point64 p3, double t) {
+    const double u = 1.0 - t;
+    const double a = u * u * u, b = 3.0 * u * t, t3 = t * t * t;
+    const auto d = [](std::int64_t v) { return static_cast<double>(v); };
+    return {a * d(p0.x) + b * d(sag.x) + t3 * d(p3.x), a * d(p0.y) + b * d(sag.y) + t3 * d(p3.y)};
+}
+
+int hangingCableSteps(Point64 p0, Point64 sag, Point64 p3) {
+    const auto d = [](std::int64_t v) { return static_cast<double>(v); };
+    const double bend = std::max(std::hypot(d(sag.x) - d(p0.x), d(sag.y) - d(p0.y)),
+                                 std::hypot(d(p3.x) - d(sag.x), d(p3.y) - d(sag.y)));
+    return static_cast<int>(std::clamp(std::ceil(std::sqrt(0.375 * bend)), 2.0, 64.0));
 }
 
 std::optional<Segment> clipSegment(Segment s, double left, double top, double right, double bottom) {

@@ -51,10 +51,6 @@ bool hasControl(const ModuleType& type, int i);
 // Rows of the drum grid: 4 (DRM4), 8 (DRM8), 0 for every other type.
 int drumTracks(int typeNumber);
 
-// 52 + 14 L, L the highest connector index (0 without connectors), at least 2 when the
-// type has control 0.
-int moduleHeight(const ModuleType& type);
-
 // --- Where the parts lie, relative to the module.
 Box inputBox(int i);
 Box outputBox(int width, int i);
@@ -99,6 +95,19 @@ CableEnds cableEnds(Point64 destination, int input, Point64 source, int sourceWi
 // halfway across (truncated toward zero) and below the lower end by a sixteenth of the
 // height difference plus an eighth of the horizontal distance.
 Point64 sagPoint(Point64 p0, Point64 p3);
+// The hanging cable's curve at t (0 at P0, 1 at P3): the cubic whose two control points
+// coincide at the sag point C, B(t) = (1-t)^3 P0 + 3t(1-t) C + t^3 P3. It lies within
+// the triangle of P0, C and P3.
+struct PointD {
+    double x = 0;
+    double y = 0;
+    bool operator==(const PointD&) const = default;
+};
+PointD hangingCablePoint(Point64 p0, Point64 sag, Point64 p3, double t);
+// Chords of n equal steps of t stay within 3/4 M / n^2 of the curve, M the larger of
+// |P0 - C| and |P3 - C|: n = ceil(sqrt(3/8 M)) keeps them within two pixels, which a
+// 3-pixel cable does not show. 2 steps at the least, 64 at the most.
+int hangingCableSteps(Point64 p0, Point64 sag, Point64 p3);
 
 // --- Lines clipped to a rectangle, so that far-away ends never reach the painter.
 struct Segment {

@@ -2,7 +2,6 @@
 #include "editor/PatchEditorImpl.h"
 
 #include <QCursor>
-#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -20,8 +19,6 @@ constexpr int kTimerPeriodMs = 100;
 constexpr int kScrollSettleTicks = 4;
 
 }  // namespace
-
-bool waylandSession() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
 PatchEditor::PatchEditor(EditorServices services, QWidget* parent)
     : QWidget(parent), impl_(std::make_unique<Impl>(services)) {
@@ -43,8 +40,8 @@ int PatchEditor::cableMode() const { return impl_->st.cableMode; }
 int PatchEditor::cableColorIndex() const { return impl_->st.cableColorIndex; }
 bool PatchEditor::canUndo() const { return impl_->history.canUndo(); }
 bool PatchEditor::canRedo() const { return impl_->history.canRedo(); }
-void PatchEditor::setPointerWarp(bool canWarp) { impl_->pointerWarp = canWarp; }
-bool PatchEditor::pointerWarp() const { return impl_->pointerWarp; }
+void PatchEditor::setPointerWarp(bool canWarp) { impl_->pointer.setPutBack(canWarp); }
+bool PatchEditor::pointerWarp() const { return impl_->pointer.putBack(); }
 
 void PatchEditor::setCableMode(int mode) {
     impl_->st.cableMode = mode;
@@ -149,25 +146,9 @@ void PatchEditor::timerTick() {
             st.eraseRedrawPending = true;
         }
     } else if (st.dragMode == DragMode::Control || st.dragMode == DragMode::FineControl) {
-        const QPoint q = QCursor::pos();
-        if (q.y() != st.dragAnchor.y()) {
-            std::int64_t d = st.dragAnchor.y() - q.y();  // moving up turns the control up
-            d = st.dragMode == DragMode::FineControl ? d / 4 : d * 16;  // a quarter truncates toward zero
+        if (const std::int64_t up = impl_->pointer.sample(); up != 0) {
             Module& m = table[st.dragModule];
-            setControl(m, st.dragControl, clampToInt32(std::clamp<std::int64_t>(control(m, st.dragControl) + d,
-                                                                                -32768, 32767)));
-            if (impl_->pointerWarp) {
-                QCursor::setPos(st.dragAnchor);
-                // A window system that leaves the pointer where it was will not move it: from
-                // here on each step is measured from the last sample. (A pointer found
-                // elsewhere has moved on since; the warp took.)
-                if (QCursor::pos() == q) {
-                    impl_->pointerWarp = false;
-                    st.dragAnchor = q;
-                }
-            } else {
-                st.dragAnchor = q;
-            }
+            setControl(m, st.dragControl, controlDragStep(control(m, st.dragControl), up, st.dragMode, -32768));
             impl_->services.session.markPatchModified();
             st.moduleRedrawPending = true;
         }
@@ -227,7 +208,7 @@ void PatchEditor::mousePressEvent(QMouseEvent* e) {
     }
     for (int k = 0; k < kNumControls; ++k) {
         if (!editor::hasControl(type, k) || !editor::onControl(rx, ry, k)) continue;
-        st.dragAnchor = e->globalPosition().toPoint();
+        impl_->pointer.start(e->globalPosition().toPoint());
         st.dragControl = k;
         st.dragMode = DragMode::Control;
         setCursor(Qt::BlankCursor);

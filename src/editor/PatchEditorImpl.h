@@ -16,8 +16,6 @@
 
 namespace ww {
 
-bool waylandSession();
-
 inline std::int32_t clampToInt32(std::int64_t v) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
                                                               std::numeric_limits<std::int32_t>::max()));
@@ -25,14 +23,14 @@ inline std::int32_t clampToInt32(std::int64_t v) {
 
 struct PatchEditor::Impl {
     explicit Impl(EditorServices s)
-        : services(s), painter(s.kit, s.synth.tables()), pointerWarp(!waylandSession()) {}
+        : services(s), painter(s.kit, s.synth.tables()) {}
 
     EditorServices services;
     editor::PatchPainter painter;
     editor::UndoHistory history;
     editor::EditorState st;
     QTimer timer;
-    bool pointerWarp;
+    PointerSampler pointer;  // of control drags
     bool dragEditOpen = false;  // an undo bracket is open for the drag in progress
     long long clipboardCopies = 0;
     bool toldCanUndo = false;  // what undoRedoChanged said last

@@ -3,7 +3,6 @@
 #include <QPainter>
 #include <QPointF>
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 #include "editor/WaveButtons.h"
@@ -20,10 +19,9 @@ std::size_t index(int i) { return static_cast<std::size_t>(i); }
 
 // The unit text a control shows under its value, if any.
 ValueFormatter formatterFor(int type, int controlIndex) {
-    static const int kTrig = findTypeByKey("TRIG");
     if (type == kTypeOsc && controlIndex == 0) return formatHertz;
     if (type == kTypeSinBank && controlIndex == 1) return formatHertz;
-    if (type == kTrig) return formatSeconds;
+    if (type == kTypeTrig) return formatSeconds;
     return nullptr;
 }
 
@@ -138,7 +136,7 @@ const QImage& PatchPainter::waveIcon(int waveform, bool on, qreal ratio) {
     return icon;
 }
 
-void PatchPainter::paint(QPainter& painter, ModuleTable& modules, const PaintView& view, const QRect& exposed) {
+void PatchPainter::paint(QPainter& painter, const ModuleTable& modules, const PaintView& view, const QRect& exposed) {
     const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     if (ratio != cacheRatio_) {
         clearCaches();
@@ -153,9 +151,8 @@ void PatchPainter::paint(QPainter& painter, ModuleTable& modules, const PaintVie
 
     const std::array<int, 256> numbers = consoleNumbers(modules);
     for (int s = 1; s < kNumSlots; ++s) {
-        Module& m = modules[s];
+        const Module& m = modules[s];
         if (m.type == kTypeEmpty) continue;
-        m.height = moduleHeight(moduleTypes[index(m.type)]);
         const WindowRect r = moduleRect(m.x, m.y, m.width, m.height, view.viewOffset);
         if (!r.intersects(area)) continue;  // also every module far away: no overflow below
         paintModule(painter, modules, s, static_cast<int>(r.left), static_cast<int>(r.top), view, numbers[index(s)]);
@@ -304,28 +301,19 @@ void PatchPainter::paintCables(QPainter& painter, const ModuleTable& modules, co
                 flush(&dark[index(n)], bright[index(n)]);
                 continue;
             }
-            // The hanging cable: a cubic curve whose two control points coincide at the sag
-            // point, B(t) = (1-t)^3 P0 + 3t(1-t) C + t^3 P3. It lies within the triangle of
-            // its ends and that point, so a triangle outside the window is skipped whole.
+            // The hanging cable lies within the triangle of its ends and its sag point, so
+            // a triangle outside the window is skipped whole.
             const Point64 c = sagPoint(e.input, e.output);
             const double cx = static_cast<double>(c.x), cy = static_cast<double>(c.y);
             if (std::max({x0, x3, cx}) < left || std::min({x0, x3, cx}) > right ||
                 std::max({y0, y3, cy}) < top || std::min({y0, y3, cy}) > bottom)
                 continue;
-            // Chords of n equal steps stay within 3/4 M / n^2 of the curve, M the larger of
-            // |P0 - C| and |P3 - C| (the control polygon's second differences): within two
-            // pixels for n = sqrt(3/8 M), which a 3-pixel cable does not show.
-            const double bend = std::max(std::hypot(cx - x0, cy - y0), std::hypot(x3 - cx, y3 - cy));
-            const int steps = static_cast<int>(std::clamp(std::ceil(std::sqrt(0.375 * bend)), 2.0, 64.0));
-            double px = x0, py = y0;
+            const int steps = hangingCableSteps(e.input, c, e.output);
+            PointD from{x0, y0};
             for (int k = 1; k <= steps; ++k) {
-                const double t = static_cast<double>(k) / steps;
-                const double u = 1.0 - t;
-                const double a = u * u * u, b = 3.0 * u * t, t3 = t * t * t;
-                const double qx = a * x0 + b * cx + t3 * x3, qy = a * y0 + b * cy + t3 * y3;
-                add(px, py, qx, qy);
-                px = qx;
-                py = qy;
+                const PointD to = hangingCablePoint(e.input, c, e.output, static_cast<double>(k) / steps);
+                add(from.x, from.y, to.x, to.y);
+                from = to;
             }
             flush(&dark[index(n)], bright[index(n)]);
         }

@@ -1,6 +1,5 @@
 // Paints the patch area: the modules in slot order (a higher slot covers a lower one) and
-// then the cables over them. paint() only reads the table, except that it stores every
-// module's height, which hit tests use until the next paint.
+// then the cables over them. paint() only reads the table.
 //
 // Coordinates are window pixels; QPainter maps them to device pixels, so the picture and
 // every position stay the same at any device pixel ratio.
@@ -53,7 +52,7 @@ public:
 
     // Paints the window rectangle `exposed`: the background, every module that reaches
     // into it and, unless scrolling, every cable that crosses it.
-    void paint(QPainter& painter, ModuleTable& modules, const PaintView& view, const QRect& exposed);
+    void paint(QPainter& painter, const ModuleTable& modules, const PaintView& view, const QRect& exposed);
 
     // The window rectangle of a module at the view (64 bits: far-away modules stay far).
     static WindowRect moduleRect(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,

@@ -25,98 +25,112 @@ inline bool visitKind(std::int32_t kind, Visit&& visit) {
     };
     switch (kind) {
         // Oscillators and noise sources.
-        case 4: return call(KindRun<&runMos>{});
-        case 5: return call(KindRun<&runRnd>{});
-        case 6: return call(KindRun<&runFrm>{});
-        case 7: return call(KindRun<&runSinBank>{});
-        case 84: return call(KindRun<&runOscSine>{});
-        case 85: return call(KindRun<&runOscTriangle>{});
-        case 86: return call(KindRun<&runOscSaw>{});
-        case 87: return call(KindRun<&runOscInactive>{});
-        case 88: return call(KindRun<&runOscPulse>{});
-        case 89: return call(KindRun<&runOscNoise>{});
+        case kTypeMos: return call(KindRun<&runMos>{});
+        case kTypeRnd: return call(KindRun<&runRnd>{});
+        case kTypeFrm: return call(KindRun<&runFrm>{});
+        case kTypeSinBank: return call(KindRun<&runSinBank>{});
+        case kKindOscBase + 0: return call(KindRun<&runOscSine>{});
+        case kKindOscBase + 1: return call(KindRun<&runOscTriangle>{});
+        case kKindOscBase + 2: return call(KindRun<&runOscSaw>{});
+        case kKindOscBase + 3: return call(KindRun<&runOscInactive>{});
+        case kKindOscBase + 4: return call(KindRun<&runOscPulse>{});
+        case kKindOscBase + 5: return call(KindRun<&runOscNoise>{});
         // Filters and amplifiers.
-        case 8: return call(KindRun<&runObVcf>{});
-        case 9: return call(KindRun<&runMmf>{});
-        case 10: return call(KindRun<&runVca>{});
-        case 66: return call(KindRun<&runXyz>{});
-        case 78: return call(KindRun<&runEcf>{});
-        case 79: return call(KindRun<&runEca>{});
+        case kTypeObVcf: return call(KindRun<&runObVcf>{});
+        case kTypeMmf: return call(KindRun<&runMmf>{});
+        case kTypeVca: return call(KindRun<&runVca>{});
+        case kTypeXyz: return call(KindRun<&runXyz>{});
+        case kTypeEcf: return call(KindRun<&runEcf>{});
+        case kTypeEca: return call(KindRun<&runEca>{});
         // Arithmetic, logic and shapers.
-        case 11: return call(KindRun<&runAdder<2>>{});
-        case 12: return call(KindRun<&runAdder<3>>{});
-        case 13: return call(KindRun<&runAdder<4>>{});
-        case 14: return call(KindRun<&runAdder<5>>{});
-        case 15: return call(KindRun<&runAdder<6>>{});
-        case 16: return call(KindRun<&runAdder<7>>{});
-        case 17: return call(KindRun<&runAdder<8>>{});
-        case 18: return call(KindRun<&runMul>{});
-        case 19: return call(KindRun<&runSub>{});
-        case 20: return call(KindRun<&runSplit>{});
-        case 21: return call(KindRun<&runOr<2>>{});
-        case 22: return call(KindRun<&runOr<3>>{});
-        case 23: return call(KindRun<&runOr<4>>{});
-        case 24: return call(KindRun<&runOr<5>>{});
-        case 25: return call(KindRun<&runOr<6>>{});
-        case 26: return call(KindRun<&runOr<7>>{});
-        case 27: return call(KindRun<&runOr<8>>{});
-        case 28: return call(KindRun<&runAnd<2>>{});
-        case 29: return call(KindRun<&runAnd<3>>{});
-        case 30: return call(KindRun<&runAnd<4>>{});
-        case 31: return call(KindRun<&runAnd<5>>{});
-        case 32: return call(KindRun<&runAnd<6>>{});
-        case 33: return call(KindRun<&runAnd<7>>{});
-        case 34: return call(KindRun<&runAnd<8>>{});
-        case 35: return call(KindRun<&runNot>{});
-        case 36: return call(KindRun<&runXor>{});
-        case 45: return call(KindRun<&runCtr>{});
-        case 63: return call(KindRun<&runBit>{});
-        case 64: return call(KindRun<&runClp>{});
-        case 65: return call(KindRun<&runSin>{});
+        case kTypeAd2: return call(KindRun<&runAdder<2>>{});
+        case kTypeAd3: return call(KindRun<&runAdder<3>>{});
+        case kTypeAd4: return call(KindRun<&runAdder<4>>{});
+        case kTypeAd5: return call(KindRun<&runAdder<5>>{});
+        case kTypeAd6: return call(KindRun<&runAdder<6>>{});
+        case kTypeAd7: return call(KindRun<&runAdder<7>>{});
+        case kTypeAd8: return call(KindRun<&runAdder<8>>{});
+        case kTypeMul: return call(KindRun<&runMul>{});
+        case kTypeSub: return call(KindRun<&runSub>{});
+        case kTypeSplit: return call(KindRun<&runSplit>{});
+        case kTypeLor: return call(KindRun<&runOr<2>>{});
+        case kTypeOr3: return call(KindRun<&runOr<3>>{});
+        case kTypeOr4: return call(KindRun<&runOr<4>>{});
+        case kTypeOr5: return call(KindRun<&runOr<5>>{});
+        case kTypeOr6: return call(KindRun<&runOr<6>>{});
+        case kTypeOr7: return call(KindRun<&runOr<7>>{});
+        case kTypeOr8: return call(KindRun<&runOr<8>>{});
+        case kTypeAnd: return call(KindRun<&runAnd<2>>{});
+        case kTypeAnd3: return call(KindRun<&runAnd<3>>{});
+        case kTypeAnd4: return call(KindRun<&runAnd<4>>{});
+        case kTypeAnd5: return call(KindRun<&runAnd<5>>{});
+        case kTypeAnd6: return call(KindRun<&runAnd<6>>{});
+        case kTypeAnd7: return call(KindRun<&runAnd<7>>{});
+        case kTypeAnd8: return call(KindRun<&runAnd<8>>{});
+        case kTypeNot: return call(KindRun<&runNot>{});
+        case kTypeXor: return call(KindRun<&runXor>{});
+        case kTypeCtr: return call(KindRun<&runCtr>{});
+        case kTypeBit: return call(KindRun<&runBit>{});
+        case kTypeClp: return call(KindRun<&runClp>{});
+        case kTypeSin: return call(KindRun<&runSin>{});
         // Clocked modules.
-        case 37: return call(KindRun<&runCnt>{});
-        case 38: return call(KindRun<&runBin>{});
-        case 39: return call(KindRun<&runDemux<1>>{});
-        case 40: return call(KindRun<&runDemux<2>>{});
-        case 41: return call(KindRun<&runDemux<3>>{});
-        case 42: return call(KindRun<&runDemux<4>>{});
-        case 43: return call(KindRun<&runFf1>{});
-        case 44: return call(KindRun<&runFf2>{});
-        case 51: return call(KindRun<&runSeq>{});
-        case 52: return call(KindRun<&runSq8>{});
-        case 53: return call(KindRun<&runBinSeq>{});
-        case 54: return call(KindRun<&runSwiMux<8>>{});
-        case 55: return call(KindRun<&runSwiMux<16>>{});
-        case 56: return call(KindRun<&runSwitch<1>>{});
-        case 57: return call(KindRun<&runSwitch<2>>{});
-        case 58: return call(KindRun<&runSwitch<3>>{});
-        case 59: return call(KindRun<&runSwitch<4>>{});
+        case kTypeCnt: return call(KindRun<&runCnt>{});
+        case kTypeBin: return call(KindRun<&runBin>{});
+        case kTypeSel1: return call(KindRun<&runDemux<1>>{});
+        case kTypeSel2: return call(KindRun<&runDemux<2>>{});
+        case kTypeSel3: return call(KindRun<&runDemux<3>>{});
+        case kTypeSel4: return call(KindRun<&runDemux<4>>{});
+        case kTypeFf1: return call(KindRun<&runFf1>{});
+        case kTypeFf2: return call(KindRun<&runFf2>{});
+        case kTypeSeq: return call(KindRun<&runSeq>{});
+        case kTypeSq8: return call(KindRun<&runSq8>{});
+        case kTypeBinSeq: return call(KindRun<&runBinSeq>{});
+        case kTypeSel8: return call(KindRun<&runSwiMux<8>>{});
+        case kTypeSel16: return call(KindRun<&runSwiMux<16>>{});
+        case kTypeSw1: return call(KindRun<&runSwitch<1>>{});
+        case kTypeSw2: return call(KindRun<&runSwitch<2>>{});
+        case kTypeSw3: return call(KindRun<&runSwitch<3>>{});
+        case kTypeSw4: return call(KindRun<&runSwitch<4>>{});
         // Envelopes and modulators.
-        case 46: return call(KindRun<&runEnv>{});
-        case 48: return call(KindRun<&runSampleHold>{});
-        case 49: return call(KindRun<&runGlide>{});
-        case 50: return call(KindRun<&runTrig>{});
+        case kTypeEnv: return call(KindRun<&runEnv>{});
+        case kTypeSampleHold: return call(KindRun<&runSampleHold>{});
+        case kTypeGlide: return call(KindRun<&runGlide>{});
+        case kTypeTrig: return call(KindRun<&runTrig>{});
         // Delays and stereo effects.
-        case 60: return call(KindRun<&runFla>{});
-        case 61: return call(KindRun<&runDly>{});
-        case 62: return call(KindRun<&runSdy>{});
-        case 67: return call(KindRun<&runPan>{});
+        case kTypeFla: return call(KindRun<&runFla>{});
+        case kTypeDly: return call(KindRun<&runDly>{});
+        case kTypeSdy: return call(KindRun<&runSdy>{});
+        case kTypePan: return call(KindRun<&runPan>{});
         // Mixers, outputs and console strips.
-        case 68: return call(KindRun<&runMx3>{});
-        case 69: return call(KindRun<&runMx4>{});
-        case 70: return call(KindRun<&runMx8>{});
-        case 71: return call(KindRun<&runMxo>{});
-        case 72: return call(KindRun<&runOut>{});
-        case 73: return call(KindRun<&runOuts>{});
-        case 74: return call(KindRun<&runConM2>{});
-        case 75: return call(KindRun<&runCons>{});
-        case 76: return call(KindRun<&runAux>{});
-        case 77: return call(KindRun<&runRet>{});
+        case kTypeMx3: return call(KindRun<&runMx3>{});
+        case kTypeMx4: return call(KindRun<&runMx4>{});
+        case kTypeMx8: return call(KindRun<&runMx8>{});
+        case kTypeMxo: return call(KindRun<&runMxo>{});
+        case kTypeOut: return call(KindRun<&runOut>{});
+        case kTypeOuts: return call(KindRun<&runOuts>{});
+        case kTypeConM2: return call(KindRun<&runConM2>{});
+        case kTypeCons: return call(KindRun<&runCons>{});
+        case kTypeAux: return call(KindRun<&runAux>{});
+        case kTypeRet: return call(KindRun<&runRet>{});
         // Drum pattern generators.
-        case 80: return call(KindRun<&runDrum<4>>{});
-        case 81: return call(KindRun<&runDrum<8>>{});
+        case kTypeDrm4: return call(KindRun<&runDrum<4>>{});
+        case kTypeDrm8: return call(KindRun<&runDrum<8>>{});
         // Free slots, the non-modules, AHD, SAMP and unknown kinds: outputs keep their values.
         default: return false;
+    }
+}
+
+// Kinds whose modules share state besides their cables keep their slot order among
+// themselves: group 0 draws from the one noise sequence (OSC noise, RND), group 1 are the
+// aux buses (the strips add into them, AUX reads and clears its bus). -1 for the others.
+inline int sharedStateGroup(std::int32_t kind) {
+    switch (kind) {
+        case kKindOscNoise:
+        case kTypeRnd: return 0;
+        case kTypeConM2:
+        case kTypeCons:
+        case kTypeAux: return 1;
+        default: return -1;
     }
 }
 

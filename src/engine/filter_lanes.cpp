@@ -2,6 +2,7 @@
 // of filters.cpp, one vector of kLaneWidth modules at a time.
 #include <limits>
 
+#include "engine/filters.h"
 #include "engine/lane_ops.h"
 
 namespace ww::WW_LANES_VARIANT {
@@ -11,21 +12,23 @@ namespace {
 constexpr std::int32_t kMaxCutoff = 21000;
 constexpr std::int32_t kEnvelopeTop = std::numeric_limits<std::int32_t>::max();
 
-// Controls shared by ECF and ECA: the mixer's levels and the envelope's times and sustain.
-constexpr int kLev1 = 0, kA = 1, kLev2 = 2, kD = 3, kLev3 = 4, kS = 5, kR = 7;
-constexpr int kIn1 = 0, kIn2 = 1, kIn3 = 2, kGate = 7;
+// The mixer's inputs and levels and the envelope's gate, times and sustain: the same
+// numbers in ECF and ECA.
+using ecf::kLev1, ecf::kA, ecf::kLev2, ecf::kD, ecf::kLev3, ecf::kS, ecf::kR;
+using ecf::kIn1, ecf::kIn2, ecf::kIn3, ecf::kGate;
 
 // Columns after the outputs: the level and attack flag (states 0 and 1), the controls,
 // the release, attack and decay steps and the clamped sustain of the controls alone, then
 // the inputs.
 template <int Outputs, int Controls>
 struct EnvelopeColumns {
-    static constexpr int level = Outputs, attackDone = Outputs + 1, controls = Outputs + 2;
+    static constexpr int level = Outputs + ecf::kLevel, attackDone = Outputs + ecf::kAttackDone,
+                         controls = Outputs + 2;
     static constexpr int release = controls + Controls, attack = release + 1, decay = release + 2,
                          sustain = release + 3, inputs = release + 4;
 };
-using EcfColumns = EnvelopeColumns<3, 10>;
-using EcaColumns = EnvelopeColumns<1, 8>;
+using EcfColumns = EnvelopeColumns<ecf::kOutputCount, ecf::kControlCount>;
+using EcaColumns = EnvelopeColumns<eca::kOutputCount, eca::kControlCount>;
 
 // One sample of the envelope core in every lane (adsrStep): the level in 16.16 fixed point
 // and the attack flag are updated in place; returns level >> 16.
@@ -85,9 +88,8 @@ WW_LANES_INLINE void prepare(Batch& b, const EngineTables& t) {
 template <bool Only1>
 WW_LANES_INLINE void ecfFrame(Batch& b) {
     using C = EcfColumns;
-    constexpr int kMod = 3, kFrq1 = 4, kFrq2 = 5, kQ = 6;
-    constexpr int kEnvMod = 6, kCutoff = 8, kReso = 9;
-    constexpr int kLp = 0, kBp = 1, kHp = 2;
+    using ecf::kMod, ecf::kFrq1, ecf::kFrq2, ecf::kQ, ecf::kEnvMod, ecf::kCutoff, ecf::kReso;
+    using ecf::kLp, ecf::kBp, ecf::kHp;
     const int chunks = b.chunks;
     const int stride = b.stride;
     Lanes* d = b.data;
@@ -114,8 +116,7 @@ WW_LANES_INLINE void ecfFrame(Batch& b) {
 template <bool Only1>
 WW_LANES_INLINE void ecaFrame(Batch& b, const EngineTables& t) {
     using C = EcaColumns;
-    constexpr int kVol = 3, kAIn = 4, kDIn = 5, kRIn = 6;
-    constexpr int kVolume = 6;
+    using eca::kVol, eca::kAIn, eca::kDIn, eca::kRIn, eca::kVolume, eca::kOut;
     const bool fixedAttack = b.inputs[kAIn].isZero();
     const bool fixedDecay = b.inputs[kDIn].isZero();
     const bool fixedRelease = b.inputs[kRIn].isZero();
@@ -133,14 +134,14 @@ WW_LANES_INLINE void ecaFrame(Batch& b, const EngineTables& t) {
         const Lanes e = envelopeOf<C>(d, release, attack, decay);
         const Lanes x = mix3<C, Only1>(d);
         const Lanes v = saturate16(add(in[kVol], ctl[kVolume]));
-        d[0] = saturate16(mul(mul(e, v) >> 15, x) >> 12);
+        d[kOut] = saturate16(mul(mul(e, v) >> 15, x) >> 12);
     }
 }
 
 }  // namespace
 
 void prepareEnvelope(Batch& b, const EngineTables& t) {
-    if (b.kind->outputs == 3) prepare<EcfColumns>(b, t);
+    if (b.kind->outputs == ecf::kOutputCount) prepare<EcfColumns>(b, t);
     else prepare<EcaColumns>(b, t);
 }
 
@@ -159,3 +160,35 @@ void runEca(Batch& b, const EngineTables& t) {
 }  // namespace ww::WW_LANES_VARIANT
 
 WW_LANES_TARGET_END
+
+#if !defined(WW_LANES_AVX2)
+namespace ww {
+
+#if defined(__x86_64__)
+namespace lanes_avx2 {
+void runEcf(Batch& b, const EngineTables& t);
+void runEca(Batch& b, const EngineTables& t);
+}  // namespace lanes_avx2
+#endif
+
+namespace {
+
+namespace base = lanes_base;
+// Derived columns: the release, attack and decay steps and the clamped sustain.
+constexpr LaneKind kKinds[] = {
+    {kTypeEcf, base::runEcf, WW_LANES_AVX2_KERNEL(runEcf), base::prepareEnvelope, ecf::kOutputCount,
+     {ecf::kLevel, ecf::kAttackDone}, 2, ecf::kControlCount, 4, ecf::kInputCount},
+    {kTypeEca, base::runEca, WW_LANES_AVX2_KERNEL(runEca), base::prepareEnvelope, eca::kOutputCount,
+     {eca::kLevel, eca::kAttackDone}, 2, eca::kControlCount, 4, eca::kInputCount},
+};
+static_assert(kKinds[0].inputColumn(0) == base::EcfColumns::inputs &&
+              kKinds[0].controlColumn(0) == base::EcfColumns::controls);
+static_assert(kKinds[1].inputColumn(0) == base::EcaColumns::inputs &&
+              kKinds[1].controlColumn(0) == base::EcaColumns::controls);
+
+}  // namespace
+
+std::span<const LaneKind> filterLaneKinds() { return kKinds; }
+
+}  // namespace ww
+#endif

@@ -5,6 +5,8 @@
 // adders or runaway feedback in), so sums and products wrap through fixed.h. The filter
 // stages themselves stay inside -32768..32767: each one-pole stage follows an input that
 // has been limited to 16 bits, with a coefficient below 1.
+#include "engine/filters.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -33,8 +35,9 @@ std::int32_t onePole(std::int32_t stage, std::int32_t x, std::int32_t f) {
 // The two-stage loop of OBVCF and ECF: the first stage (BP) fed back positively with the
 // gain q/8192, the second (LP) negatively with the gain 4, the sum limited to 16 bits (HP)
 // so the loop cannot run away.
+static_assert(obvcf::kLp == ecf::kLp && obvcf::kBp == ecf::kBp && obvcf::kHp == ecf::kHp);
 [[gnu::always_inline]] inline void obFilter(Module& m, std::int32_t x, std::int32_t f, std::int32_t q) {
-    constexpr int kLp = 0, kBp = 1, kHp = 2;
+    using namespace obvcf;
     const std::int32_t lp = m.outputs[kLp];
     const std::int32_t bp = m.outputs[kBp];
     const std::int32_t u = saturate16(wrapSub(wrapAdd(x, wrapMul(bp, q) >> 13), wrapMul(lp, 4)));
@@ -47,8 +50,7 @@ std::int32_t onePole(std::int32_t stage, std::int32_t x, std::int32_t f) {
 // ECF and ECA's three-input mixer (inputs 0..2, level controls 0, 2, 4): a level of 8192
 // passes an input unchanged.
 [[gnu::always_inline]] inline std::int32_t mix3(const Module& m) {
-    constexpr int kIn1 = 0, kIn2 = 1, kIn3 = 2;
-    constexpr int kLev1 = 0, kLev2 = 2, kLev3 = 4;
+    using namespace ecf;  // the same numbers as ECA's
     return saturate16(sum3(wrapMul(in(m, kIn1), control(m, kLev1)), wrapMul(in(m, kIn2), control(m, kLev2)),
                            wrapMul(in(m, kIn3), control(m, kLev3))) >>
                       13);
@@ -59,7 +61,7 @@ std::int32_t onePole(std::int32_t stage, std::int32_t x, std::int32_t f) {
 [[gnu::always_inline]] inline std::int32_t envelope(Module& m, const EngineTables& tables, std::int32_t gate,
                                                     std::int32_t a, std::int32_t d, std::int32_t s,
                                                     std::int32_t r) {
-    constexpr int kLevel = 0, kAttackDone = 1;
+    using namespace ecf;  // the same numbers as ECA's
     std::int32_t level = m.state[kLevel];
     std::int32_t attackDone = m.state[kAttackDone];
     if (!isHigh(gate)) {
@@ -94,8 +96,7 @@ std::int32_t adsrStep(Module& m, const EngineTables& tables, std::int32_t gate, 
 }
 
 void runObVcf(Module& m, EngineContext& /*c*/) {
-    constexpr int kIn1 = 0, kIn2 = 1, kIn3 = 2, kFrq1 = 4, kFrq2 = 5, kQ = 6;
-    constexpr int kCutoff = 0, kReso = 1;
+    using namespace obvcf;
     const std::int32_t x = sum3(in(m, kIn1), in(m, kIn2), in(m, kIn3));
     const std::int32_t f = std::clamp(sum3(in(m, kFrq1), in(m, kFrq2), control(m, kCutoff)), 0, kMaxCutoff);
     const std::int32_t q = std::clamp(wrapAdd(in(m, kQ), control(m, kReso)), 0, kMaxCutoff);
@@ -103,10 +104,7 @@ void runObVcf(Module& m, EngineContext& /*c*/) {
 }
 
 void runMmf(Module& m, EngineContext& /*c*/) {
-    constexpr int kIn1 = 0, kIn2 = 1, kIn3 = 2, kFrq1 = 4, kFrq2 = 5, kQ = 6;
-    constexpr int kCutoff = 0, kReso = 2, kFeedback = 3;
-    constexpr int kStage1 = 0;
-    constexpr int kL12 = 0, kL18 = 1, kL24 = 2, kBp = 3, kHp = 4;
+    using namespace mmf;
     const std::int32_t g = std::clamp(control(m, kFeedback), 0, 32767);
     const std::int32_t f =
         std::clamp(sum3(in(m, kFrq1), in(m, kFrq2), control(m, kCutoff)), 0, kMaxCutoff) + kMinMultiCutoff;
@@ -128,9 +126,7 @@ void runMmf(Module& m, EngineContext& /*c*/) {
 }
 
 void runXyz(Module& m, EngineContext& /*c*/) {
-    constexpr int kIn1 = 0, kIn2 = 1, kIn3 = 2, kFrq1 = 4, kFrq2 = 5, kQ = 6;
-    constexpr int kCutoff = 0, kReso = 2, kSpread = 3, kFeedback = 4;
-    constexpr int kL12 = 0, kL18 = 1, kL24 = 2, kBp = 3, kLh = 4, kHpf = 5;
+    using namespace xyz;
     const std::int32_t g = std::clamp(control(m, kFeedback), 0, kMaxCutoff);
     const std::int32_t cut = sum3(in(m, kFrq1), in(m, kFrq2), control(m, kCutoff));
     // Spread moves the cutoff of the last two stages only.
@@ -157,9 +153,7 @@ void runXyz(Module& m, EngineContext& /*c*/) {
 }
 
 void runVca(Module& m, EngineContext& c) {
-    constexpr int kIn = 0, kExp = 1, kLin = 2;
-    constexpr int kGain = 0;
-    constexpr int kOut = 0;
+    using namespace vca;
     // A total gain below 0 is silence, never an inverted signal; the output is not limited.
     const std::int32_t g = std::clamp(
         wrapAdd(c.tables.gainLookup(wrapAdd(in(m, kExp), control(m, kGain))), in(m, kLin)), 0, 32767);
@@ -167,8 +161,7 @@ void runVca(Module& m, EngineContext& c) {
 }
 
 void runEcf(Module& m, EngineContext& c) {
-    constexpr int kMod = 3, kFrq1 = 4, kFrq2 = 5, kQ = 6, kGate = 7;  // 0..2: the mixer's inputs
-    constexpr int kA = 1, kD = 3, kS = 5, kEnvMod = 6, kR = 7, kCutoff = 8, kReso = 9;
+    using namespace ecf;
     const std::int32_t e =
         envelope(m, c.tables, in(m, kGate), control(m, kA), control(m, kD), control(m, kS), control(m, kR));
     const std::int32_t x = mix3(m);
@@ -180,10 +173,7 @@ void runEcf(Module& m, EngineContext& c) {
 }
 
 void runEca(Module& m, EngineContext& c) {
-    constexpr int kVol = 3, kAIn = 4, kDIn = 5, kRIn = 6, kGate = 7;  // 0..2: the mixer's inputs
-    constexpr int kA = 1, kD = 3, kS = 5, kVolume = 6, kR = 7;
-    constexpr int kOut = 0;
-    // The sustain has no input; A, D and R inputs add to their controls.
+    using namespace eca;
     const std::int32_t e =
         envelope(m, c.tables, in(m, kGate), wrapAdd(in(m, kAIn), control(m, kA)),
                  wrapAdd(in(m, kDIn), control(m, kD)), control(m, kS), wrapAdd(in(m, kRIn), control(m, kR)));

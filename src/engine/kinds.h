@@ -1,4 +1,4 @@
-// One function per engine kind, grouped by family; renderBlock's switch calls them.
+// One function per engine kind, grouped by family; visitKind (dispatch.h) calls them.
 // Each reads its inputs, controls, state and buffer, then writes state and outputs. Every
 // input is read before the function writes its first output, so an input wired to the
 // module's own output sees the previous frame's value, like one from a higher slot.
@@ -9,13 +9,13 @@
 
 namespace ww {
 
-// Oscillators and noise sources (oscillators.cpp).
-void runOscSine(Module& m, EngineContext& c);      // kind 84
-void runOscTriangle(Module& m, EngineContext& c);  // kind 85
-void runOscSaw(Module& m, EngineContext& c);       // kind 86
-void runOscInactive(Module& m, EngineContext& c);  // kind 87
-void runOscPulse(Module& m, EngineContext& c);     // kind 88
-void runOscNoise(Module& m, EngineContext& c);     // kind 89
+// Oscillators and noise sources (oscillators.cpp); OSC has a kind per waveform.
+void runOscSine(Module& m, EngineContext& c);
+void runOscTriangle(Module& m, EngineContext& c);
+void runOscSaw(Module& m, EngineContext& c);
+void runOscInactive(Module& m, EngineContext& c);
+void runOscPulse(Module& m, EngineContext& c);
+void runOscNoise(Module& m, EngineContext& c);
 void runMos(Module& m, EngineContext& c);
 void runRnd(Module& m, EngineContext& c);
 void runFrm(Module& m, EngineContext& c);

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "engine/tables.h"
 #include "patch/ModuleTable.h"
@@ -90,47 +91,27 @@ struct LaneKind {
     int derived;
     int inputs;  // reads inputs 0..inputs-1
 
-    int stateColumn(int i) const { return outputs + i; }
-    int controlColumn(int k) const { return outputs + numStates + k; }
-    int derivedColumn(int d) const { return outputs + numStates + controls + d; }
-    int inputColumn(int k) const { return outputs + numStates + controls + derived + k; }
-    int columns() const { return outputs + numStates + controls + derived + inputs; }
+    constexpr int stateColumn(int i) const { return outputs + i; }
+    constexpr int controlColumn(int k) const { return outputs + numStates + k; }
+    constexpr int derivedColumn(int d) const { return outputs + numStates + controls + d; }
+    constexpr int inputColumn(int k) const { return outputs + numStates + controls + derived + k; }
+    constexpr int columns() const { return outputs + numStates + controls + derived + inputs; }
 };
 
 // The kinds computed in lanes; nullptr for the others.
 const LaneKind* findLaneKind(std::int32_t kind);
 
-// The kernels (oscillator_lanes.cpp, filter_lanes.cpp, mixer_lanes.cpp), compiled twice: for any x86-64 or
-// other processor, and for processors with AVX2 (the *_avx2.cpp files).
-namespace lanes_base {
-void runOscSine(Batch& b, const EngineTables& t);
-void runOscTriangle(Batch& b, const EngineTables& t);
-void runOscSaw(Batch& b, const EngineTables& t);
-void runOscPulse(Batch& b, const EngineTables& t);
-void prepareOsc(Batch& b, const EngineTables& t);
-void runEcf(Batch& b, const EngineTables& t);
-void runEca(Batch& b, const EngineTables& t);
-void prepareEnvelope(Batch& b, const EngineTables& t);
-void runMx3(Batch& b, const EngineTables& t);
-void runMx4(Batch& b, const EngineTables& t);
-void runMx8(Batch& b, const EngineTables& t);
-void prepareMx3(Batch& b, const EngineTables& t);
-void prepareMx4(Batch& b, const EngineTables& t);
-void prepareMx8(Batch& b, const EngineTables& t);
-}  // namespace lanes_base
+// Each kernel source registers its kinds beside its kernels (in its plain compilation),
+// and findLaneKind looks through these lists.
+std::span<const LaneKind> oscillatorLaneKinds();
+std::span<const LaneKind> filterLaneKinds();
+std::span<const LaneKind> mixerLaneKinds();
 
+// A kernel compiled for processors with AVX2, where the build has such a compilation.
 #if defined(__x86_64__)
-namespace lanes_avx2 {
-void runOscSine(Batch& b, const EngineTables& t);
-void runOscTriangle(Batch& b, const EngineTables& t);
-void runOscSaw(Batch& b, const EngineTables& t);
-void runOscPulse(Batch& b, const EngineTables& t);
-void runEcf(Batch& b, const EngineTables& t);
-void runEca(Batch& b, const EngineTables& t);
-void runMx3(Batch& b, const EngineTables& t);
-void runMx4(Batch& b, const EngineTables& t);
-void runMx8(Batch& b, const EngineTables& t);
-}  // namespace lanes_avx2
+#define WW_LANES_AVX2_KERNEL(name) lanes_avx2::name
+#else
+#define WW_LANES_AVX2_KERNEL(name) lanes_base::name
 #endif
 
 }  // namespace ww

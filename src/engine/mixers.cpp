@@ -1,6 +1,8 @@
 // Mixers, outputs and console strips. The outputs and strips add into the frame's sums;
 // AUX modules are the aux buses the strips send into. Nothing here saturates except AUX:
 // the frame's final clamp limits what is heard.
+#include "engine/mixers.h"
+
 #include <array>
 
 #include "engine/chain_steps.h"
@@ -16,15 +18,15 @@ std::int32_t levelTerm(const Module& m, const EngineContext& c, int input, int l
     return wrapMul(in(m, input), c.tables.gainLookup(control(m, levelControl))) >> 14;
 }
 
-// Sums the inputs 0..N-1, input k at the level of control levels[k].
+// Sums the inputs 0..N-1, input k at the level of control mixer::kLevels[k].
 template <std::size_t N>
-void runMixer(Module& m, const EngineContext& c, const std::array<int, N>& levels) {
-    constexpr int kOut = 0;
+void runMixer(Module& m, const EngineContext& c) {
+    static_assert(N == mixer::inputCount(N));
     std::int32_t sum = 0;
     // Unrolled, the level controls become constant offsets.
 #pragma GCC unroll 8
-    for (std::size_t k = 0; k < N; ++k) sum = wrapAdd(sum, levelTerm(m, c, static_cast<int>(k), levels[k]));
-    m.outputs[kOut] = sum;
+    for (std::size_t k = 0; k < N; ++k) sum = wrapAdd(sum, levelTerm(m, c, static_cast<int>(k), mixer::kLevels[k]));
+    m.outputs[mixer::kOut] = sum;
 }
 
 // Pan 0 leaves both channels at full level; positive lowers the left, negative the right.
@@ -69,10 +71,9 @@ void addOut(const Module& m, EngineContext& c, std::int32_t surround) {
 
 }  // namespace
 
-void runMx3(Module& m, EngineContext& c) { runMixer<3>(m, c, {0, 2, 4}); }
-void runMx4(Module& m, EngineContext& c) { runMixer<4>(m, c, {0, 2, 4, 6}); }
-// Levels 1-4 sit in the upper row (even controls), levels 5-8 in the lower row.
-void runMx8(Module& m, EngineContext& c) { runMixer<8>(m, c, {0, 2, 4, 6, 1, 3, 5, 7}); }
+void runMx3(Module& m, EngineContext& c) { runMixer<3>(m, c); }
+void runMx4(Module& m, EngineContext& c) { runMixer<4>(m, c); }
+void runMx8(Module& m, EngineContext& c) { runMixer<8>(m, c); }
 
 void runMxo(Module& m, EngineContext& c) {
     constexpr int kL1 = 0, kL2 = 1, kM1 = 2, kM2 = 3, kM3 = 4, kM4 = 5, kR1 = 6, kR2 = 7;

@@ -1,18 +1,19 @@
 // OSC sine, triangle, saw and pulse in lanes: the formulas of oscillators.cpp, one vector
 // of kLaneWidth oscillators at a time.
 #include "engine/lane_ops.h"
+#include "engine/oscillators.h"
 
 namespace ww::WW_LANES_VARIANT {
 
 namespace {
 
 namespace osc {
-constexpr int kFm1 = 0, kFm2 = 1, kLin = 2, kPw1 = 3, kPw2 = 4, kAm = 5, kSync = 6;
-constexpr int kFreq = 0, kPWidth = 2, kAmpl = 4;
-// Columns: output 0, the phase (state 0), the previous sync value (state 6), controls 0..4,
-// the increment of the Freq control alone, then inputs 0..6.
-constexpr int kOutCol = 0, kPhaseCol = 1, kPrevSyncCol = 2;
-constexpr int kControlCol = 3, kIncrementCol = 8, kInputCol = 9;
+using namespace ww::osc;  // the ports
+// Columns: the output, the phase and the previous sync value (the states), the controls,
+// the increment of the Freq control alone, then the inputs.
+constexpr int kOutCol = kOut, kPhaseCol = kOutputCount, kPrevSyncCol = kPhaseCol + 1;
+constexpr int kControlCol = kPrevSyncCol + 1, kIncrementCol = kControlCol + kControlCount;
+constexpr int kInputCol = kIncrementCol + 1;
 }  // namespace osc
 
 // Plain: no input but the pitch inputs is connected, so the linear FM, the AM and the
@@ -117,3 +118,40 @@ void runOscPulse(Batch& b, const EngineTables& t) { runOsc(b, t, PulseWave{}); }
 }  // namespace ww::WW_LANES_VARIANT
 
 WW_LANES_TARGET_END
+
+#if !defined(WW_LANES_AVX2)
+namespace ww {
+
+#if defined(__x86_64__)
+namespace lanes_avx2 {
+void runOscSine(Batch& b, const EngineTables& t);
+void runOscTriangle(Batch& b, const EngineTables& t);
+void runOscSaw(Batch& b, const EngineTables& t);
+void runOscPulse(Batch& b, const EngineTables& t);
+}  // namespace lanes_avx2
+#endif
+
+namespace {
+
+namespace base = lanes_base;
+// Four of the six waveforms; the derived column is the Freq control's increment.
+constexpr LaneKind oscLanes(int waveform, LaneKernel run, LaneKernel runAvx2) {
+    return {kKindOscBase + waveform, run, runAvx2, base::prepareOsc, osc::kOutputCount,
+            {osc::kPhase, osc::kPrevSync}, 2, osc::kControlCount, 1, osc::kInputCount};
+}
+constexpr LaneKind kKinds[] = {
+    oscLanes(0, base::runOscSine, WW_LANES_AVX2_KERNEL(runOscSine)),
+    oscLanes(1, base::runOscTriangle, WW_LANES_AVX2_KERNEL(runOscTriangle)),
+    oscLanes(2, base::runOscSaw, WW_LANES_AVX2_KERNEL(runOscSaw)),
+    oscLanes(4, base::runOscPulse, WW_LANES_AVX2_KERNEL(runOscPulse)),
+};
+static_assert(kKinds[0].inputColumn(0) == base::osc::kInputCol &&
+              kKinds[0].derivedColumn(0) == base::osc::kIncrementCol &&
+              kKinds[0].controlColumn(0) == base::osc::kControlCol);
+
+}  // namespace
+
+std::span<const LaneKind> oscillatorLaneKinds() { return kKinds; }
+
+}  // namespace ww
+#endif

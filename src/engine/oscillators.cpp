@@ -1,5 +1,7 @@
 // Oscillators and noise sources: OSC (one kind per waveform), MOS, RND, FRM, SINBNK.
 // Phases are 32-bit accumulators kept in state words as int32 and advanced with wrapAdd.
+#include "engine/oscillators.h"
+
 #include "engine/Synth.h"
 #include "engine/chain_steps.h"
 #include "engine/kinds.h"
@@ -36,13 +38,6 @@ struct OscInputs {
     std::int32_t amplitude;  // no clamp: a negative amplitude inverts the wave
     std::int32_t sync;
 };
-
-namespace osc {
-constexpr int kFm1 = 0, kFm2 = 1, kLin = 2, kPw1 = 3, kPw2 = 4, kAm = 5, kSync = 6;
-constexpr int kFreq = 0, kPWidth = 2, kAmpl = 4;
-constexpr int kPhase = 0, kPrevSync = 6;
-constexpr int kOut = 0;
-}  // namespace osc
 
 OscInputs readOsc(const Module& m, const EngineContext& c) {
     using namespace osc;

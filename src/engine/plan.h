@@ -9,6 +9,9 @@
 // a kind that lanes can compute (lanes.h) run side by side as a batch; modules that run
 // together have no cable between them, so that changes no value.
 //
+// The order is walk_order.h's; the batches' layout, wiring and copies are in batches.cpp,
+// the chain of steps in chain.cpp.
+//
 // Audio thread only, engine mutex held. Building allocates nothing: every array has room
 // for a full table.
 #pragma once
@@ -70,13 +73,7 @@ private:
     static constexpr int kMaxChunks = (kNumSlots + (kLaneWidth - 1) * kNumSlots / kMinBatch) / kLaneWidth + 1;
     static constexpr int kMaxColumns = 32;  // of a kind, its inputs included
 
-    // Puts the steps in slot order as far as the cables allow, keeping every batch: the
-    // records then follow each other in memory, which the processor reads ahead, where
-    // an order by kind jumps across the table.
-    void orderBySlots(const std::uint8_t* nodes, int numNodes, const std::uint16_t* firstEdge,
-                      const std::uint8_t* successors, std::size_t numEdges, const std::uint8_t* edgeTo,
-                      ModuleTable& table);
-    void layOutBatch(Batch& b, const LaneKind& kind, const int* slots, int count, ModuleTable& table);
+    void layOutBatch(Batch& b, const LaneKind& kind, const std::uint8_t* slots, int count, ModuleTable& table);
     void connectInputs(ModuleTable& table);
     static void writeBackOutputs(const Batch& b);
 

@@ -34,6 +34,14 @@ std::int32_t moduleWidth(const ModuleType& t) {
     return std::max<std::int32_t>(width + room, 64);
 }
 
+std::int32_t moduleHeight(const ModuleType& t) {
+    int last = 0;
+    for (std::size_t i = 0; i < kNumInputs; ++i)
+        if (t.inputLabels[i] != nullptr || t.outputLabels[i] != nullptr) last = static_cast<int>(i);
+    if (t.controlLabels[0] != nullptr && last < 2) last = 2;
+    return 52 + 14 * last;
+}
+
 ModuleTable::ModuleTable() { clearModuleTable(); }
 
 void ModuleTable::clearModuleTable() {
@@ -96,6 +104,7 @@ int ModuleTable::install(int slot, int type) {
     m.outputs.fill(0);
     m.state.fill(0);
     m.width = moduleWidth(t);
+    m.height = moduleHeight(t);
     for (int k = 0; k < kNumControls; ++k) setControl(m, k, t.controlDefaults[static_cast<std::size_t>(k)]);
     m.type = type;
     if (type == kTypeAux) {

@@ -38,7 +38,7 @@ struct alignas(64) Module {
     std::int32_t x = 0;
     std::int32_t y = 0;
     std::int32_t width = 0;
-    std::int32_t height = 0;  // stored by the editor each time it draws the module
+    std::int32_t height = 0;  // moduleHeight of the type, which hit tests use
     bool selected = false;
     std::array<std::int32_t, kNumInputs> srcModule{};
     std::array<std::int32_t, kNumInputs> srcOutput{};

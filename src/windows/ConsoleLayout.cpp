@@ -46,14 +46,6 @@ ConsoleTarget consoleHit(const ConsoleLayout& layout, int x, int y, int scroll) 
     return {strip.slot, kPanControl, -32768};
 }
 
-std::int32_t dragValue(std::int32_t value, int up, ConsoleDrag mode, std::int32_t lowerLimit) {
-    std::int64_t d = 0;
-    if (mode == ConsoleDrag::Fine) d = up / 4;  // truncates toward zero, as it must
-    if (mode == ConsoleDrag::Turning) d = std::int64_t{up} * 16;
-    const std::int64_t next = std::int64_t{value} + d;
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(next, lowerLimit, 32767));
-}
-
 int faderCapTop(int top, int h, std::int32_t value) {
     // In 64 bits: a value from a patch file may lie far outside 0..32767. C++ division
     // truncates toward zero, which is what a small or negative length needs.

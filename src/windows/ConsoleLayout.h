@@ -1,5 +1,5 @@
 // The mixer console's geometry without a window: which strips there are and in what
-// order, where their knobs and faders lie, what a press hits and how a drag moves a value.
+// order, where their knobs and faders lie, and what a press hits.
 // Pure functions of the module table; the console widget only draws and dispatches.
 #pragma once
 
@@ -59,13 +59,6 @@ struct ConsoleTarget {
 // A press at window point (x, y) with the console scrolled to `scroll`. Strip columns and
 // rows have exclusive bounds: a press exactly on a boundary turns nothing.
 ConsoleTarget consoleHit(const ConsoleLayout& layout, int x, int y, int scroll);
-
-enum class ConsoleDrag { None, Turning, Fine };
-
-// One timer sample of a drag: the cursor moved `up` pixels above the anchor (negative:
-// below). Turning moves 16 per pixel, Fine a quarter per pixel (truncated toward zero);
-// the result stays within lowerLimit..32767.
-std::int32_t dragValue(std::int32_t value, int up, ConsoleDrag mode, std::int32_t lowerLimit);
 
 // The top of the fader cap in a fader of length h drawn from `top`: 32767 at the top,
 // 0 at top + h - 38.

@@ -1,7 +1,6 @@
 #include "windows/MixerConsole.h"
 
 #include <QCloseEvent>
-#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,6 +11,7 @@
 #include "engine/Synth.h"
 #include "file/Log.h"
 #include "file/PatchSession.h"
+#include "gui/ControlDrag.h"
 #include "gui/DrawingKit.h"
 #include "windows/ConsoleDrawing.h"
 
@@ -49,13 +49,13 @@ struct MixerConsole::Impl {
     QTimer dragTimer;
     ConsolePictures pictures;
 
-    ConsoleDrag drag = ConsoleDrag::None;
+    DragMode drag = DragMode::None;  // None, Control or FineControl
     ConsoleTarget target;
-    QPoint anchor;  // screen point the cursor goes back to after each sample
+    PointerSampler pointer;
 
     ConsoleLayout layout() const { return consoleLayout(synth.modules()); }
     void endDrag() {
-        drag = ConsoleDrag::None;
+        drag = DragMode::None;
         dragTimer.stop();
         canvas->unsetCursor();
     }
@@ -106,16 +106,16 @@ MixerConsole::MixerConsole(const DrawingKit& kit, Synth& synth, PatchSession& se
     d.canvas->press = [this](QMouseEvent* event) {
         Impl& d = *impl_;
         if (event->button() == Qt::RightButton) {
-            if (d.drag == ConsoleDrag::Turning) d.drag = ConsoleDrag::Fine;
+            if (d.drag == DragMode::Control) d.drag = DragMode::FineControl;
             return;
         }
-        if (event->button() != Qt::LeftButton || d.drag != ConsoleDrag::None) return;
+        if (event->button() != Qt::LeftButton || d.drag != DragMode::None) return;
         const QPoint p = event->position().toPoint();
         const ConsoleTarget target = consoleHit(d.layout(), p.x(), p.y(), d.scrollBar->value());
         if (!target) return;
         d.target = target;
-        d.anchor = QCursor::pos();
-        d.drag = ConsoleDrag::Turning;
+        d.pointer.start();
+        d.drag = DragMode::Control;
         // Qt keeps the mouse with this widget while a button is held.
         d.canvas->setCursor(Qt::BlankCursor);
         d.dragTimer.start();
@@ -123,7 +123,7 @@ MixerConsole::MixerConsole(const DrawingKit& kit, Synth& synth, PatchSession& se
     d.canvas->release = [this](QMouseEvent* event) {
         Impl& d = *impl_;
         if (event->button() == Qt::RightButton) {
-            if (d.drag == ConsoleDrag::Fine) d.drag = ConsoleDrag::Turning;
+            if (d.drag == DragMode::FineControl) d.drag = DragMode::Control;
             return;
         }
         if (event->button() == Qt::LeftButton) d.endDrag();
@@ -131,8 +131,8 @@ MixerConsole::MixerConsole(const DrawingKit& kit, Synth& synth, PatchSession& se
     d.canvas->doubleClick = [this](QMouseEvent* event) {
         Impl& d = *impl_;
         // The second press of a right double click has already made the drag fine.
-        if (event->button() == Qt::RightButton && d.drag != ConsoleDrag::None) {
-            d.drag = ConsoleDrag::Fine;
+        if (event->button() == Qt::RightButton && d.drag != DragMode::None) {
+            d.drag = DragMode::FineControl;
             d.setTarget(0);
             d.canvas->update();
         } else {
@@ -154,22 +154,22 @@ void MixerConsole::consoleChanged() { impl_->canvas->update(); }
 QWidget* MixerConsole::canvas() const { return impl_->canvas; }
 int MixerConsole::scrollPosition() const { return impl_->scrollBar->value(); }
 QScrollBar* MixerConsole::scrollBar() const { return impl_->scrollBar; }
-ConsoleDrag MixerConsole::dragMode() const { return impl_->drag; }
+DragMode MixerConsole::dragMode() const { return impl_->drag; }
+void MixerConsole::setPointer(ScreenPointer pointer) { impl_->pointer.setPointer(std::move(pointer)); }
 
 void MixerConsole::sampleDrag() {
     Impl& d = *impl_;
-    if (d.drag == ConsoleDrag::None) return;
+    if (d.drag == DragMode::None) return;
     // The target's module may have gone meanwhile (a load, an undo): then stop turning.
     const int type = d.synth.modules()[d.target.slot].type;
     if (type != kTypeConM2 && type != kTypeCons && type != kTypeRet) {
         d.endDrag();
         return;
     }
-    const QPoint q = QCursor::pos();
-    if (q.y() == d.anchor.y()) return;
+    const std::int64_t up = d.pointer.sample();
+    if (up == 0) return;
     const Module& m = d.synth.modules()[d.target.slot];
-    d.setTarget(dragValue(control(m, d.target.control), d.anchor.y() - q.y(), d.drag, d.target.lowerLimit));
-    QCursor::setPos(d.anchor);
+    d.setTarget(controlDragStep(control(m, d.target.control), up, d.drag, d.target.lowerLimit));
     d.canvas->update();
 }
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "gui/ControlDrag.h"
 #include "gui/HidingToolWindow.h"
 #include "windows/ConsoleLayout.h"
 
@@ -32,10 +33,13 @@ public:
     // The horizontal scroll position in pixels, and the scroll bar that holds it.
     int scrollPosition() const;
     QScrollBar* scrollBar() const;
-    // The drag under way, and one 100 ms sample of it (the timer's work while dragging):
-    // the cursor's distance above the anchor turns the target, then goes back to it.
-    ConsoleDrag dragMode() const;
+    // The drag under way (None, Control or FineControl), and one 100 ms sample of it (the
+    // timer's work while dragging): the pointer's height above where it is measured from
+    // turns the target (ControlDrag.h).
+    DragMode dragMode() const;
     void sampleDrag();
+    // The screen pointer the drags read and put back (tests put in their own).
+    void setPointer(ScreenPointer pointer);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -157,6 +157,20 @@ TEST(Cables, SagPointOfTheHangingCurve) {
     }
 }
 
+TEST(Cables, HangingCurveAndItsChords) {
+    // Level ends 200 apart, sag point (200, 75): the curve starts and ends at the
+    // connectors and is lowest halfway, at 1/8 P0 + 3/4 C + 1/8 P3.
+    const Point64 p0{100, 50}, c{200, 75}, p3{300, 50};
+    EXPECT_EQ(hangingCablePoint(p0, c, p3, 0.0), (PointD{100, 50}));
+    EXPECT_EQ(hangingCablePoint(p0, c, p3, 1.0), (PointD{300, 50}));
+    EXPECT_EQ(hangingCablePoint(p0, c, p3, 0.5), (PointD{200, 68.75}));
+    // M = |(100, 25)| = 103.08: sqrt(3/8 M) = 6.2, so 7 chords; never fewer than 2 nor
+    // more than 64.
+    EXPECT_EQ(hangingCableSteps(p0, c, p3), 7);
+    EXPECT_EQ(hangingCableSteps({40, 40}, {40, 40}, {40, 40}), 2);
+    EXPECT_EQ(hangingCableSteps({0, 0}, {0, 1000000}, {10, 0}), 64);
+}
+
 TEST(Cables, ClipSegmentKeepsTheVisiblePart) {
     const auto s = clipSegment({-100, 50, 200, 50}, 0, 0, 100, 100);
     ASSERT_TRUE(s);

@@ -52,7 +52,7 @@ TEST(Painter, ModuleBodyKnobAndBackgroundAtEitherRatio) {
         EXPECT_EQ(pixelAt(image, 100, 100), kGrey);
         EXPECT_EQ(pixelAt(image, 100 + 88, 100), Qt::black);  // top edge, mid-way
     }
-    EXPECT_EQ(rig.at(osc).height, 52 + 14 * 6);  // stored by the paint
+    EXPECT_EQ(rig.at(osc).height, 52 + 14 * 6);  // set with the type, before any paint
 }
 
 TEST(Painter, WaveButtonsShowTheCurrentWaveformOn) {

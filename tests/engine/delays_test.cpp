@@ -22,7 +22,6 @@ using test::Rig;
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 
-constexpr int kTypeFla = 60, kTypeDly = 61, kTypeSdy = 62, kTypePan = 67;
 constexpr int kUnity = 16384;  // InpLev that passes the input unchanged
 
 // One effect module whose inputs 0..3 all come from one hand-driven source in a lower

@@ -17,7 +17,6 @@ namespace {
 
 using test::Rig;
 
-constexpr int kTypeDrm4 = 80, kTypeDrm8 = 81, kTypeSamp = 82;
 constexpr int kOutputEnableLow = 4;
 
 // A drum module whose five inputs come from a hand-driven source in a lower slot.

@@ -21,7 +21,13 @@ using test::ModelState;
 using test::mul32;
 using test::w32;
 
-enum Type : int { kEnv = 46, kAhd = 47, kSampleHold = 48, kGlide = 49, kTrig = 50 };
+enum Type : int {
+    kEnv = kTypeEnv,
+    kAhd = kTypeAhd,
+    kSampleHold = kTypeSampleHold,
+    kGlide = kTypeGlide,
+    kTrig = kTypeTrig
+};
 enum EnvSlot : int { kMod = 0, kGate = 7, kA = 1, kD = 3, kS = 5, kAmount = 6, kR = 7 };
 constexpr std::int32_t kStep = 268427264;  // pitchTable[32767]: the attack step at A = 0
 

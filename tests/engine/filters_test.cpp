@@ -22,7 +22,14 @@ using test::ModelState;
 using test::mul32;
 using test::w32;
 
-enum Type : int { kObVcf = 8, kMmf = 9, kVca = 10, kXyz = 66, kEcf = 78, kEca = 79 };
+enum Type : int {
+    kObVcf = kTypeObVcf,
+    kMmf = kTypeMmf,
+    kVca = kTypeVca,
+    kXyz = kTypeXyz,
+    kEcf = kTypeEcf,
+    kEca = kTypeEca
+};
 constexpr std::int32_t kAttack0 = 268427264;  // pitchTable[32767]: the attack step at A = 0
 
 using Settings = std::vector<std::pair<int, std::int32_t>>;  // (slot, value)

@@ -20,7 +20,6 @@ using test::StereoFrame;
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 
-constexpr int kTypeMx3 = 68, kTypeMx4 = 69, kTypeMx8 = 70, kTypeMxo = 71, kTypeOut = 72, kTypeOuts = 73;
 constexpr int kVolume = 0, kPan = 1, kSend1 = 2;
 
 int addBare(Rig& r, int type) {

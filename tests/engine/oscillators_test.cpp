@@ -24,7 +24,6 @@ constexpr std::int32_t kIncTop = 268427264;
 
 enum Waveform { kSine = 0, kTriangle = 1, kSaw = 2, kInactive = 3, kPulse = 4, kNoise = 5 };
 
-constexpr int kTypeMos = 4, kTypeRnd = 5, kTypeFrm = 6, kTypeOut = 72;
 
 // A module with every control at 0, whatever the catalogue's defaults.
 int addBare(Rig& r, int type) {

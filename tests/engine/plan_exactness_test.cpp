@@ -14,13 +14,14 @@
 #include <random>
 #include <vector>
 
-#include "../../bench/voices.h"
+#include "support/voices.h"
 
 namespace ww {
 namespace {
 
-constexpr int kOsc = 3, kAdd2 = 11, kAdd8 = 17, kOr2 = 21, kOr8 = 27, kAnd2 = 28, kAnd8 = 34, kMx8 = 70,
-              kOut = 72, kOuts = 73, kEcf = 78, kEca = 79, kLastType = kNumModuleTypes - 1;
+constexpr int kOsc = kTypeOsc, kAdd2 = kTypeAd2, kAdd8 = kTypeAd8, kOr2 = kTypeLor, kOr8 = kTypeOr8,
+              kAnd2 = kTypeAnd, kAnd8 = kTypeAnd8, kMx8 = kTypeMx8, kOut = kTypeOut, kOuts = kTypeOuts,
+              kEcf = kTypeEcf, kEca = kTypeEca, kLastType = kNumModuleTypes - 1;
 constexpr std::int32_t kSine = 84, kTriangle = 85, kSaw = 86, kInactive = 87, kPulse = 88, kNoise = 89;
 constexpr std::int32_t kMin32 = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax32 = std::numeric_limits<std::int32_t>::max();

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "../../bench/voices.h"
+#include "support/voices.h"
 #include "rig.h"
 
 namespace ww {
@@ -15,7 +15,6 @@ namespace {
 
 using test::Rig;
 
-constexpr int kTypeOut = 72, kTypeMx8 = 70;
 
 TEST(WalkPlan, VoicesRunAsFourBatchesFedColumnByColumn) {
     Synth synth;
@@ -26,7 +25,7 @@ TEST(WalkPlan, VoicesRunAsFourBatchesFedColumnByColumn) {
     const std::vector<std::int32_t> kinds = {plan.batch(0).kind->kind, plan.batch(1).kind->kind,
                                              plan.batch(2).kind->kind, plan.batch(3).kind->kind};
     // Saw OSCs, then ECF, ECA, and the eight MX8s.
-    EXPECT_EQ(kinds, (std::vector<std::int32_t>{86, kTypeEcf, kTypeEca, kTypeMx8}));
+    EXPECT_EQ(kinds, (std::vector<std::int32_t>{kKindOscBase + 2, kTypeEcf, kTypeEca, kTypeMx8}));
     for (int i = 0; i < 3; ++i) EXPECT_EQ(plan.batch(i).count, 64);
     EXPECT_EQ(plan.batch(3).count, 8);
     using From = LaneInput::From;

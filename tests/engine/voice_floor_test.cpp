@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "../../bench/voices.h"
+#include "support/voices.h"
 
 namespace ww {
 namespace {

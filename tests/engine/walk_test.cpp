@@ -13,7 +13,6 @@ namespace {
 using test::Rig;
 using test::StereoFrame;
 
-constexpr int kTypeMos = 4, kTypeRnd = 5, kTypeOut = 72;
 constexpr int kMosSaw = 1;
 
 TEST(Walk, EachChannelIsClampedPerFrame) {

@@ -9,10 +9,6 @@ namespace {
 
 using namespace std::string_literals;
 
-constexpr int kTypeVca = 10;
-constexpr int kTypeObVcf = 8;
-constexpr int kTypeSeq = 51;
-constexpr int kTypeEnv = 46;
 
 // Slot of the first module of the type, 0 when none.
 int slotOf(const ModuleTable& t, int type) {

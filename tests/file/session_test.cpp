@@ -15,8 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kTypeVca = 10;
-constexpr int kTypeMos = 4;
 
 class TitleRecorder final : public SessionView {
 public:

@@ -9,9 +9,6 @@
 namespace ww::test {
 namespace {
 
-constexpr int kTypeVca = 10;
-constexpr int kTypeMos = 4;
-constexpr int kTypeOut = 72;
 
 // Lines joined with CR LF, the last one included.
 std::string crlf(std::initializer_list<std::string_view> lines) {

@@ -198,7 +198,7 @@ TEST(Catalogue, OscControls) {
 }
 
 TEST(Catalogue, Mx8LevelsOneToFourAboveFiveToEightBelow) {
-    constexpr int kMx8 = 70;
+    constexpr int kMx8 = kTypeMx8;
     expectControls(kMx8, {{0, "Lev 1", 0}, {1, "Lev 5", 0}, {2, "Lev 2", 0}, {3, "Lev 6", 0},
                           {4, "Lev 3", 0}, {5, "Lev 7", 0}, {6, "Lev 4", 0}, {7, "Lev 8", 0},
                           {8, nullptr, 0}, {9, nullptr, 0}, {10, nullptr, 0}, {11, nullptr, 0},
@@ -216,7 +216,7 @@ TEST(Catalogue, SineBankControls) {
 }
 
 TEST(Catalogue, SequencerStepsRunAlongTheUpperRowThenTheLower) {
-    constexpr int kSeq = 51;
+    constexpr int kSeq = kTypeSeq;
     const ModuleType& seq = moduleTypes[kSeq];
     EXPECT_STREQ(seq.controlLabels[0], "Step 1");
     EXPECT_STREQ(seq.controlLabels[14], "Step 8");

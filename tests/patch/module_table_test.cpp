@@ -9,9 +9,9 @@
 namespace ww {
 namespace {
 
-constexpr int kMx8 = 70;
-constexpr int kOut = 72;
-constexpr int kVca = 10;
+constexpr int kMx8 = kTypeMx8;
+constexpr int kOut = kTypeOut;
+constexpr int kVca = kTypeVca;
 
 // Checks the four invariants of the table.
 void expectInvariants(const ModuleTable& t) {

@@ -95,33 +95,6 @@ TEST_F(TwoBusPatch, PressesHitTheirControlAndNothingOnABoundary) {
     }
 }
 
-TEST(ConsoleDrag, StepsAndLimits) {
-    struct Case {
-        std::int32_t value;
-        int up;
-        ConsoleDrag mode;
-        std::int32_t lower;
-        std::int32_t want;
-    };
-    const Case cases[] = {
-        {100, 3, ConsoleDrag::Turning, 0, 148},
-        {100, -3, ConsoleDrag::Turning, 0, 52},
-        {100, -7, ConsoleDrag::Turning, 0, 0},                 // a fader or send stops at 0
-        {-32000, -100, ConsoleDrag::Turning, -32768, -32768},  // pan at -32768
-        {32000, 100, ConsoleDrag::Turning, 0, 32767},          // all at 32767
-        {32000, 100, ConsoleDrag::Turning, -32768, 32767},
-        {100, 7, ConsoleDrag::Fine, 0, 101},  // 7 / 4 = 1
-        {100, -7, ConsoleDrag::Fine, 0, 99},  // toward zero: -1, not -2
-        {100, 3, ConsoleDrag::Fine, 0, 100},
-        {40000, 0, ConsoleDrag::Turning, 0, 32767},       // a value from a file comes back in range
-        {0, 2000000000, ConsoleDrag::Turning, 0, 32767},  // no overflow on a wild cursor
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.value << " up " << c.up);
-        EXPECT_EQ(dragValue(c.value, c.up, c.mode, c.lower), c.want);
-    }
-}
-
 TEST(ConsoleFader, CapRunsFromTopToTopPlusLengthLess38) {
     EXPECT_EQ(faderCapTop(100, 218, 16384), 190);  // (16384 * 180) / 32768 = 90
     EXPECT_EQ(faderCapTop(100, 218, 32767), 100);
@@ -238,23 +211,23 @@ struct ConsoleDragging : TwoBusPatch {
 TEST_F(ConsoleDragging, AFaderTurnsBy16APixelAndFinelyByAQuarter) {
     setControl(w.synth.modules()[mono], 0, 1000);
     QTest::mousePress(console->canvas(), Qt::LeftButton, {}, QPoint(10, 150));
-    EXPECT_EQ(console->dragMode(), ConsoleDrag::Turning);
+    EXPECT_EQ(console->dragMode(), DragMode::Control);
     moveAndSample(10);
     EXPECT_EQ(value(mono, 0), 1160);
     EXPECT_EQ(QCursor::pos(), QPoint(400, 400));  // back at the anchor
     EXPECT_TRUE(w.session.patchModified());
 
     QTest::mousePress(console->canvas(), Qt::RightButton, {}, QPoint(10, 150));
-    EXPECT_EQ(console->dragMode(), ConsoleDrag::Fine);
+    EXPECT_EQ(console->dragMode(), DragMode::FineControl);
     moveAndSample(-10);
     EXPECT_EQ(value(mono, 0), 1158);
     QTest::mouseRelease(console->canvas(), Qt::RightButton, {}, QPoint(10, 150));
-    EXPECT_EQ(console->dragMode(), ConsoleDrag::Turning);
+    EXPECT_EQ(console->dragMode(), DragMode::Control);
 
     moveAndSample(-1000);
     EXPECT_EQ(value(mono, 0), 0);
     QTest::mouseRelease(console->canvas(), Qt::LeftButton, {}, QPoint(10, 150));
-    EXPECT_EQ(console->dragMode(), ConsoleDrag::None);
+    EXPECT_EQ(console->dragMode(), DragMode::None);
     moveAndSample(100);
     EXPECT_EQ(value(mono, 0), 0);  // no drag, no change
 }
@@ -276,22 +249,40 @@ TEST_F(ConsoleDragging, APanDragStopsAtItsLowerLimitAndADoubleRightClickResets) 
 
 TEST_F(ConsoleDragging, APressOnABoundaryStartsNoDragAndEscapeHides) {
     QTest::mousePress(console->canvas(), Qt::LeftButton, {}, QPoint(36, 150));
-    EXPECT_EQ(console->dragMode(), ConsoleDrag::None);
+    EXPECT_EQ(console->dragMode(), DragMode::None);
     QTest::mousePress(console->canvas(), Qt::LeftButton, {}, QPoint(10, 52));
-    EXPECT_EQ(console->dragMode(), ConsoleDrag::None);
+    EXPECT_EQ(console->dragMode(), DragMode::None);
 
     QTest::mousePress(console->canvas(), Qt::LeftButton, {}, QPoint(10, 20));
-    EXPECT_EQ(console->dragMode(), ConsoleDrag::Turning);
+    EXPECT_EQ(console->dragMode(), DragMode::Control);
     QTest::keyClick(console.get(), Qt::Key_Escape);
     EXPECT_FALSE(console->isVisible());
-    EXPECT_EQ(console->dragMode(), ConsoleDrag::None);  // a hidden console pulls no cursor
+    EXPECT_EQ(console->dragMode(), DragMode::None);  // a hidden console pulls no cursor
+}
+
+TEST_F(ConsoleDragging, WhereThePutBackIsIgnoredAHeldFaderStandsStill) {
+    // A window system that leaves the pointer where it is (Wayland): each sample is
+    // measured from the last one, so a hand that holds still turns nothing.
+    QPoint pointer(400, 400);
+    console->setPointer({[&pointer] { return pointer; }, [](QPoint) {}});
+    setControl(w.synth.modules()[mono], 0, 1000);
+    QTest::mousePress(console->canvas(), Qt::LeftButton, {}, QPoint(10, 150));
+    pointer = {400, 390};
+    console->sampleDrag();
+    EXPECT_EQ(value(mono, 0), 1160);
+    for (int tick = 0; tick < 3; ++tick) console->sampleDrag();
+    EXPECT_EQ(value(mono, 0), 1160);
+    pointer = {400, 385};
+    console->sampleDrag();
+    EXPECT_EQ(value(mono, 0), 1240);
+    QTest::mouseRelease(console->canvas(), Qt::LeftButton, {}, QPoint(10, 150));
 }
 
 TEST_F(ConsoleDragging, ADeletedTargetEndsTheDrag) {
     QTest::mousePress(console->canvas(), Qt::LeftButton, {}, QPoint(10, 150));
     w.synth.modules().deleteModule(mono);
     moveAndSample(10);
-    EXPECT_EQ(console->dragMode(), ConsoleDrag::None);
+    EXPECT_EQ(console->dragMode(), DragMode::None);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The benchmark patches, built in code, and the plain hand-written model of the voice
+// The benchmark patches, built in code (for the benchmarks and the engine's tests), and the plain hand-written model of the voice
 // chain that serves as the speed floor (and, in the tests, as an independent check of
 // the engine's numbers).
 #pragma once
@@ -14,10 +14,7 @@
 
 namespace ww::bench {
 
-enum : int {
-    kOsc = 3, kEcf = 78, kEca = 79, kMx8 = 70, kOut = 72,
-};
-inline constexpr std::int32_t kPulseKind = 88;
+inline constexpr std::int32_t kPulseKind = kKindOscBase + 4;
 
 // The smallest pitch value whose increment reaches `hz`.
 inline std::int32_t pitchForHz(const EngineTables& t, double hz) {
@@ -52,15 +49,15 @@ inline constexpr std::int32_t kMixLevel = 20000;
 inline void buildVoices(Synth& synth, int voices) {
     ModuleTable& t = synth.modules();
     const std::int32_t kLevels[8] = {0, 2, 4, 6, 1, 3, 5, 7};  // control of MX8 input k
-    const int clock = t.allocateModule(kOsc);
+    const int clock = t.allocateModule(kTypeOsc);
     setKind(t[clock], kPulseKind);
     setControl(t[clock], 0, pitchForHz(synth.tables(), 4.0));
     std::vector<int> ecas;
     for (int v = 0; v < voices; ++v) {
         const VoiceSettings s = voiceSettings(synth.tables(), v, voices);
-        const int osc = t.allocateModule(kOsc);
-        const int ecf = t.allocateModule(kEcf);
-        const int eca = t.allocateModule(kEca);
+        const int osc = t.allocateModule(kTypeOsc);
+        const int ecf = t.allocateModule(kTypeEcf);
+        const int eca = t.allocateModule(kTypeEca);
         setControl(t[osc], 0, s.pitch);
         for (int k = 0; k < 10; ++k) setControl(t[ecf], k, s.ecf[k]);
         for (int k = 0; k < 8; ++k) setControl(t[eca], k, s.eca[k]);
@@ -72,7 +69,7 @@ inline void buildVoices(Synth& synth, int voices) {
     }
     std::vector<int> mixers;
     for (std::size_t first = 0; first < ecas.size(); first += 8) {
-        const int mx = t.allocateModule(kMx8);
+        const int mx = t.allocateModule(kTypeMx8);
         for (std::size_t k = 0; k < 8 && first + k < ecas.size(); ++k) {
             setControl(t[mx], kLevels[k], kMixLevel);
             t.toggleConnection(mx, static_cast<int>(k), ecas[first + k], 0, 0);
@@ -80,7 +77,7 @@ inline void buildVoices(Synth& synth, int voices) {
         mixers.push_back(mx);
     }
     for (std::size_t i = 0; i < mixers.size(); i += 2) {
-        const int out = t.allocateModule(kOut);
+        const int out = t.allocateModule(kTypeOut);
         t.toggleConnection(out, 0, mixers[i], 0, 0);
         if (i + 1 < mixers.size()) t.toggleConnection(out, 6, mixers[i + 1], 0, 0);
     }
@@ -178,9 +175,14 @@ private:
 inline void buildFullTable(Synth& synth) {
     ModuleTable& t = synth.modules();
     static constexpr int kTypes[] = {
-        3, 4, 5, 6, 7, 8, 9, 10, 11, 14, 17, 18, 19, 20, 21, 27, 28, 34, 35, 36, 37, 38, 39, 42, 43, 44,
-        45, 46, 48, 49, 50, 51, 52, 53, 54, 55, 56, 59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71,
-        73, 74, 75, 76, 77, 78, 79, 80, 81};
+        kTypeOsc, kTypeMos,    kTypeRnd,  kTypeFrm,   kTypeSinBank,    kTypeObVcf, kTypeMmf,  kTypeVca,
+        kTypeAd2, kTypeAd5,    kTypeAd8,  kTypeMul,   kTypeSub,        kTypeSplit, kTypeLor,  kTypeOr8,
+        kTypeAnd, kTypeAnd8,   kTypeNot,  kTypeXor,   kTypeCnt,        kTypeBin,   kTypeSel1, kTypeSel4,
+        kTypeFf1, kTypeFf2,    kTypeCtr,  kTypeEnv,   kTypeSampleHold, kTypeGlide, kTypeTrig, kTypeSeq,
+        kTypeSq8, kTypeBinSeq, kTypeSel8, kTypeSel16, kTypeSw1,        kTypeSw4,   kTypeFla,  kTypeDly,
+        kTypeSdy, kTypeBit,    kTypeClp,  kTypeSin,   kTypeXyz,        kTypePan,   kTypeMx3,  kTypeMx4,
+        kTypeMx8, kTypeMxo,    kTypeOuts, kTypeConM2, kTypeCons,       kTypeAux,   kTypeRet,  kTypeEcf,
+        kTypeEca, kTypeDrm4,   kTypeDrm8};
     std::uint32_t rnd = 12345;
     auto next = [&rnd](std::uint32_t n) {
         rnd = rnd * 1103515245u + 12345u;
@@ -188,10 +190,10 @@ inline void buildFullTable(Synth& synth) {
     };
     int slot = 0;
     for (int i = 0; i < kLastModuleSlot; ++i) {
-        const int type = (i % 8 == 7) ? kOut : kTypes[static_cast<std::size_t>(i) % std::size(kTypes)];
+        const int type = (i % 8 == 7) ? kTypeOut : kTypes[static_cast<std::size_t>(i) % std::size(kTypes)];
         slot = t.allocateModule(type);
         if (slot == 0) break;
-        if (type == kOsc) setKind(t[slot], kKindOscBase + static_cast<std::int32_t>(next(6)));
+        if (type == kTypeOsc) setKind(t[slot], kKindOscBase + static_cast<std::int32_t>(next(6)));
         const ModuleType& mt = moduleTypes[static_cast<std::size_t>(type)];
         for (int in = 0; in < kNumInputs; ++in) {
             if (mt.inputLabels[static_cast<std::size_t>(in)] == nullptr || slot == 1) continue;
