@@ -5,12 +5,14 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <filesystem>
 
 #include "app/Dialogs.h"
 #include "app/MainWindow.h"
 #include "app/Recovery.h"
+#include "app/WindowMemory.h"
 #include "audio/core/AudioStream.h"
 #include "engine/Synth.h"
 #include "file/Log.h"
@@ -182,7 +184,7 @@ void Application::startUp() {
     p.window->setQuitHandler([this] { quit(); });
     p.session.updateWindowTitle();
     if (options_.showWindow) {
-        p.window->showAndStart();
+        p.window->showAndStart(readMainWindowRect(options_.configFile));
     } else {
         p.log->write("Activated: mainWindow\n");
     }
@@ -219,6 +221,12 @@ void Application::startUp() {
         } else {
             auto* box = new QMessageBox(QMessageBox::Information, "Wirewright", QString::fromStdString(text),
                                         QMessageBox::Ok, p.window.get());
+            // "Open it now" opens the first left-over named as File > Open would.
+            QPushButton* openNow = box->addButton("Open it now", QMessageBox::AcceptRole);
+            MainWindow* window = p.window.get();
+            const std::string file = leftOvers.front();
+            QObject::connect(openNow, &QPushButton::clicked, window,
+                             [window, file] { window->openRecoveredFile(file); });
             box->setAttribute(Qt::WA_DeleteOnClose);
             box->setModal(false);
             box->show();
@@ -262,6 +270,7 @@ int Application::shutDown() {
         p.recovery.remove();
     }
     p.audio.closeAudio();
+    if (options_.showWindow) writeMainWindowRect(options_.configFile, p.window->normalGeometry());
     p.window->destroyWindows();
     p.log->write("Shutdown: Closing logfile\n\n");
     p.log->close();

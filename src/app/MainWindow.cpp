@@ -9,12 +9,14 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimerEvent>
+#include <QToolTip>
 #include <filesystem>
 
 #include "app/Dialogs.h"
 #include "app/Menus.h"
 #include "app/Placement.h"
 #include "app/Toolbar.h"
+#include "app/WindowMemory.h"
 #include "file/Log.h"
 #include "file/PatchSession.h"
 #include "gui/Commands.h"
@@ -36,6 +38,11 @@ constexpr QSize kMinimumToolSize(120, 60);
 
 // The file name part of a path.
 std::string fileTitle(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+// Space without Ctrl or Alt (Shift is let through: it is easy to hold by accident).
+bool isPlayKey(const QKeyEvent* event) {
+    return event->key() == Qt::Key_Space && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
 
 std::vector<QRect> availableScreens() {
     std::vector<QRect> screens;
@@ -59,6 +66,10 @@ MainWindow::MainWindow(ShellServices services) : s_(services) {
     transport_ = new TransportWindow(s_.kit, s_.audio, *this, s_.log, this);
     scope_ = new ScopeWindow(s_.kit, s_.audio, s_.log, this);
     mixer_ = new MixerConsole(s_.kit, s_.synth, s_.session, s_.log, this);
+    // Space plays and stops from the tool windows too.
+    for (QWidget* w : {static_cast<QWidget*>(help_), static_cast<QWidget*>(transport_),
+                       static_cast<QWidget*>(scope_), static_cast<QWidget*>(mixer_)})
+        w->installEventFilter(this);
     master_->hide();
     editor_->show();
     // Undo and Redo are greyed while there is nothing to undo or redo.
@@ -71,8 +82,12 @@ MainWindow::MainWindow(ShellServices services) : s_(services) {
 
 MainWindow::~MainWindow() { destroyWindows(); }
 
-void MainWindow::showAndStart() {
-    resize(kClientWidth, kClientHeight + (menuBarAttached() ? menuBar()->sizeHint().height() : 0));
+void MainWindow::showAndStart(std::optional<QRect> kept) {
+    if (kept) {
+        setGeometry(fitMainWindowRect(*kept, availableScreens()));
+    } else {
+        resize(kClientWidth, kClientHeight + (menuBarAttached() ? menuBar()->sizeHint().height() : 0));
+    }
     show();
     // The playback control window starts visible; until a patch text places it, it stands
     // beside the main window rather than over its toolbar.
@@ -249,20 +264,33 @@ void MainWindow::updateTransportChecks(PlayState state) {
     if (transport_) transport_->transportChanged();
 }
 
+bool MainWindow::maySaveChanges() {
+    if (!s_.session.patchModified()) return true;
+    switch (s_.dialogs.saveChanges(this, s_.session.patchName())) {
+        case SaveAnswer::Save: return savePatch();
+        case SaveAnswer::Discard: return true;
+        case SaveAnswer::Cancel: return false;
+    }
+    return false;
+}
+
 void MainWindow::newPatch() {
+    if (!maySaveChanges()) return;
     s_.session.newPatch();
     if (editor_) editor_->clearHistory();
 }
 
 void MainWindow::openPatch(bool replace) {
+    if (replace && !maySaveChanges()) return;
     const std::optional<std::string> path = s_.dialogs.openPatch(this, s_.session.currentFilePath());
     if (!path) return;
+    if (replace) {
+        replacePatch(*path);
+        return;
+    }
     // The dialog's choice becomes the current file before the file is read.
     s_.session.setCurrentFile(*path, fileTitle(*path));
-    if (replace) {
-        s_.session.loadPatchFile(*path, true, true);
-        if (editor_) editor_->clearHistory();
-    } else if (editor_) {
+    if (editor_) {
         editor_->runUndoable([&] { s_.session.loadPatchFile(*path, true, false); });
     } else {
         s_.session.loadPatchFile(*path, true, false);
@@ -270,27 +298,38 @@ void MainWindow::openPatch(bool replace) {
     s_.session.updateWindowTitle();
 }
 
-void MainWindow::savePatch() {
-    if (s_.session.currentFileTitle().empty()) {
-        savePatchAs();
-        return;
-    }
-    saveTo(s_.session.currentFilePath());
+void MainWindow::openRecoveredFile(const std::string& path) {
+    if (maySaveChanges()) replacePatch(path);
 }
 
-void MainWindow::savePatchAs() {
-    const std::optional<std::string> path = s_.dialogs.savePatch(this, s_.session.currentFilePath());
-    if (!path) return;
-    s_.session.setCurrentFile(*path, fileTitle(*path));
-    saveTo(*path);
+void MainWindow::replacePatch(const std::string& path) {
+    // The file becomes the current file before it is read.
+    s_.session.setCurrentFile(path, fileTitle(path));
+    s_.session.loadPatchFile(path, true, true);
+    if (editor_) editor_->clearHistory();
     s_.session.updateWindowTitle();
 }
 
-void MainWindow::saveTo(const std::string& path) {
+bool MainWindow::savePatch() {
+    if (s_.session.currentFileTitle().empty()) return savePatchAs();
+    return saveTo(s_.session.currentFilePath());
+}
+
+bool MainWindow::savePatchAs() {
+    const std::optional<std::string> path = s_.dialogs.savePatch(this, s_.session.currentFilePath());
+    if (!path) return false;
+    s_.session.setCurrentFile(*path, fileTitle(*path));
+    const bool saved = saveTo(*path);
+    s_.session.updateWindowTitle();
+    return saved;
+}
+
+bool MainWindow::saveTo(const std::string& path) {
     // A save that fails leaves the old file as it was; the user is told, so no edit is
     // lost unnoticed.
-    if (const std::error_code ec = s_.session.savePatchFile(path, false, false))
-        s_.messages.showMessage(MessageIcon::Error, kSaveErrorCaption, saveErrorText(path, ec));
+    const std::error_code ec = s_.session.savePatchFile(path, false, false);
+    if (ec) s_.messages.showMessage(MessageIcon::Error, kSaveErrorCaption, saveErrorText(path, ec));
+    return !ec;
 }
 
 void MainWindow::showHelp(const std::string& title, const std::string& text) {
@@ -319,6 +358,14 @@ void MainWindow::transportStop() { s_.audio.transportStop(); }
 void MainWindow::transportPause() { s_.audio.transportPause(); }
 void MainWindow::transportPlay() { s_.audio.transportPlay(); }
 
+void MainWindow::togglePlay() {
+    const PlayState state = s_.audio.playState();
+    if (state == PlayState::kPlaying || state == PlayState::kRecording)
+        transportStop();
+    else
+        transportPlay();
+}
+
 void MainWindow::transportRecord(QWidget* dialogOwner) {
     s_.audio.transportRecord([&]() -> std::optional<std::string> {
         return s_.dialogs.captureFile(dialogOwner, s_.audio.captureFileName());
@@ -328,7 +375,9 @@ void MainWindow::transportRecord(QWidget* dialogOwner) {
 void MainWindow::handleKeyPress(QKeyEvent* event) {
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     const bool noShift = !(event->modifiers() & (Qt::ShiftModifier | Qt::AltModifier));
-    if (event->key() == Qt::Key_F4) {
+    if (isPlayKey(event)) {
+        if (!event->isAutoRepeat()) togglePlay();
+    } else if (event->key() == Qt::Key_F4) {
         showPage(editor_);
     } else if (ctrl && noShift && event->key() == Qt::Key_O) {
         openPatch(true);
@@ -341,6 +390,14 @@ void MainWindow::handleKeyPress(QKeyEvent* event) {
 
 void MainWindow::handleKeyRelease(QKeyEvent* event) {
     if (editor_ && editor_->isVisible()) editor_->forwardKeyRelease(event);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && isPlayKey(static_cast<QKeyEvent*>(event))) {
+        if (!static_cast<QKeyEvent*>(event)->isAutoRepeat()) togglePlay();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -382,6 +439,20 @@ void ClientArea::mousePressEvent(QMouseEvent* event) {
         else
             window_.command(*id);
     }
+}
+
+bool ClientArea::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    const PatchEditor* editor = window_.editor();
+    const std::optional<int> id = window_.toolbarVisible() ? toolbarCommandAt(help->pos().x(), help->pos().y(),
+                                                                              editor && editor->isVisible())
+                                                           : std::nullopt;
+    if (id)
+        QToolTip::showText(help->globalPos(), QString::fromUtf8(toolbarTooltip(*id)), this);
+    else
+        QToolTip::hideText();
+    return true;
 }
 
 void ClientArea::keyPressEvent(QKeyEvent* event) { window_.handleKeyPress(event); }

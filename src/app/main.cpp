@@ -11,6 +11,7 @@
 #include "app/CommandLine.h"
 #include "app/Recovery.h"
 #include "app/SignalQuit.h"
+#include "app/WindowMemory.h"
 #include "gui/AppIcon.h"
 
 int main(int argc, char** argv) {
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
     options.device = line.device;
     options.openPatch = line.patch;
     options.recoveryFolder = ww::defaultRecoveryFolder();
+    options.configFile = ww::defaultConfigFile();
     ww::Application program(options);
     ww::SignalQuit quitSignals([&program] { program.quit(); });
     return program.run();

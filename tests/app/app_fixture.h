@@ -38,6 +38,14 @@ struct ScriptedDialogs final : FileDialogs {
     std::optional<std::string> captureFile(QWidget*, const std::string& proposed) override {
         return next("capture:" + proposed);
     }
+    std::deque<SaveAnswer> saveAnswers;  // consumed in order; empty = Cancel
+    SaveAnswer saveChanges(QWidget*, const std::string& name) override {
+        asked.push_back("saveChanges:" + name);
+        if (saveAnswers.empty()) return SaveAnswer::Cancel;
+        const SaveAnswer a = saveAnswers.front();
+        saveAnswers.pop_front();
+        return a;
+    }
 };
 
 struct RecordedMessages final : MessageSink {

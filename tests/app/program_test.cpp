@@ -181,6 +181,7 @@ TEST(Program, UndoAndRedoItemsFollowTheEditorsHistory) {
     w.command(cmd::kRedo);
     EXPECT_EQ(moduleCount(run), 1);
     // A new patch clears the history.
+    run.dialogs.saveAnswers.push_back(SaveAnswer::Discard);
     w.command(cmd::kNew);
     EXPECT_FALSE(enabled(cmd::kUndo));
     EXPECT_FALSE(enabled(cmd::kRedo));
@@ -212,7 +213,7 @@ TEST(Program, InsertFileNamesTheInsertedFileAndMerges) {
         run.window().command(cmd::kInsertFile);
     }
     EXPECT_EQ(moduleCount(run), 4);
-    EXPECT_EQ(run.window().windowTitle().toStdString(), "Wirewright 1.12 - two.wrp");
+    EXPECT_EQ(run.window().windowTitle().toStdString(), "Wirewright 1.12 - *two.wrp");  // merged: changed
     run.stop();
 }
 
