@@ -89,6 +89,13 @@ void MainWindow::showAndStart(std::optional<QRect> kept) {
         resize(kClientWidth, kClientHeight + (menuBarAttached() ? menuBar()->sizeHint().height() : 0));
     }
     show();
+    if (kept) {
+        // The frame's size is known once the window is shown: the frame must fit too.
+        const QRect frame = frameGeometry(), inner = geometry();
+        const QRect fitted = fitMainWindowRect(frame, availableScreens());
+        setGeometry(fitted.adjusted(inner.left() - frame.left(), inner.top() - frame.top(),
+                                    inner.right() - frame.right(), inner.bottom() - frame.bottom()));
+    }
     // The playback control window starts visible; until a patch text places it, it stands
     // beside the main window rather than over its toolbar.
     if (transport_ && transport_->isVisible()) {

@@ -81,13 +81,15 @@ inline std::filesystem::path freshFolder(const std::string& name) {
 
 class ProgramRun {
 public:
-    explicit ProgramRun(const std::filesystem::path& folder, std::string recoveryFolder = {}) {
+    explicit ProgramRun(const std::filesystem::path& folder, std::string recoveryFolder = {},
+                        std::string configFile = {}) {
         AppOptions options;
         options.folder = folder.string();
         options.device = DeviceChoice::kNull;
         options.dialogs = &dialogs;
         options.messages = &messages;
         options.recoveryFolder = std::move(recoveryFolder);
+        options.configFile = std::move(configFile);
         app = std::make_unique<Application>(options);
     }
     void start() { app->startUp(); }
