@@ -16,8 +16,9 @@ packages=(
   # metric-compatible with Arial and Courier New) and a face for the menus
   qt6-base-dev fonts-liberation2 fonts-dejavu-core
   # its end-to-end tests and screenshots: a virtual X server, a driver of mouse and keys,
-  # X requests from Python, and ImageMagick to grab the screen
-  xvfb xdotool python3-xlib imagemagick
+  # X requests from Python, ImageMagick to grab the screen, and a window manager to frame
+  # the windows as a desktop does
+  xvfb xdotool python3-xlib imagemagick openbox x11-utils
 )
 
 missing=()

@@ -98,6 +98,8 @@ void MainWindow::showAndStart(std::optional<QRect> kept) {
     }
     // The playback control window starts visible; until a patch text places it, it stands
     // beside the main window rather than over its toolbar.
+    // (Moved before the window manager has framed it, its client may land at the point and
+    // its title bar above it; the tool window pulls its frame back onto the screen.)
     if (transport_ && transport_->isVisible()) {
         const QRect frame = frameGeometry();
         transport_->move(frame.right() + 8, frame.top());

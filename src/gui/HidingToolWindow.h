@@ -3,6 +3,7 @@
 // then, since the main window takes every key. UI thread only.
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 
 class QKeyEvent;
@@ -14,10 +15,22 @@ public:
     HidingToolWindow(QWidget* owner, Qt::WindowFlags flags);
 
 protected:
+    // A shown window's title bar is kept on the screen (see keepTitleBarOnScreen).
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     // Escape closes the window as its close box does; true when the key was Escape. Windows
     // that take keys call it first in their keyPressEvent.
     bool closeOnEscape(QKeyEvent* event);
+
+private:
+    // A window placed before the window manager framed it gets its client at the point
+    // and its title bar above, which may be off the top of the screen: then it could be
+    // neither moved nor closed. Once the frame is known (polled for a while after each
+    // show), a frame that starts above the screen's work area, or reaches past its left or
+    // right side, is moved in.
+    void keepTitleBarOnScreen();
+    QTimer frameWatch_;
+    int frameWatchTicks_ = 0;
 };
 
 }  // namespace ww
