@@ -1,7 +1,6 @@
 #include "gui/ValueEntry.h"
 
 #include <QKeyEvent>
-#include <QPointer>
 #include <algorithm>
 #include <cctype>
 
