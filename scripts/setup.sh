@@ -22,14 +22,14 @@ packages=(
   # its end-to-end tests and screenshots: a virtual X server, a driver of mouse and keys,
   # X requests from Python, ImageMagick to grab the screen, and a window manager that
   # frames the windows
-  xvfb xdotool python3-xlib imagemagick openbox
+  xvfb xdotool python3-xlib imagemagick openbox x11-utils
   # the man pages, the package and its checks: scdoc, CPack's helpers (file,
   # dpkg-shlibdeps, dpkg-buildflags), lintian, the metainfo and menu entry validators,
   # man's own check, and the MIME database the installed file type goes into
   scdoc file dpkg-dev lintian appstream desktop-file-utils man-db shared-mime-info
 )
 # What only testing, fuzzing, screenshots and packaging use: a first run does without.
-testOnly=" clang libclang-rt-14-dev valgrind jackd2 xvfb xdotool python3-xlib imagemagick openbox
+testOnly=" clang libclang-rt-14-dev valgrind jackd2 xvfb xdotool python3-xlib imagemagick openbox x11-utils
   scdoc file dpkg-dev lintian appstream desktop-file-utils man-db shared-mime-info "
 if [ "${1:-}" = "run" ]; then
   kept=()

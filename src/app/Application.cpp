@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <cerrno>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include "app/Menus.h"
 #include "app/Recovery.h"
 #include "app/SoundDeviceSetting.h"
+#include "app/WindowMemory.h"
 #include "audio/core/AudioStream.h"
 #include "engine/Synth.h"
 #include "file/Log.h"
@@ -266,7 +268,7 @@ void Application::startUp() {
     p.session.updateWindowTitle();
     p.session.setPipeWait(kPipeWaitMs);
     if (options_.showWindow) {
-        p.window->showAndStart();
+        p.window->showAndStart(readMainWindowRect(options_.configFile));
     } else {
         p.log->write("Activated: mainWindow\n");
     }
@@ -332,7 +334,21 @@ void Application::startUp() {
         for (const std::string& file : leftOvers) text += file + "\n";
         text += "Use File > Open to bring it back.";
         p.log->write("Recovery: " + leftOvers.front() + "\n");
-        showNotice(text);
+        if (options_.messages) {
+            p.messages->showMessage(MessageIcon::Warning, "Wirewright", text);
+        } else {
+            auto* box = new QMessageBox(QMessageBox::Information, "Wirewright", QString::fromStdString(text),
+                                        QMessageBox::Ok, p.window.get());
+            // "Open it now" opens the first left-over named as File > Open would.
+            QPushButton* openNow = box->addButton("Open it now", QMessageBox::AcceptRole);
+            MainWindow* window = p.window.get();
+            const std::string file = leftOvers.front();
+            QObject::connect(openNow, &QPushButton::clicked, window,
+                             [window, file] { window->openRecoveredFile(file); });
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->setModal(false);
+            box->show();
+        }
     }
     QObject::connect(&p.recoveryTimer, &QTimer::timeout, [this] { writeRecovery(); });
     p.recoveryTimer.start(kRecoveryPeriodMs);
@@ -421,6 +437,7 @@ int Application::shutDown() {
         p.recovery.remove();
     }
     p.audio.closeAudio();
+    if (options_.showWindow) writeMainWindowRect(options_.configFile, p.window->normalGeometry());
     p.window->destroyWindows();
     p.log->write("Shutdown: Closing logfile\n\n");
     p.log->close();

@@ -34,6 +34,8 @@ struct AppOptions {
     std::string openPatch;
     // The folder of the recovery file; "" = none is written.
     std::string recoveryFolder;
+    // The program's own settings file (the main window's place); "" = none is kept.
+    std::string configFile;
     // Tests put their own dialogs and message boxes in; nullptr = the Qt ones.
     FileDialogs* dialogs = nullptr;
     MessageSink* messages = nullptr;

@@ -41,6 +41,21 @@ std::optional<std::string> QtFileDialogs::captureFile(QWidget* owner, const std:
     return runFileDialog(owner, true, "Capture to wave file", "Wavefile (*.WAV *.wav)", "wav", proposed);
 }
 
+std::string saveChangesText(const std::string& name) { return "Save changes to " + name + "?"; }
+
+SaveAnswer QtFileDialogs::saveChanges(QWidget* owner, const std::string& name) {
+    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(kDefaultCaption),
+                    QString::fromStdString(saveChangesText(name)),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, owner);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+        case QMessageBox::Save: return SaveAnswer::Save;
+        case QMessageBox::Discard: return SaveAnswer::Discard;
+        default: return SaveAnswer::Cancel;
+    }
+}
+
 void QtMessages::showMessage(MessageIcon icon, std::string_view caption, std::string_view text) {
     if (silent_) return;
     QMessageBox box(icon == MessageIcon::Error ? QMessageBox::Critical : QMessageBox::Warning,

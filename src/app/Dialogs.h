@@ -12,6 +12,13 @@ class QWidget;
 
 namespace ww {
 
+// The answer to "Save changes to NAME?".
+enum class SaveAnswer { Save, Discard, Cancel };
+
+// The question asked before New, Open and opening a recovered file throw away a patch
+// with unsaved changes.
+std::string saveChangesText(const std::string& name);
+
 class FileDialogs {
 public:
     virtual ~FileDialogs() = default;
@@ -19,6 +26,8 @@ public:
     virtual std::optional<std::string> openPatch(QWidget* owner, const std::string& proposed) = 0;
     virtual std::optional<std::string> savePatch(QWidget* owner, const std::string& proposed) = 0;
     virtual std::optional<std::string> captureFile(QWidget* owner, const std::string& proposed) = 0;
+    // Asks saveChangesText(name) with Save, Discard and Cancel; closing the box cancels.
+    virtual SaveAnswer saveChanges(QWidget* owner, const std::string& name) = 0;
 };
 
 // The toolkit's own dialogs: one filter each ("Wirewright Files (*.WRP)", "Wavefile
@@ -32,6 +41,7 @@ public:
     std::optional<std::string> openPatch(QWidget* owner, const std::string& proposed) override;
     std::optional<std::string> savePatch(QWidget* owner, const std::string& proposed) override;
     std::optional<std::string> captureFile(QWidget* owner, const std::string& proposed) override;
+    SaveAnswer saveChanges(QWidget* owner, const std::string& name) override;
 
 private:
     bool cancelled_ = false;

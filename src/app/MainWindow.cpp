@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimerEvent>
+#include <QToolTip>
 #include <filesystem>
 
 #include "app/Dialogs.h"
@@ -16,6 +17,7 @@
 #include "app/Menus.h"
 #include "app/Placement.h"
 #include "app/Toolbar.h"
+#include "app/WindowMemory.h"
 #include "file/Log.h"
 #include "file/PatchSession.h"
 #include "gui/Commands.h"
@@ -42,6 +44,11 @@ constexpr QSize kFrameAllowance(16, 40);
 // The file name part of a path.
 std::string fileTitle(const std::string& path) { return std::filesystem::path(path).filename().string(); }
 
+// Space without Ctrl or Alt (Shift is let through: it is easy to hold by accident).
+bool isPlayKey(const QKeyEvent* event) {
+    return event->key() == Qt::Key_Space && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
 std::vector<QRect> availableScreens() {
     std::vector<QRect> screens;
     for (const QScreen* screen : QGuiApplication::screens()) screens.push_back(screen->availableGeometry());
@@ -64,6 +71,10 @@ MainWindow::MainWindow(ShellServices services) : s_(services) {
     transport_ = new TransportWindow(s_.kit, s_.audio, *this, s_.log, this);
     scope_ = new ScopeWindow(s_.kit, s_.audio, s_.log, this);
     mixer_ = new MixerConsole(s_.kit, s_.synth, s_.session, s_.log, this);
+    // Space plays and stops from the tool windows too.
+    for (QWidget* w : {static_cast<QWidget*>(help_), static_cast<QWidget*>(transport_),
+                       static_cast<QWidget*>(scope_), static_cast<QWidget*>(mixer_)})
+        w->installEventFilter(this);
     master_->hide();
     editor_->show();
     // F1 in a tool window, and a link in the help window, open a help topic.
@@ -81,11 +92,24 @@ MainWindow::MainWindow(ShellServices services) : s_(services) {
 
 MainWindow::~MainWindow() { destroyWindows(); }
 
-void MainWindow::showAndStart() {
-    resize(kClientWidth, kClientHeight + (menuBarAttached() ? menuBar()->sizeHint().height() : 0));
+void MainWindow::showAndStart(std::optional<QRect> kept) {
+    if (kept) {
+        setGeometry(fitMainWindowRect(*kept, availableScreens()));
+    } else {
+        resize(kClientWidth, kClientHeight + (menuBarAttached() ? menuBar()->sizeHint().height() : 0));
+    }
     show();
+    if (kept) {
+        // The frame's size is known once the window is shown: the frame must fit too.
+        const QRect frame = frameGeometry(), inner = geometry();
+        const QRect fitted = fitMainWindowRect(frame, availableScreens());
+        setGeometry(fitted.adjusted(inner.left() - frame.left(), inner.top() - frame.top(),
+                                    inner.right() - frame.right(), inner.bottom() - frame.bottom()));
+    }
     // The playback control window starts visible; until a patch text places it, it stands
     // beside the main window rather than over its toolbar.
+    // (Moved before the window manager has framed it, its client may land at the point and
+    // its title bar above it; the tool window pulls its frame back onto the screen.)
     if (transport_ && transport_->isVisible()) {
         const QRect frame = frameGeometry();
         transport_->move(frame.right() + 8, frame.top());
@@ -270,19 +294,28 @@ void MainWindow::updateTransportChecks(PlayState state) {
     if (transport_) transport_->transportChanged();
 }
 
+bool MainWindow::maySaveChanges() {
+    if (!s_.session.patchModified()) return true;
+    switch (s_.dialogs.saveChanges(this, s_.session.patchName())) {
+        case SaveAnswer::Save: return savePatch();
+        case SaveAnswer::Discard: return true;
+        case SaveAnswer::Cancel: return false;
+    }
+    return false;
+}
+
 void MainWindow::newPatch() {
+    if (!maySaveChanges()) return;
     s_.session.newPatch();
     if (editor_) editor_->clearHistory();
 }
 
 void MainWindow::openPatch(bool replace) {
+    if (replace && !maySaveChanges()) return;
     const std::optional<std::string> path = s_.dialogs.openPatch(this, s_.session.currentFilePath());
     if (!path) return;
     if (replace) {
-        const LoadResult result = s_.session.openPatchFile(*path, true);
-        // A file that was not read left the patch, and so its history, as it was.
-        const bool read = result.ok() || result.status == LoadResult::Status::Failed;
-        if (editor_ && read) editor_->clearHistory();
+        replacePatch(*path);
     } else if (editor_) {
         editor_->runUndoable([&] { s_.session.openPatchFile(*path, false); });
     } else {
@@ -290,27 +323,37 @@ void MainWindow::openPatch(bool replace) {
     }
 }
 
-void MainWindow::savePatch() {
-    if (s_.session.currentFileTitle().empty()) {
-        savePatchAs();
-        return;
-    }
-    saveTo(s_.session.currentFilePath());
+void MainWindow::openRecoveredFile(const std::string& path) {
+    if (maySaveChanges()) replacePatch(path);
 }
 
-void MainWindow::savePatchAs() {
+void MainWindow::replacePatch(const std::string& path) {
+    const LoadResult result = s_.session.openPatchFile(path, true);
+    // A file that was not read left the patch, and so its history, as it was.
+    const bool read = result.ok() || result.status == LoadResult::Status::Failed;
+    if (editor_ && read) editor_->clearHistory();
+}
+
+bool MainWindow::savePatch() {
+    if (s_.session.currentFileTitle().empty()) return savePatchAs();
+    return saveTo(s_.session.currentFilePath());
+}
+
+bool MainWindow::savePatchAs() {
     const std::optional<std::string> path = s_.dialogs.savePatch(this, s_.session.currentFilePath());
-    if (!path) return;
+    if (!path) return false;
     s_.session.setCurrentFile(*path, fileTitle(*path));
-    saveTo(*path);
+    const bool saved = saveTo(*path);
     s_.session.updateWindowTitle();
+    return saved;
 }
 
-void MainWindow::saveTo(const std::string& path) {
+bool MainWindow::saveTo(const std::string& path) {
     // A save that fails leaves the old file as it was; the user is told, so no edit is
     // lost unnoticed.
-    if (const std::error_code ec = s_.session.savePatchFile(path, false, false))
-        s_.messages.showMessage(MessageIcon::Error, kSaveErrorCaption, saveErrorText(path, ec));
+    const std::error_code ec = s_.session.savePatchFile(path, false, false);
+    if (ec) s_.messages.showMessage(MessageIcon::Error, kSaveErrorCaption, saveErrorText(path, ec));
+    return !ec;
 }
 
 void MainWindow::showHelp(const std::string& title, const std::string& text) {
@@ -348,6 +391,14 @@ void MainWindow::transportStop() { s_.audio.transportStop(); }
 void MainWindow::transportPause() { s_.audio.transportPause(); }
 void MainWindow::transportPlay() { s_.audio.transportPlay(); }
 
+void MainWindow::togglePlay() {
+    const PlayState state = s_.audio.playState();
+    if (state == PlayState::kPlaying || state == PlayState::kRecording)
+        transportStop();
+    else
+        transportPlay();
+}
+
 void MainWindow::transportRecord(QWidget* dialogOwner) {
     std::optional<std::string> chosen;
     s_.audio.transportRecord([&]() -> std::optional<std::string> {
@@ -362,7 +413,9 @@ void MainWindow::transportRecord(QWidget* dialogOwner) {
 void MainWindow::handleKeyPress(QKeyEvent* event) {
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     const bool noShift = !(event->modifiers() & (Qt::ShiftModifier | Qt::AltModifier));
-    if (event->key() == Qt::Key_F4) {
+    if (isPlayKey(event)) {
+        if (!event->isAutoRepeat()) togglePlay();
+    } else if (event->key() == Qt::Key_F4) {
         showPage(editor_);
     } else if (event->key() == Qt::Key_F1 && master_ && master_->isVisible()) {
         showHelpTopic(std::string(help::kMasterTopic));
@@ -377,6 +430,14 @@ void MainWindow::handleKeyPress(QKeyEvent* event) {
 
 void MainWindow::handleKeyRelease(QKeyEvent* event) {
     if (editor_ && editor_->isVisible()) editor_->forwardKeyRelease(event);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && isPlayKey(static_cast<QKeyEvent*>(event))) {
+        if (!static_cast<QKeyEvent*>(event)->isAutoRepeat()) togglePlay();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -418,6 +479,20 @@ void ClientArea::mousePressEvent(QMouseEvent* event) {
         else
             window_.command(*id);
     }
+}
+
+bool ClientArea::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+    auto* help = static_cast<QHelpEvent*>(event);
+    const PatchEditor* editor = window_.editor();
+    const std::optional<int> id = window_.toolbarVisible() ? toolbarCommandAt(help->pos().x(), help->pos().y(),
+                                                                              editor && editor->isVisible())
+                                                           : std::nullopt;
+    if (id)
+        QToolTip::showText(help->globalPos(), QString::fromUtf8(toolbarTooltip(*id)), this);
+    else
+        QToolTip::hideText();
+    return true;
 }
 
 void ClientArea::keyPressEvent(QKeyEvent* event) { window_.handleKeyPress(event); }

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -63,9 +64,10 @@ public:
     explicit MainWindow(ShellServices services);
     ~MainWindow() override;
 
-    // Shows the window with its 700 x 500 client area, starts the 100 ms timer and writes
+    // Shows the window at the kept rectangle (fitted onto a screen), or with its 700 x 500
+    // client area when none is kept, starts the 100 ms timer and writes
     // "Activated: mainWindow".
-    void showAndStart();
+    void showAndStart(std::optional<QRect> kept = std::nullopt);
     // Destroys the tool and page windows in the shutdown order, each writing its
     // "Deactivated" line.
     void destroyWindows();
@@ -92,11 +94,14 @@ public:
     void updateBufferSizeChecks() override;
     void updateTransportChecks(PlayState state);
 
-    // File commands.
+    // File commands. New, Open (replace) and opening a recovered file first ask whether
+    // to save a patch with unsaved changes; Cancel there, or a save that does not happen,
+    // leaves everything as it was. Save and Save As tell whether the patch was written.
     void newPatch();
     void openPatch(bool replace);
-    void savePatch();
-    void savePatchAs();
+    void openRecoveredFile(const std::string& path);
+    bool savePatch();
+    bool savePatchAs();
 
     // EditorHost.
     void showHelp(const std::string& title, const std::string& text) override;
@@ -111,6 +116,9 @@ public:
     void transportPause() override;
     void transportRecord(QWidget* dialogOwner) override;
     void transportPlay() override;
+    // Space, in the main window and the tool windows: Stop while playing or recording,
+    // Play otherwise.
+    void togglePlay();
 
     PatchEditor* editor() const { return editor_; }
     MasterPatchWindow* masterPage() const { return master_; }
@@ -127,11 +135,14 @@ public:
     void handleKeyRelease(QKeyEvent* event);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    void saveTo(const std::string& path);
+    bool saveTo(const std::string& path);
+    bool maySaveChanges();
+    void replacePatch(const std::string& path);
     QWidget* toolWindow(ToolWindow which) const;
 
     ShellServices s_;
@@ -161,6 +172,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;  // the toolbar buttons' tooltips
     void resizeEvent(QResizeEvent* event) override;
     bool focusNextPrevChild(bool) override { return false; }  // Tab goes to the editor
 

@@ -26,6 +26,21 @@ std::optional<int> toolbarCommandAt(int x, int y, bool editorVisible) {
     return std::nullopt;
 }
 
+const char* toolbarTooltip(int command) {
+    switch (command) {
+        case cmd::kStop: return "Stop (Space)";
+        case cmd::kPause: return "Pause";
+        case cmd::kRecord: return "Record to a wave file";
+        case cmd::kPlay: return "Play (Space)";
+        case cmd::kCableColor0: return "New cables: black/red";
+        case cmd::kCableColor0 + 1: return "New cables: red";
+        case cmd::kCableColor0 + 2: return "New cables: green";
+        case cmd::kCableColor0 + 3: return "New cables: blue";
+        case cmd::kCableColor4: return "New cables: yellow";
+        default: return "";
+    }
+}
+
 void paintToolbar(QPainter& painter, const DrawingKit& kit, int clientWidth, PlayState state,
                   bool editorVisible, int cableColorIndex) {
     painter.fillRect(0, 0, clientWidth, kToolbarHeight, kStockLightGrey);

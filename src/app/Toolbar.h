@@ -21,6 +21,9 @@ inline constexpr int kCableButtonsLeft = 320;
 // 352, ...) do nothing. Colour buttons count only while the editor is visible.
 std::optional<int> toolbarCommandAt(int x, int y, bool editorVisible);
 
+// The tooltip of a toolbar button's command ("" for others).
+const char* toolbarTooltip(int command);
+
 // Fills the toolbar's strip and draws its buttons.
 void paintToolbar(QPainter& painter, const DrawingKit& kit, int clientWidth, PlayState state,
                   bool editorVisible, int cableColorIndex);

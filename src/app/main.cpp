@@ -11,6 +11,7 @@
 #include "app/CommandLine.h"
 #include "app/Recovery.h"
 #include "app/SignalQuit.h"
+#include "app/WindowMemory.h"
 #include "gui/AppIcon.h"
 
 int main(int argc, char** argv) {
@@ -55,6 +56,7 @@ int main(int argc, char** argv) {
     options.deviceOptions = {line.name, !line.noConnect};
     options.openPatch = line.patch;
     options.recoveryFolder = ww::defaultRecoveryFolder();
+    options.configFile = ww::defaultConfigFile();
     ww::Application program(options);
     ww::SignalQuit quitSignals([&program] { program.quitOnSignal(); });
     return program.run();

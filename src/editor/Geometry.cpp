@@ -46,8 +46,7 @@ Point64 outputLabelAnchor(int width, int i) { return {width - 14, 38 + kConnecto
 Point64 knobOrigin(int i) { return {48 + 40 * (i / 2), 28 + 56 * (i % 2)}; }
 
 Point64 waveButtonOrigin(int waveform) {
-    // Sine and noise below, triangle, saw and pulse above; the ramp with its flat
-    // stretch sits under the pulse.
+    // Sine and noise below, triangle, saw and pulse above; off sits under the pulse.
     static constexpr std::array<Point64, kNumWaveforms> kOrigins{
         {{90, 104}, {90, 84}, {110, 84}, {130, 104}, {130, 84}, {110, 104}}};
     return kOrigins[index(waveform)];

@@ -5,9 +5,11 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include "editor/PatchEdits.h"
 #include "file/Log.h"
+#include "gui/ValueEntry.h"
 
 namespace ww {
 
@@ -114,6 +116,12 @@ void PatchEditor::paintEvent(QPaintEvent* event) {
     editor::PaintView view{impl_->view(), st.cableMode, st.cableSourceModule, st.cableSourceOutput,
                            st.scrollSettleTicks > 0};
     impl_->painter.paint(painter, impl_->table(), view, event->rect());
+    const ModuleTable& table = impl_->table();
+    for (int slot = 1; slot < kNumSlots; ++slot)
+        if (table[slot].type != kTypeEmpty) return;
+    painter.setPen(QColor(240, 240, 240));
+    painter.drawText(rect().adjusted(16, 16, -16, -16), Qt::AlignCenter | Qt::TextWordWrap,
+                     QString::fromLatin1(kEmptyPatchHint));
 }
 
 // --- The timer: settling after a scroll, drag steps.
@@ -258,13 +266,61 @@ void PatchEditor::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void PatchEditor::mouseDoubleClickEvent(QMouseEvent* e) {
-    // A double left click is the window system's business: it acts as the single click
-    // that came before it. A double right click while a control is held resets it.
+    // A double right click while a control is held resets it. A double left click on a
+    // knob opens the entry to type its value (the drag its second press began ends
+    // first); elsewhere it acts as the single click that came before it.
     editor::EditorState& st = impl_->st;
     if (e->button() == Qt::RightButton && st.dragMode == DragMode::Control) {
         setControl(impl_->table()[st.dragModule], st.dragControl, 0);
         st.redrawPending = true;
+        return;
     }
+    if (e->button() != Qt::LeftButton) return;
+    const std::optional<ControlRef> hit = controlAt(e->position().toPoint());
+    if (!hit) return;
+    if (st.dragMode == DragMode::Control || st.dragMode == DragMode::FineControl) {
+        QMouseEvent release(QEvent::MouseButtonRelease, e->position(), e->globalPosition(), Qt::LeftButton,
+                            Qt::NoButton, e->modifiers());
+        mouseReleaseEvent(&release);
+    }
+    const int slot = hit->slot, k = hit->control;
+    ValueEntry::open(
+        this, e->position().toPoint() + QPoint(-8, -8), control(impl_->table()[slot], k), {-32768, 32767},
+        [this, slot, k, type = impl_->table()[slot].type](std::int32_t value) {
+            Module& m = impl_->table()[slot];
+            if (m.type != type) return;  // the module went meanwhile
+            impl_->edit([&] { setControl(m, k, value); }, false);
+            impl_->services.session.markPatchModified();
+            serveRepaintRequests();
+        },
+        parentWidget());
+}
+
+void PatchEditor::wheelEvent(QWheelEvent* e) {
+    const std::optional<ControlRef> hit = controlAt(e->position().toPoint());
+    const QPoint delta = e->angleDelta();
+    // Some systems turn a wheel with Shift held into a sideways one.
+    const int notches = impl_->wheel.take(delta.y() != 0 ? delta.y() : delta.x());
+    if (!hit || notches == 0 || impl_->st.dragMode != DragMode::None) return;
+    Module& m = impl_->table()[hit->slot];
+    const std::int32_t step = e->modifiers().testFlag(Qt::ShiftModifier) ? kFineWheelStep : kKnobWheelStep;
+    const std::int32_t value = wheelStep(control(m, hit->control), notches, step, -32768);
+    if (value == control(m, hit->control)) return;
+    impl_->edit([&] { setControl(m, hit->control, value); }, false);
+    impl_->services.session.markPatchModified();
+}
+
+std::optional<PatchEditor::ControlRef> PatchEditor::controlAt(QPoint local) {
+    ModuleTable& table = impl_->table();
+    const editor::Point64 p{std::int64_t{local.x()} + impl_->view().x, std::int64_t{local.y()} + impl_->view().y};
+    const int slot = editor::moduleAt(table, p);
+    if (slot == 0) return std::nullopt;
+    const Module& m = table[slot];
+    const ModuleType& type = moduleTypes[static_cast<std::size_t>(m.type)];
+    std::optional<ControlRef> hit;
+    for (int k = 0; k < kNumControls; ++k)
+        if (editor::hasControl(type, k) && editor::onControl(p.x - m.x, p.y - m.y, k)) hit = ControlRef{slot, k};
+    return hit;
 }
 
 }  // namespace ww

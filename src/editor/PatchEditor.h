@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "editor/EditorState.h"
@@ -47,6 +48,10 @@ struct EditorServices {
     const DrawingKit& kit;
     EditorHost& host;
 };
+
+// What an empty patch shows in the middle of the editor; it goes with the first module.
+inline constexpr const char* kEmptyPatchHint =
+    "Right-click for modules, or press o for an oscillator, t for an output; F1 for help";
 
 class PatchEditor : public QWidget {
     Q_OBJECT
@@ -106,8 +111,15 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
+    struct ControlRef {
+        int slot;
+        int control;
+    };
+    // The knob under a window point, if any.
+    std::optional<ControlRef> controlAt(QPoint local);
     void serveRepaintRequests();
     struct Impl;
     std::unique_ptr<Impl> impl_;

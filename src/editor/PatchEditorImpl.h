@@ -31,6 +31,7 @@ struct PatchEditor::Impl {
     editor::EditorState st;
     QTimer timer;
     PointerSampler pointer;  // of control drags
+    WheelNotches wheel;
     bool dragEditOpen = false;  // an undo bracket is open for the drag in progress
     long long clipboardCopies = 0;
     bool toldCanUndo = false;  // what undoRedoChanged said last

@@ -19,14 +19,15 @@ QPolygon picture(int waveform) {
                 p << QPoint(x, 10 - static_cast<int>(std::lround(5.0 * std::sin(a))));
             }
             break;
-        case 1:  // triangle
-            p << QPoint(3, 10) << QPoint(6, 5) << QPoint(12, 15) << QPoint(16, 9);
+        case 1:  // triangle: one pointed peak, straight sides (a period drawn like the sine's
+                 // reads as a sine at ratio 1)
+            p << QPoint(3, 15) << QPoint(9, 4) << QPoint(10, 4) << QPoint(16, 15);
             break;
         case 2:  // sawtooth: two ramps, each ending in a drop
             p << QPoint(3, 15) << QPoint(9, 5) << QPoint(9, 15) << QPoint(15, 5) << QPoint(15, 15);
             break;
-        case 3:  // a rising ramp, a drop and a flat stretch
-            p << QPoint(3, 15) << QPoint(10, 5) << QPoint(10, 15) << QPoint(16, 15);
+        case 3:  // off: a flat line across the middle
+            p << QPoint(3, 10) << QPoint(16, 10);
             break;
         case 4:  // pulse: a single rising step
             p << QPoint(3, 15) << QPoint(9, 15) << QPoint(9, 5) << QPoint(16, 5);

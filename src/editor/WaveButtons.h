@@ -6,8 +6,8 @@ class QPainter;
 
 namespace ww::editor {
 
-// Draws the button of `waveform` (0 sine, 1 triangle, 2 sawtooth, 3 ramp with a drop and
-// a flat stretch, 4 pulse, 5 noise) with its top-left corner at (left, top).
+// Draws the button of `waveform` (0 sine, 1 triangle, 2 sawtooth, 3 off, 4 pulse, 5 noise)
+// with its top-left corner at (left, top).
 void drawWaveButton(QPainter& painter, int left, int top, int waveform, bool on);
 
 }  // namespace ww::editor

@@ -145,9 +145,13 @@ void PatchSession::setCurrentFile(const std::string& path, const std::string& ti
     settings_.setCurrentFile(path, title);
 }
 
-std::string PatchSession::windowTitle() const {
+std::string PatchSession::patchName() const {
     const std::string title = currentFileTitle();
-    return std::string(kVersionText) + (title.empty() ? std::string(kNewPatchTitle) : title);
+    return title.empty() ? std::string(kNewPatchTitle) : title;
+}
+
+std::string PatchSession::windowTitle() const {
+    return std::string(kVersionText) + (patchModified_ ? "*" : "") + patchName();
 }
 
 void PatchSession::updateWindowTitle() {

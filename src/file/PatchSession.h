@@ -109,7 +109,9 @@ public:
     // The dialogs' choice (path and its file name part).
     void setCurrentFile(const std::string& path, const std::string& title);
 
-    // The version text, then the current file's title or "<< new patch >>".
+    // The current file's title, or "<< new patch >>" without one.
+    std::string patchName() const;
+    // The version text, "*" while the patch has unsaved changes, then patchName().
     std::string windowTitle() const;
     void updateWindowTitle();
 

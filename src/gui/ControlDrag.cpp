@@ -13,6 +13,18 @@ std::int32_t controlDragStep(std::int32_t value, std::int64_t up, DragMode mode,
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{value} + d, lowerLimit, 32767));
 }
 
+std::int32_t wheelStep(std::int32_t value, int notches, std::int32_t step, std::int32_t lowerLimit) {
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(std::int64_t{value} + std::int64_t{notches} * step, lowerLimit, 32767));
+}
+
+int WheelNotches::take(int angleDelta) {
+    rest_ += angleDelta;
+    const int notches = rest_ / 120;  // toward zero: the rest keeps its sign
+    rest_ -= notches * 120;
+    return notches;
+}
+
 ScreenPointer ScreenPointer::system() {
     return {[] { return QCursor::pos(); }, [](QPoint p) { QCursor::setPos(p); }};
 }

@@ -24,6 +24,23 @@ enum class DragMode {
 // lowerLimit..32767, so a value from a file outside that range comes back into it.
 std::int32_t controlDragStep(std::int32_t value, std::int64_t up, DragMode mode, std::int32_t lowerLimit);
 
+// The mouse wheel over a control: a knob steps 256 a notch, a fader 512, and either 16 with
+// Shift held. Up turns up. The result stays within lowerLimit..32767.
+inline constexpr std::int32_t kKnobWheelStep = 256;
+inline constexpr std::int32_t kFaderWheelStep = 512;
+inline constexpr std::int32_t kFineWheelStep = 16;
+std::int32_t wheelStep(std::int32_t value, int notches, std::int32_t step, std::int32_t lowerLimit);
+
+// Whole notches (120 units of the wheel's angle each) out of the wheel's events; a wheel
+// that turns in finer steps (a touchpad) adds up until a notch is full.
+class WheelNotches {
+public:
+    int take(int angleDelta);
+
+private:
+    int rest_ = 0;
+};
+
 // The screen pointer as a drag sees it: where it is, and moving it. The system's by
 // default (QCursor); tests put in their own.
 struct ScreenPointer {

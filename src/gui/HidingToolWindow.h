@@ -4,6 +4,7 @@
 // thread only.
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 
@@ -19,6 +20,8 @@ public:
     void setHelpKey(std::function<void()> showHelp) { showHelp_ = std::move(showHelp); }
 
 protected:
+    // A shown window's title bar is kept on the screen (see keepTitleBarOnScreen).
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     // F1 only, for windows that take no keys.
     void keyPressEvent(QKeyEvent* event) override;
@@ -30,6 +33,14 @@ protected:
 
 private:
     std::function<void()> showHelp_;
+    // A window placed before the window manager framed it gets its client at the point
+    // and its title bar above, which may be off the top of the screen: then it could be
+    // neither moved nor closed. Once the frame is known (polled for a while after each
+    // show), a frame that starts above the screen's work area, or reaches past its left or
+    // right side, is moved in.
+    void keepTitleBarOnScreen();
+    QTimer frameWatch_;
+    int frameWatchTicks_ = 0;
 };
 
 }  // namespace ww

@@ -1,5 +1,7 @@
 #include "gui/Knob.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 
@@ -62,8 +64,24 @@ void drawKnobBody(QPainter& painter, const DrawingKit& kit, int left, int top, c
     if (label) {
         painter.setFont(kit.labelFont);
         painter.setPen(Qt::black);
-        kit.labelTexts.drawCentred(painter, left + 15, top + 24, QString::fromLatin1(label));
+        const QString text = QString::fromLatin1(label);
+        const int width = kit.labelTexts.width(text);
+        if (width <= kKnobLabelRoom) {
+            kit.labelTexts.drawCentred(painter, left + 15, top + 24, text);
+        } else {
+            // Knobs stand 40 pixels apart: a longer label is narrowed rather than run into
+            // its neighbour's.
+            painter.save();
+            painter.translate(left + 15, top + 24);
+            painter.scale(static_cast<double>(kKnobLabelRoom) / width, 1.0);
+            kit.labelTexts.drawCentred(painter, 0, 0, text);
+            painter.restore();
+        }
     }
+}
+
+int knobLabelWidth(const DrawingKit& kit, const char* label) {
+    return std::min(kit.labelTexts.width(QString::fromLatin1(label)), kKnobLabelRoom);
 }
 
 void drawKnobValue(QPainter& painter, const DrawingKit& kit, const EngineTables& tables, int left, int top,

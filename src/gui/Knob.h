@@ -41,6 +41,11 @@ struct KnobLook {
 void drawKnob(QPainter& painter, const DrawingKit& kit, const EngineTables& tables, int left,
               int top, const char* label, std::int32_t value, ValueFormatter formatter = nullptr,
               KnobLook look = {});
+// A knob's label is at most this wide (knobs stand 40 pixels apart); a longer one is
+// drawn narrowed to it. knobLabelWidth is the width a label takes as drawn.
+inline constexpr int kKnobLabelRoom = 38;
+int knobLabelWidth(const DrawingKit& kit, const char* label);
+
 // The two halves of drawKnob, for windows that keep the part that never changes: the
 // body and the label; then the pointer, the value and the unit text.
 void drawKnobBody(QPainter& painter, const DrawingKit& kit, int left, int top, const char* label,

@@ -52,6 +52,12 @@ int faderCapTop(int top, int h, std::int32_t value) {
     return top + static_cast<int>((std::int64_t{32768} - value) * (h - 38) / 32768);
 }
 
+std::int32_t faderDragValue(std::int32_t start, std::int64_t up, int h) {
+    const std::int64_t travel = h - 38;
+    const std::int64_t d = travel > 0 ? up * 32768 / travel : up * 16;
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{start} + d, 0, 32767));
+}
+
 std::int32_t sendPointerValue(std::int32_t value) {
     const std::int64_t v = 2 * (std::int64_t{value} - 16384);
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));

@@ -64,6 +64,11 @@ ConsoleTarget consoleHit(const ConsoleLayout& layout, int x, int y, int scroll);
 // 0 at top + h - 38.
 int faderCapTop(int top, int h, std::int32_t value);
 
+// A fader turned by a drag follows the pointer one to one: `up` pixels above where the
+// drag began move the cap as far from where it was at `start`. A fader too short to have
+// a travel (h <= 38) turns 16 a pixel as knobs do. Within 0..32767.
+std::int32_t faderDragValue(std::int32_t start, std::int64_t up, int h);
+
 // Send knobs sweep 0..32767 from far left to far right: the pointer's angle is
 // (v - 16384) / 7000 radians, which is the angle the green knob takes for twice that
 // offset. (Values far outside 0..32767, possible from a patch file, are held in range.)

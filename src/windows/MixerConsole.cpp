@@ -7,12 +7,14 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "engine/Synth.h"
 #include "file/Log.h"
 #include "file/PatchSession.h"
 #include "gui/ControlDrag.h"
 #include "gui/DrawingKit.h"
+#include "gui/ValueEntry.h"
 #include "windows/ConsoleDrawing.h"
 
 namespace ww {
@@ -26,6 +28,7 @@ public:
     explicit ConsoleCanvas(MixerConsole& console) : QWidget(&console) {}
     std::function<void(QPainter&)> paint;
     std::function<void(QMouseEvent*)> press, release, doubleClick;
+    std::function<void(QWheelEvent*)> wheel;
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -35,6 +38,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override { press(event); }
     void mouseReleaseEvent(QMouseEvent* event) override { release(event); }
     void mouseDoubleClickEvent(QMouseEvent* event) override { doubleClick(event); }
+    void wheelEvent(QWheelEvent* event) override { wheel(event); }
 };
 
 }  // namespace
@@ -52,6 +56,11 @@ struct MixerConsole::Impl {
     DragMode drag = DragMode::None;  // None, Control or FineControl
     ConsoleTarget target;
     PointerSampler pointer;
+    // A fader drag follows the pointer from where the cap was: the value then, and the
+    // pixels moved up since.
+    std::int32_t faderStart = 0;
+    std::int64_t faderUp = 0;
+    WheelNotches wheel;
 
     ConsoleLayout layout() const { return consoleLayout(synth.modules()); }
     void endDrag() {
@@ -59,11 +68,21 @@ struct MixerConsole::Impl {
         dragTimer.stop();
         canvas->unsetCursor();
     }
-    void setTarget(std::int32_t value) {
-        Module& m = synth.modules()[target.slot];
-        if (control(m, target.control) == value) return;
-        setControl(m, target.control, value);
+    void setValue(const ConsoleTarget& t, std::int32_t value) {
+        Module& m = synth.modules()[t.slot];
+        if (control(m, t.control) == value) return;
+        setControl(m, t.control, value);
         session.markPatchModified();
+    }
+    // Sets the drag's target; a fader drag then goes on from the new value.
+    void setTarget(std::int32_t value) {
+        setValue(target, value);
+        faderStart = control(synth.modules()[target.slot], target.control);
+        faderUp = 0;
+    }
+    bool stillThere(const ConsoleTarget& t) const {
+        const int type = synth.modules()[t.slot].type;
+        return type == kTypeConM2 || type == kTypeCons || type == kTypeRet;
     }
 };
 
@@ -114,6 +133,8 @@ MixerConsole::MixerConsole(const DrawingKit& kit, Synth& synth, PatchSession& se
         const ConsoleTarget target = consoleHit(d.layout(), p.x(), p.y(), d.scrollBar->value());
         if (!target) return;
         d.target = target;
+        d.faderStart = control(d.synth.modules()[target.slot], target.control);
+        d.faderUp = 0;
         d.pointer.start();
         d.drag = DragMode::Control;
         // Qt keeps the mouse with this widget while a button is held.
@@ -135,9 +156,39 @@ MixerConsole::MixerConsole(const DrawingKit& kit, Synth& synth, PatchSession& se
             d.drag = DragMode::FineControl;
             d.setTarget(0);
             d.canvas->update();
-        } else {
-            d.canvas->press(event);
+            return;
         }
+        if (event->button() != Qt::LeftButton) return;
+        // A double left click types a value: the drag its second press began ends first.
+        const QPoint p = event->position().toPoint();
+        const ConsoleTarget target = consoleHit(d.layout(), p.x(), p.y(), d.scrollBar->value());
+        if (!target) return;
+        d.endDrag();
+        ValueEntry::open(
+            d.canvas, p + QPoint(-8, -8), control(d.synth.modules()[target.slot], target.control),
+            {target.lowerLimit, 32767},
+            [this, target](std::int32_t value) {
+                Impl& d = *impl_;
+                if (!d.stillThere(target)) return;
+                d.setValue(target, value);
+                d.canvas->update();
+            },
+            this);
+    };
+    d.canvas->wheel = [this](QWheelEvent* event) {
+        Impl& d = *impl_;
+        const QPoint delta = event->angleDelta();
+        // Some systems turn a wheel with Shift held into a sideways one.
+        const int notches = d.wheel.take(delta.y() != 0 ? delta.y() : delta.x());
+        const QPoint p = event->position().toPoint();
+        const ConsoleTarget target = consoleHit(d.layout(), p.x(), p.y(), d.scrollBar->value());
+        if (!target || notches == 0 || d.drag != DragMode::None) return;
+        const std::int32_t step = event->modifiers().testFlag(Qt::ShiftModifier) ? kFineWheelStep
+                                  : target.control == kLevelControl      ? kFaderWheelStep
+                                                                          : kKnobWheelStep;
+        const Module& m = d.synth.modules()[target.slot];
+        d.setValue(target, wheelStep(control(m, target.control), notches, step, target.lowerLimit));
+        d.canvas->update();
     };
 
     d.dragTimer.setInterval(kDragPeriodMs);
@@ -161,15 +212,19 @@ void MixerConsole::sampleDrag() {
     Impl& d = *impl_;
     if (d.drag == DragMode::None) return;
     // The target's module may have gone meanwhile (a load, an undo): then stop turning.
-    const int type = d.synth.modules()[d.target.slot].type;
-    if (type != kTypeConM2 && type != kTypeCons && type != kTypeRet) {
+    if (!d.stillThere(d.target)) {
         d.endDrag();
         return;
     }
     const std::int64_t up = d.pointer.sample();
     if (up == 0) return;
     const Module& m = d.synth.modules()[d.target.slot];
-    d.setTarget(controlDragStep(control(m, d.target.control), up, d.drag, d.target.lowerLimit));
+    if (d.target.control == kLevelControl && d.drag == DragMode::Control) {
+        d.faderUp += up;
+        d.setValue(d.target, faderDragValue(d.faderStart, d.faderUp, d.layout().faderLength(d.canvas->height())));
+    } else {
+        d.setTarget(controlDragStep(control(m, d.target.control), up, d.drag, d.target.lowerLimit));
+    }
     d.canvas->update();
 }
 

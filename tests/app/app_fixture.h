@@ -38,6 +38,14 @@ struct ScriptedDialogs final : FileDialogs {
     std::optional<std::string> captureFile(QWidget*, const std::string& proposed) override {
         return next("capture:" + proposed);
     }
+    std::deque<SaveAnswer> saveAnswers;  // consumed in order; empty = Cancel
+    SaveAnswer saveChanges(QWidget*, const std::string& name) override {
+        asked.push_back("saveChanges:" + name);
+        if (saveAnswers.empty()) return SaveAnswer::Cancel;
+        const SaveAnswer a = saveAnswers.front();
+        saveAnswers.pop_front();
+        return a;
+    }
 };
 
 struct RecordedMessages final : MessageSink {
@@ -73,13 +81,15 @@ inline std::filesystem::path freshFolder(const std::string& name) {
 
 class ProgramRun {
 public:
-    explicit ProgramRun(const std::filesystem::path& folder, std::string recoveryFolder = {}) {
+    explicit ProgramRun(const std::filesystem::path& folder, std::string recoveryFolder = {},
+                        std::string configFile = {}) {
         AppOptions options;
         options.folder = folder.string();
         options.device = DeviceChoice::kNull;
         options.dialogs = &dialogs;
         options.messages = &messages;
         options.recoveryFolder = std::move(recoveryFolder);
+        options.configFile = std::move(configFile);
         app = std::make_unique<Application>(options);
     }
     void start() { app->startUp(); }

@@ -109,7 +109,7 @@ TEST(Hostile, RefusedAndPartialOpensNeverLendTheirNameToCtrlS) {
         EXPECT_EQ(moduleCount(run), c.modulesShown);
         ASSERT_FALSE(run.messages.shown.empty());
         EXPECT_NE(run.messages.shown.back().text.find(c.message), std::string::npos) << run.messages.shown.back().text;
-        EXPECT_EQ(title(run), c.keepsName ? "Wirewright 1.12 - mine.wrp" : "Wirewright 1.12 - << new patch >>");
+        EXPECT_EQ(title(run), c.keepsName ? "Wirewright " WW_VERSION " - mine.wrp" : "Wirewright " WW_VERSION " - << new patch >>");
         run.dialogs.asked.clear();
         run.window().command(cmd::kSave);  // the save dialog, if asked, is cancelled
         EXPECT_EQ(run.dialogs.asked.size(), c.keepsName ? 0u : 1u);
@@ -128,7 +128,7 @@ TEST(Hostile, InsertingARefusedFileKeepsTheNameAndThePatch) {
     run.dialogs.answers = {(folder / "mine.wrp").string(), (folder / "folder.wrp").string()};
     run.window().command(cmd::kOpen);
     run.window().command(cmd::kInsertFile);
-    EXPECT_EQ(title(run), "Wirewright 1.12 - mine.wrp");
+    EXPECT_EQ(title(run), "Wirewright " WW_VERSION " - mine.wrp");
     EXPECT_EQ(moduleCount(run), 2);
     run.stop();
 }
@@ -332,7 +332,7 @@ TEST(Hostile, APipeNamedOnTheCommandLineGivesUpWithAMessage) {
     app.startUp();  // returns: the window does not wait for a writer for ever
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, "no data on the pipe");
-    EXPECT_EQ(app.mainWindow().windowTitle().toStdString(), "Wirewright 1.12 - << new patch >>");
+    EXPECT_EQ(app.mainWindow().windowTitle().toStdString(), "Wirewright " WW_VERSION " - << new patch >>");
     EXPECT_EQ(app.shutDown(), 0);
 }
 

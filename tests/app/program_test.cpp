@@ -235,6 +235,7 @@ TEST(Program, UndoAndRedoItemsFollowTheEditorsHistory) {
     w.command(cmd::kRedo);
     EXPECT_EQ(moduleCount(run), 1);
     // A new patch clears the history.
+    run.dialogs.saveAnswers.push_back(SaveAnswer::Discard);
     w.command(cmd::kNew);
     EXPECT_FALSE(enabled(cmd::kUndo));
     EXPECT_FALSE(enabled(cmd::kRedo));
@@ -266,7 +267,7 @@ TEST(Program, InsertFileNamesTheInsertedFileAndMerges) {
         run.window().command(cmd::kInsertFile);
     }
     EXPECT_EQ(moduleCount(run), 4);
-    EXPECT_EQ(run.window().windowTitle().toStdString(), "Wirewright " WW_VERSION " - two.wrp");
+    EXPECT_EQ(run.window().windowTitle().toStdString(), "Wirewright " WW_VERSION " - *two.wrp");
     run.stop();
 }
 

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QWheelEvent>
 #include <limits>
 
 #include "editor/PatchEdits.h"
@@ -196,6 +199,83 @@ TEST_F(Two, DoubleLeftClickActsAsOneClick) {
     rig.mouse(QEvent::MouseButtonDblClick, vcaIn(0), Qt::LeftButton, Qt::LeftButton);
     rig.release(vcaIn(0));
     EXPECT_EQ(rig.at(vca).srcModule[0], osc);
+}
+
+void wheel(EditorRig& rig, QPoint at, int angle, Qt::KeyboardModifiers mods = {}) {
+    QWheelEvent e(QPointF(at), QPointF(rig.global(at)), QPoint(), QPoint(0, angle), Qt::NoButton, mods,
+                  Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(rig.editor.get(), &e);
+}
+
+TEST_F(Two, TheWheelStepsAKnobOneUndoStepANotch) {
+    const std::int32_t start = control(rig.at(osc), 0);  // 22000
+    wheel(rig, oscKnob0, 120);
+    EXPECT_EQ(control(rig.at(osc), 0), start + 256);
+    wheel(rig, oscKnob0, -240, Qt::ShiftModifier);
+    EXPECT_EQ(control(rig.at(osc), 0), start + 224);
+    EXPECT_TRUE(rig.session.patchModified());
+    rig.editor->command(cmd::kUndo);
+    EXPECT_EQ(control(rig.at(osc), 0), start + 256);
+    rig.editor->command(cmd::kUndo);
+    EXPECT_EQ(control(rig.at(osc), 0), start);
+    EXPECT_FALSE(rig.editor->canUndo());
+    // At the top nothing turns, and no step is kept; nor off the knobs.
+    setControl(rig.at(osc), 0, 32767);
+    wheel(rig, oscKnob0, 120);
+    wheel(rig, oscTitle, 120);
+    EXPECT_EQ(control(rig.at(osc), 0), 32767);
+    EXPECT_FALSE(rig.editor->canUndo());
+}
+
+TEST_F(Two, ADoubleClickOnAKnobTypesAValueAsOneUndoStep) {
+    const std::int32_t start = control(rig.at(osc), 0);
+    const auto entry = [&] { return rig.editor->findChild<QLineEdit*>(); };
+    // The window system's order: press, release, then the double-click message and a
+    // release; the press began a drag that the double click ends.
+    rig.click(oscKnob0);
+    rig.mouse(QEvent::MouseButtonDblClick, oscKnob0, Qt::LeftButton, Qt::LeftButton);
+    rig.release(oscKnob0);
+    EXPECT_EQ(rig.editor->state().dragMode, DragMode::None);
+    ASSERT_NE(entry(), nullptr);
+    EXPECT_EQ(entry()->text(), QString::number(start));
+    entry()->setText("seven");  // no number: the entry stays
+    QTest::keyClick(entry(), Qt::Key_Return);
+    EXPECT_FALSE(entry()->isHidden());
+    entry()->setText("-40000");
+    QTest::keyClick(entry(), Qt::Key_Return);
+    EXPECT_EQ(control(rig.at(osc), 0), -32768);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(entry(), nullptr);
+    rig.editor->command(cmd::kUndo);
+    EXPECT_EQ(control(rig.at(osc), 0), start);
+    EXPECT_FALSE(rig.editor->canUndo());
+
+    // Escape leaves the value.
+    rig.mouse(QEvent::MouseButtonDblClick, oscKnob0, Qt::LeftButton, Qt::LeftButton);
+    rig.release(oscKnob0);
+    ASSERT_NE(entry(), nullptr);
+    entry()->setText("5");
+    QTest::keyClick(entry(), Qt::Key_Escape);
+    EXPECT_EQ(control(rig.at(osc), 0), start);
+    EXPECT_FALSE(rig.editor->canUndo());
+}
+
+TEST(Interaction, AnEmptyPatchShowsTheHintUntilTheFirstModule) {
+    EditorRig rig;
+    const auto hintPixels = [&] {
+        const QImage image = rig.paint();
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) n += QColor(image.pixel(x, y)) != kBackground;
+        return n;
+    };
+    EXPECT_GT(hintPixels(), 100);
+    rig.add("OSC", 100000, 100000);  // far out of view
+    EXPECT_EQ(hintPixels(), 0);
+    // The keys the hint names.
+    EXPECT_EQ(keyModuleType('o'), findTypeByKey("OSC"));
+    EXPECT_EQ(keyModuleType('t'), findTypeByKey("OUT"));
+    EXPECT_EQ(keyModuleType(' '), 0);  // Space is the play key
 }
 
 TEST_F(Two, WaveformButtons) {

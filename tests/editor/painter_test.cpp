@@ -245,3 +245,25 @@ TEST(Painter, FarAwayPositionsDrawWithoutOverflow) {
 
 }  // namespace
 }  // namespace ww::editor
+
+namespace ww::editor {
+namespace {
+
+// Knobs stand 40 pixels apart in each row; every type's labels, as drawn, leave a gap.
+TEST(KnobLabels, NoTwoLabelsInARowRunIntoEachOther) {
+    DrawingKit kit;
+    for (const ModuleType& type : moduleTypes) {
+        for (int k = 0; k + 2 < kNumControls; ++k) {
+            if (!hasControl(type, k) || !hasControl(type, k + 2)) continue;
+            const char* a = type.controlLabels[static_cast<std::size_t>(k)];
+            const char* b = type.controlLabels[static_cast<std::size_t>(k + 2)];
+            if (a[0] == '\0' || b[0] == '\0') continue;
+            SCOPED_TRACE(testing::Message() << (type.key ? type.key : "?") << ": " << a << " | " << b);
+            const int centres = static_cast<int>(knobOrigin(k + 2).x - knobOrigin(k).x);
+            EXPECT_LE((knobLabelWidth(kit, a) + 1) / 2 + (knobLabelWidth(kit, b) + 1) / 2 + 2, centres);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ww::editor

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QCursor>
+#include <QLineEdit>
+#include <QWheelEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -208,21 +210,51 @@ struct ConsoleDragging : TwoBusPatch {
     }
 };
 
-TEST_F(ConsoleDragging, AFaderTurnsBy16APixelAndFinelyByAQuarter) {
+TEST(ConsoleFader, ADragFollowsThePointerOneToOne) {
+    struct Case {
+        std::int32_t start;
+        std::int64_t up;
+        int h;
+        std::int32_t want;
+    };
+    const Case cases[] = {
+        {16384, 1, 218, 16566},    // travel 180: 32768 / 180 = 182 a pixel
+        {16384, 45, 218, 24576},   // a quarter of the travel
+        {0, 180, 218, 32767},      // the whole travel, held at the top
+        {16384, -90, 218, 0},      // half the travel down from the middle: 0
+        {16384, -1000, 218, 0},
+        {100, 2, 38, 132},         // no travel: 16 a pixel
+        {40000, 0, 218, 32767},    // a value from a file comes back in range
+        {0, 2000000000, 218, 32767},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start << " up " << c.up << " h " << c.h);
+        EXPECT_EQ(faderDragValue(c.start, c.up, c.h), c.want);
+    }
+}
+
+TEST_F(ConsoleDragging, AFaderFollowsThePointerAndFinelyByAQuarter) {
     setControl(w.synth.modules()[mono], 0, 1000);
+    const int h = layout().faderLength(console->canvas()->height());
+    const int top = layout().faderTop();
     QTest::mousePress(console->canvas(), Qt::LeftButton, {}, QPoint(10, 150));
     EXPECT_EQ(console->dragMode(), DragMode::Control);
-    moveAndSample(10);
-    EXPECT_EQ(value(mono, 0), 1160);
+    // Samples add up from the press, so the cap stays with the pointer.
+    for (int tick = 0; tick < 3; ++tick) moveAndSample(10);
+    EXPECT_EQ(value(mono, 0), faderDragValue(1000, 30, h));
+    EXPECT_EQ(faderCapTop(top, h, 1000) - faderCapTop(top, h, value(mono, 0)), 30);
     EXPECT_EQ(QCursor::pos(), QPoint(400, 400));  // back at the anchor
     EXPECT_TRUE(w.session.patchModified());
 
     QTest::mousePress(console->canvas(), Qt::RightButton, {}, QPoint(10, 150));
     EXPECT_EQ(console->dragMode(), DragMode::FineControl);
+    const std::int32_t before = value(mono, 0);
     moveAndSample(-10);
-    EXPECT_EQ(value(mono, 0), 1158);
+    EXPECT_EQ(value(mono, 0), before - 2);
     QTest::mouseRelease(console->canvas(), Qt::RightButton, {}, QPoint(10, 150));
     EXPECT_EQ(console->dragMode(), DragMode::Control);
+    moveAndSample(5);  // on from where the fine turn left it
+    EXPECT_EQ(value(mono, 0), faderDragValue(before - 2, 5, h));
 
     moveAndSample(-1000);
     EXPECT_EQ(value(mono, 0), 0);
@@ -230,6 +262,59 @@ TEST_F(ConsoleDragging, AFaderTurnsBy16APixelAndFinelyByAQuarter) {
     EXPECT_EQ(console->dragMode(), DragMode::None);
     moveAndSample(100);
     EXPECT_EQ(value(mono, 0), 0);  // no drag, no change
+}
+
+TEST_F(ConsoleDragging, TheWheelStepsKnobsAndFadersWithinTheirRanges) {
+    const auto wheel = [&](QPoint at, int angle, Qt::KeyboardModifiers mods = {}) {
+        QWheelEvent e(QPointF(at), QPointF(console->canvas()->mapToGlobal(at)), QPoint(), QPoint(0, angle),
+                      Qt::NoButton, mods, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(console->canvas(), &e);
+    };
+    setControl(w.synth.modules()[mono], 0, 1000);
+    wheel(QPoint(10, 150), 120);  // fader: 512
+    EXPECT_EQ(value(mono, 0), 1512);
+    wheel(QPoint(10, 150), -120, Qt::ShiftModifier);
+    EXPECT_EQ(value(mono, 0), 1496);
+    wheel(QPoint(10, 150), -120 * 10);
+    EXPECT_EQ(value(mono, 0), 0);
+    wheel(QPoint(40, 120), -120);  // pan: 256, down to -32768
+    EXPECT_EQ(value(stereo, 1), -256);
+    wheel(QPoint(10, 20), 60);  // half a notch turns nothing yet
+    EXPECT_EQ(value(mono, 2), 0);
+    wheel(QPoint(10, 20), 60);
+    EXPECT_EQ(value(mono, 2), 256);
+    wheel(QPoint(36, 150), 120);  // a boundary: nothing
+    EXPECT_EQ(value(mono, 0), 0);
+    EXPECT_TRUE(w.session.patchModified());
+}
+
+TEST_F(ConsoleDragging, ADoubleClickTypesAClampedValue) {
+    setControl(w.synth.modules()[mono], 0, 1000);
+    const auto entry = [&] { return console->canvas()->findChild<QLineEdit*>(); };
+    QTest::mouseDClick(console->canvas(), Qt::LeftButton, {}, QPoint(10, 150));
+    EXPECT_EQ(console->dragMode(), DragMode::None);  // the second press's drag ended
+    ASSERT_NE(entry(), nullptr);
+    EXPECT_EQ(entry()->text(), "1000");
+    entry()->setText("40000");
+    QTest::keyClick(entry(), Qt::Key_Return);
+    EXPECT_EQ(value(mono, 0), 32767);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(entry(), nullptr);
+
+    // Pan goes down to -32768; Escape leaves the value.
+    QTest::mouseDClick(console->canvas(), Qt::LeftButton, {}, QPoint(40, 120));
+    ASSERT_NE(entry(), nullptr);
+    entry()->setText("-99999999999999");
+    QTest::keyClick(entry(), Qt::Key_Return);
+    EXPECT_EQ(value(stereo, 1), -32768);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTest::mouseDClick(console->canvas(), Qt::LeftButton, {}, QPoint(40, 120));
+    ASSERT_NE(entry(), nullptr);
+    entry()->setText("5");
+    QTest::keyClick(entry(), Qt::Key_Escape);
+    EXPECT_EQ(value(stereo, 1), -32768);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(entry(), nullptr);
 }
 
 TEST_F(ConsoleDragging, APanDragStopsAtItsLowerLimitAndADoubleRightClickResets) {
@@ -260,22 +345,22 @@ TEST_F(ConsoleDragging, APressOnABoundaryStartsNoDragAndEscapeHides) {
     EXPECT_EQ(console->dragMode(), DragMode::None);  // a hidden console pulls no cursor
 }
 
-TEST_F(ConsoleDragging, WhereThePutBackIsIgnoredAHeldFaderStandsStill) {
+TEST_F(ConsoleDragging, WhereThePutBackIsIgnoredAHeldKnobStandsStill) {
     // A window system that leaves the pointer where it is (Wayland): each sample is
     // measured from the last one, so a hand that holds still turns nothing.
     QPoint pointer(400, 400);
     console->setPointer({[&pointer] { return pointer; }, [](QPoint) {}});
-    setControl(w.synth.modules()[mono], 0, 1000);
-    QTest::mousePress(console->canvas(), Qt::LeftButton, {}, QPoint(10, 150));
+    setControl(w.synth.modules()[mono], 2, 1000);
+    QTest::mousePress(console->canvas(), Qt::LeftButton, {}, QPoint(10, 20));  // a send knob
     pointer = {400, 390};
     console->sampleDrag();
-    EXPECT_EQ(value(mono, 0), 1160);
+    EXPECT_EQ(value(mono, 2), 1160);
     for (int tick = 0; tick < 3; ++tick) console->sampleDrag();
-    EXPECT_EQ(value(mono, 0), 1160);
+    EXPECT_EQ(value(mono, 2), 1160);
     pointer = {400, 385};
     console->sampleDrag();
-    EXPECT_EQ(value(mono, 0), 1240);
-    QTest::mouseRelease(console->canvas(), Qt::LeftButton, {}, QPoint(10, 150));
+    EXPECT_EQ(value(mono, 2), 1240);
+    QTest::mouseRelease(console->canvas(), Qt::LeftButton, {}, QPoint(10, 20));
 }
 
 TEST_F(ConsoleDragging, ADeletedTargetEndsTheDrag) {
