@@ -115,6 +115,7 @@ inline bool visitKind(std::int32_t kind, Visit&& visit) {
         // Drum pattern generators.
         case 80: return call(KindRun<&runDrum<4>>{});
         case 81: return call(KindRun<&runDrum<8>>{});
+        case 83: return call(KindRun<&runMidi>{});
         // Free slots, the non-modules, AHD, SAMP and unknown kinds: outputs keep their values.
         default: return false;
     }

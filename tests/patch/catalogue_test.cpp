@@ -108,6 +108,7 @@ const Row kRows[kNumModuleTypes] = {
     {"DRM4", 336, kFallback},  // 80
     {"DRM8", 336, kFallback},  // 81
     {"SAMP", 64, kFallback},  // 82
+    {"MIDI", 200, kPage},  // 83
 };
 
 TEST(Catalogue, EveryRowHasItsKeyWidthAndHelp) {

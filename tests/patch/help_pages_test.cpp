@@ -24,7 +24,7 @@ constexpr std::string_view kFallback = "Sorry, this module has no help informati
 const std::set<std::string> kOwnPages = {"OSC", "MOS",   "RND", "FRM", "SINBNK", "OBVCF", "MMF", "VCA",
                                          "AD2", "AD3",   "AD4", "AD5", "AD6",    "AD7",   "AD8", "MUL",
                                          "SUB", "SPLIT", "CTR", "S/H", "GLI",    "TRIG",  "FLA", "DLY",
-                                         "SDY", "BIT",   "CLP", "PAN", "ECF",    "ECA"};
+                                         "SDY", "BIT",   "CLP", "PAN", "ECF",    "ECA",  "MIDI"};
 // Pages without the "Available:" section.
 const std::set<std::string> kNoAvailable = {"FRM", "BIT", "CLP"};
 
@@ -212,7 +212,10 @@ TEST(HelpPages, EveryPageNamesExactlyTheControlsInputsAndOutputsOfItsType) {
         for (const Section& section : page.sections) names.push_back(section.name);
         std::vector<std::string> expected;
         if (hasControls(type)) expected.push_back("Controls");
-        expected.insert(expected.end(), {"Inputs", "Outputs"});
+        // A module without inputs (MIDI) has no inputs to list.
+        if (std::any_of(type.inputLabels.begin(), type.inputLabels.end(), [](Label l) { return l != nullptr; }))
+            expected.push_back("Inputs");
+        expected.push_back("Outputs");
         if (std::find(names.begin(), names.end(), "Technical details") != names.end())
             expected.push_back("Technical details");
         if (!kNoAvailable.contains(type.key)) expected.push_back("Available");
@@ -232,7 +235,8 @@ TEST(HelpPages, EveryPageNamesExactlyTheControlsInputsAndOutputsOfItsType) {
             }
             if (section.name == "Available") {
                 const std::set<std::string> versions = {"Version 0.99 and later.", "Version 1.00 and later.",
-                                                        "Version 1.10 and later.", "Version 1.12 and later."};
+                                                        "Version 1.10 and later.", "Version 1.12 and later.",
+                                                        "Version 1.13 and later."};
                 EXPECT_TRUE(versions.contains(section.body)) << section.body;
             }
         }
