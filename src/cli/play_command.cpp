@@ -14,6 +14,8 @@
 #include <thread>
 
 #include "audio/core/AudioStream.h"
+#include "audio/core/MidiSource.h"
+#include "cli/midi_input.h"
 #include "audio/core/wav.h"
 #include "cli/commands.h"
 #include "cli/patch_loading.h"
@@ -34,6 +36,7 @@ struct PlayOptions {
     std::optional<int> bufferSize;
     std::string device = "auto";
     std::string name = "wirewright";
+    std::string midi;
     bool noConnect = false;
 };
 
@@ -114,6 +117,10 @@ int play(const PlayOptions& o) {
         return kExitFailure;
     }
 
+    MidiFile midiFile;
+    if (!o.midi.empty() && !readMidiInput(o.midi, midiFile)) return kExitFailure;
+    MidiFilePlayer midiPlayer(midiFile);
+
     Synth& synth = *loaded.synth;
     CliListener listener;
     LevelMailbox meter;
@@ -122,6 +129,7 @@ int play(const PlayOptions& o) {
     stream.setBufferSize(o.bufferSize.value_or(loaded.settings.values().bufferSize));
     stream.setLevelListener(&meter);
     stream.setMeterVisible(terminal);
+    if (!o.midi.empty()) stream.setMidiSource(&midiPlayer);
 
     quietSoundLibraries();
     const std::unique_ptr<AudioDevice> device = makeAudioDevice(*choice, {o.name, !o.noConnect});
@@ -221,6 +229,7 @@ void addPlayCommand(CLI::App& app, CommandAction& run) {
                     "The client name on a JACK server (a taken name gets a number from the server)")
         ->capture_default_str();
     sub->add_flag("--no-connect", options->noConnect, "JACK: leave the output ports unconnected");
+    sub->add_option("--midi", options->midi, "Standard MIDI File that plays the patch's MIDI modules");
     sub->callback([&run, options] { run = [options] { return play(*options); }; });
 }
 
