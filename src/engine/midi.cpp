@@ -74,6 +74,7 @@ std::string midiControlText(int k, std::int32_t value) {
 }
 
 std::int32_t midiBend(int b, int semitones) {
+    if (b == 0) return 0;
     constexpr std::int64_t kDenominator = 8192LL * 180;
     const std::int64_t n = static_cast<std::int64_t>(b) * semitones * 32767;
     const std::int64_t r = (std::abs(n) + kDenominator / 2) / kDenominator;
@@ -90,9 +91,12 @@ MidiState::MidiState(const EngineTables& tables) {
 
 void MidiState::prepare(const ModuleTable& table) {
     groupSize_.fill(0);
+    // Like the engine's walk, up to the first end slot.
     for (int s = kFirstModuleSlot; s <= kLastModuleSlot; ++s) {
         const Module& m = table[s];
-        if (loadKind(m) != kTypeMidi) continue;
+        const std::int32_t kind = loadKind(m);
+        if (kind == kKindEnd) break;
+        if (kind != kTypeMidi) continue;
         const auto chan = static_cast<std::size_t>(midiControl(midi::kChan, control(m, midi::kChan)));
         groupSize_[chan] = std::max(groupSize_[chan], midiControl(midi::kVoice, control(m, midi::kVoice)));
     }

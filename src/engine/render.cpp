@@ -12,37 +12,29 @@ Synth::Synth(const EngineTables& tables)
 
 Synth::~Synth() = default;
 
-void Synth::renderBlock(std::int16_t* block, int n) {
+void Synth::renderBlock(std::int16_t* block, int n) { renderBlock(block, n, {}); }
+
+// The plan holds for the whole block: events change what the MIDI modules read, never the
+// table's structure, so the frames between two events are computed by the same plan.
+void Synth::renderBlock(std::int16_t* block, int n, std::span<const MidiEvent> events) {
     if (plan_->stale(modules_)) plan_->build(modules_);
     plan_->beginBlock(tables_);
     EngineContext c{tables_, noise_, modules_.auxSends()};
     c.midi = midi_.get();
-    plan_->renderFrames(block, n, c);
-    plan_->endBlock();
-    frames_ += static_cast<std::uint64_t>(n / 2);
-}
-
-void Synth::renderBlock(std::int16_t* block, int n, std::span<const MidiEvent> events) {
-    if (events.empty()) {
-        renderBlock(block, n);
-        return;
-    }
-    midi_->prepare(modules_);
-    const int frames = n / 2;
-    int done = 0;
+    if (!events.empty()) midi_->prepare(modules_);
+    const auto frames = static_cast<std::uint32_t>(n / 2);
+    std::uint32_t done = 0;
     for (std::size_t e = 0; e < events.size();) {
-        const int at = static_cast<int>(std::clamp<std::uint32_t>(events[e].frame, static_cast<std::uint32_t>(done),
-                                                                  static_cast<std::uint32_t>(frames - 1)));
-        if (at > done) {
-            renderBlock(block + 2 * done, 2 * (at - done));
-            done = at;
-        }
-        for (; e < events.size() && events[e].frame <= static_cast<std::uint32_t>(done); ++e) midi_->apply(events[e], frames_);
-        // Events at later frames than the block has count as its last.
-        if (done == frames - 1)
-            for (; e < events.size(); ++e) midi_->apply(events[e], frames_);
+        // Events out of order count at the frame reached; those beyond the block at its last.
+        const std::uint32_t at = std::clamp(events[e].frame, done, frames - 1);
+        plan_->renderFrames(block + 2 * done, static_cast<int>(2 * (at - done)), c);
+        done = at;
+        for (; e < events.size() && (events[e].frame <= done || done == frames - 1); ++e)
+            midi_->apply(events[e], frames_ + done);
     }
-    renderBlock(block + 2 * done, 2 * (frames - done));
+    plan_->renderFrames(block + 2 * done, static_cast<int>(2 * (frames - done)), c);
+    plan_->endBlock();
+    frames_ += frames;
 }
 
 void Synth::renderBlockPlain(std::int16_t* block, int n) {
