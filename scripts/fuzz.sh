@@ -4,6 +4,7 @@
 # fuzzes for a bounded time (WW_FUZZ_SECONDS, default 60), keeping new inputs in
 # fuzz/corpus-run. Exits non-zero when an input crashes, hangs or trips a sanitizer; the
 # input is saved in build-fuzz/ as crash-*, timeout-* or leak-*.
+# `scripts/fuzz.sh midi` fuzzes the MIDI file reader the same way, from fuzz/midi-corpus.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -11,19 +12,22 @@ seconds=${WW_FUZZ_SECONDS:-60}
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DWW_BUILD_FUZZ=ON -DWW_BUILD_TESTS=OFF -DWW_BUILD_BENCH=OFF >/dev/null
-ninja -C "$root/build-fuzz" fuzz_patch_reader
-fuzzer="$root/build-fuzz/fuzz/fuzz_patch_reader"
-
-seeds=()
-for d in tests/file/fixtures patches fuzz/corpus; do
-  if [ -d "$d" ]; then seeds+=("$d"); fi
-done
-options=(-timeout=10 -rss_limit_mb=2048 -max_len=16384 -dict=fuzz/patch.dict
+if [ "${1:-}" = midi ]; then
+  target=fuzz_midi_file seeds=(fuzz/midi-corpus) run=fuzz/midi-corpus-run dict=()
+else
+  target=fuzz_patch_reader seeds=() run=fuzz/corpus-run dict=(-dict=fuzz/patch.dict)
+  for d in tests/file/fixtures patches fuzz/corpus; do
+    if [ -d "$d" ]; then seeds+=("$d"); fi
+  done
+fi
+ninja -C "$root/build-fuzz" "$target"
+fuzzer="$root/build-fuzz/fuzz/$target"
+options=(-timeout=10 -rss_limit_mb=2048 -max_len=16384 "${dict[@]}"
   -artifact_prefix="$root/build-fuzz/")
 
 echo "fuzz: replaying ${seeds[*]}"
 "$fuzzer" "${options[@]}" -runs=0 "${seeds[@]}"
 
 echo "fuzz: fuzzing for $seconds s"
-mkdir -p fuzz/corpus-run
-"$fuzzer" "${options[@]}" -max_total_time="$seconds" -print_final_stats=1 fuzz/corpus-run "${seeds[@]}"
+mkdir -p "$run"
+"$fuzzer" "${options[@]}" -max_total_time="$seconds" -print_final_stats=1 "$run" "${seeds[@]}"

@@ -12,6 +12,8 @@ packages=(
   libcli11-dev librtaudio-dev libjack-jackd2-dev libasound2-dev
   # the sample-rate converter between the engine's 44100 Hz and a device's own rate
   libsoxr-dev
+  # live MIDI input ports
+  librtmidi-dev
   # tests, benchmarks, sanitizers and fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev valgrind
   # the end-to-end audio test: a JACK server with the dummy driver

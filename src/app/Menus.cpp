@@ -89,7 +89,7 @@ std::vector<MenuEntry> moduleMenusTable() {
         submenu("&All modules",
                 {submenu("&Generators", modules({"OSC", "MOS", "RND", "FRM", "SINBNK"})),
                  submenu("&Filters and amplifiers", modules({"MMF", "OBVCF", "ECF", "VCA", "ECA"})),
-                 submenu("&Modulators", modules({"CTR", "ENV", "S/H", "GLI", "TRIG", "SQ8", "SEQ",
+                 submenu("&Modulators", modules({"MIDI", "CTR", "ENV", "S/H", "GLI", "TRIG", "SQ8", "SEQ",
                                                  "BINSEQ", "SEL8", "SEL16"})),
                  submenu("M&ath", modules({"AD2", "AD3", "AD4", "AD5", "AD6", "AD7", "AD8", "MUL",
                                            "SUB", "SPLIT"})),

@@ -27,5 +27,6 @@ void refuseEmptyValues(CLI::App& app);
 void addRenderCommand(CLI::App& app, CommandAction& run);
 void addConvertCommand(CLI::App& app, CommandAction& run);
 void addPlayCommand(CLI::App& app, CommandAction& run);
+void addMidiPortsCommand(CLI::App& app, CommandAction& run);
 
 }  // namespace ww::cli

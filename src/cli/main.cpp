@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
     ww::cli::addRenderCommand(app, run);
     ww::cli::addConvertCommand(app, run);
     ww::cli::addPlayCommand(app, run);
+    ww::cli::addMidiPortsCommand(app, run);
     ww::cli::refuseEmptyValues(app);
     try {
         app.parse(argc, argv);

@@ -14,6 +14,8 @@
 #include <thread>
 
 #include "audio/core/AudioStream.h"
+#include "audio/core/MidiSource.h"
+#include "cli/midi_input.h"
 #include "audio/core/wav.h"
 #include "cli/commands.h"
 #include "cli/patch_loading.h"
@@ -21,6 +23,7 @@
 
 #ifdef WW_HAVE_AUDIO
 #include "audio/device/Devices.h"
+#include "audio/device/MidiPorts.h"
 #endif
 
 namespace ww::cli {
@@ -34,10 +37,26 @@ struct PlayOptions {
     std::optional<int> bufferSize;
     std::string device = "auto";
     std::string name = "wirewright";
+    std::string midi;
+    std::vector<std::string> midiIn;
     bool noConnect = false;
 };
 
 #ifdef WW_HAVE_AUDIO
+
+// Once a second while playing: a MIDI port that went away is reported once; the others
+// keep playing.
+void reportVanishedPorts(const MidiInputs& inputs, std::vector<std::string>& vanished) {
+    std::string error;
+    const auto ports = listMidiPorts(error);
+    for (const auto& p : inputs.opened()) {
+        if (std::find(ports.begin(), ports.end(), p) != ports.end() ||
+            std::find(vanished.begin(), vanished.end(), p) != vanished.end())
+            continue;
+        vanished.push_back(p);
+        printError("the MIDI port " + p + " went away");
+    }
+}
 
 // The main window's timer period: the capture is drained and the meter redrawn.
 constexpr auto kTick = std::chrono::milliseconds(100);
@@ -114,6 +133,27 @@ int play(const PlayOptions& o) {
         return kExitFailure;
     }
 
+    MidiFile midiFile;
+    if (!o.midi.empty() && !readMidiInput(o.midi, midiFile)) return kExitFailure;
+    MidiFilePlayer midiPlayer(midiFile);
+    if (!o.midi.empty() && !o.midiIn.empty()) {
+        printError("--midi and --midi-in exclude each other");
+        return kExitUsage;
+    }
+    std::unique_ptr<MidiInputs> midiInputs;
+    if (!o.midiIn.empty()) {
+        std::string error;
+        const auto ports = matchMidiPorts(listMidiPorts(error), o.midiIn);
+        if (ports.empty()) {
+            printError("--midi-in: no MIDI input port matches" + (error.empty() ? "" : " (" + error + ")") +
+                       "; wirewright-cli midi-ports lists them");
+            return kExitFailure;
+        }
+        midiInputs = std::make_unique<MidiInputs>(ports, o.name);
+        for (const auto& e : midiInputs->errors()) printError("--midi-in: " + e);
+        for (const auto& p : midiInputs->opened()) std::fprintf(stderr, "wirewright-cli: MIDI from %s\n", p.c_str());
+    }
+
     Synth& synth = *loaded.synth;
     CliListener listener;
     LevelMailbox meter;
@@ -122,6 +162,8 @@ int play(const PlayOptions& o) {
     stream.setBufferSize(o.bufferSize.value_or(loaded.settings.values().bufferSize));
     stream.setLevelListener(&meter);
     stream.setMeterVisible(terminal);
+    if (!o.midi.empty()) stream.setMidiSource(&midiPlayer);
+    if (midiInputs) stream.setMidiSource(&midiInputs->source());
 
     quietSoundLibraries();
     const std::unique_ptr<AudioDevice> device = makeAudioDevice(*choice, {o.name, !o.noConnect});
@@ -156,6 +198,8 @@ int play(const PlayOptions& o) {
 
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
+    int midiCheck = 0;
+    std::vector<std::string> vanished;
     const auto cpuStart = stream.audioThreadCpuTime();
     MeterLine line(terminal);
     bool recordingFailed = false;
@@ -172,6 +216,7 @@ int play(const PlayOptions& o) {
             break;
         }
         const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        if (midiInputs && ++midiCheck % 10 == 0) reportVanishedPorts(*midiInputs, vanished);
         line.draw(meter.take(), elapsed);
         if (StopSignals::caught() != 0 || (o.seconds && elapsed >= *o.seconds)) break;
     }
@@ -190,6 +235,10 @@ int play(const PlayOptions& o) {
                  "server, audio thread %.1f%% of one core\n",
                  wall, static_cast<unsigned long long>(device->underruns()),
                  static_cast<unsigned long long>(device->serverUnderflows()), wall > 0 ? 100.0 * cpu / wall : 0.0);
+    if (midiInputs)
+        std::fprintf(stderr, "wirewright-cli: MIDI: %llu events dropped (queue full), %llu messages skipped\n",
+                     static_cast<unsigned long long>(midiInputs->source().dropped()),
+                     static_cast<unsigned long long>(midiInputs->skipped()));
     return recordingFailed || deviceStopped ? kExitFailure : kExitOk;
 }
 
@@ -221,6 +270,10 @@ void addPlayCommand(CLI::App& app, CommandAction& run) {
                     "The client name on a JACK server (a taken name gets a number from the server)")
         ->capture_default_str();
     sub->add_flag("--no-connect", options->noConnect, "JACK: leave the output ports unconnected");
+    sub->add_option("--midi", options->midi, "Standard MIDI File that plays the patch's MIDI modules");
+    sub->add_option("--midi-in", options->midiIn,
+                    "Play the MIDI modules from the input ports whose names contain this (repeatable; all: every "
+                    "port)");
     sub->callback([&run, options] { run = [options] { return play(*options); }; });
 }
 

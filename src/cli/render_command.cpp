@@ -12,10 +12,12 @@
 #include <mutex>
 #include <optional>
 
+#include "audio/core/MidiSource.h"
 #include "audio/core/wav.h"
 #include "cli/commands.h"
 #include "cli/patch_loading.h"
 #include "cli/signals.h"
+#include "cli/midi_input.h"
 #include "file/ReplacingFile.h"
 
 #ifdef WW_HAVE_AUDIO
@@ -41,6 +43,7 @@ struct RenderOptions {
     std::optional<std::int64_t> frames;
     std::optional<double> seconds;
     std::optional<int> rate;
+    std::string midi;
     bool keepGoing = false;
     bool quiet = false;
 };
@@ -89,8 +92,10 @@ private:
     bool drawn_ = false;
 };
 
-std::int64_t framesToRender(const RenderOptions& o) {
+// Without a length: 10 s, or 2 s after a MIDI file's last event.
+std::int64_t framesToRender(const RenderOptions& o, const MidiFile* midi) {
     if (o.frames) return *o.frames;
+    if (!o.seconds && midi != nullptr) return static_cast<std::int64_t>(midi->lastFrame) + 2 * kSampleRate;
     return std::llround(o.seconds.value_or(kDefaultSeconds) * kSampleRate);
 }
 
@@ -104,14 +109,20 @@ public:
 
 class EngineBlocks final : public BlockSource {
 public:
-    explicit EngineBlocks(Synth& synth) : synth_(synth) {}
+    explicit EngineBlocks(Synth& synth, const MidiFile* midi = nullptr) : synth_(synth) {
+        if (midi != nullptr) midi_.emplace(*midi);
+    }
     void next(std::int16_t* out, int values) override {
         std::scoped_lock lock(synth_.modules().mutex());
-        synth_.renderBlock(out, values);
+        if (midi_)
+            synth_.renderBlock(out, values, midi_->take(values / 2));
+        else
+            synth_.renderBlock(out, values);
     }
 
 private:
     Synth& synth_;
+    std::optional<MidiFilePlayer> midi_;
 };
 
 #ifdef WW_HAVE_AUDIO
@@ -119,7 +130,7 @@ private:
 // on (no priming): the render at R starts where the render at 44100 starts.
 class ConvertedBlocks final : public BlockSource, private RateConverter::Source {
 public:
-    ConvertedBlocks(Synth& synth, int rate) : engine_(synth) {
+    ConvertedBlocks(Synth& synth, int rate, const MidiFile* midi) : engine_(synth, midi) {
         std::string error;
         converter_.open(rate, error, RateConverter::Use::kOffline);
     }
@@ -188,8 +199,11 @@ int render(const RenderOptions& o) {
         return kExitFailure;
     }
 #endif
+    MidiFile midi;
+    if (!o.midi.empty() && !readMidiInput(o.midi, midi)) return kExitFailure;
+    const MidiFile* events = o.midi.empty() ? nullptr : &midi;
     // The engine's frames, at the output rate.
-    const std::int64_t frames = std::llround(static_cast<double>(framesToRender(o)) * rate / kSampleRate);
+    const std::int64_t frames = std::llround(static_cast<double>(framesToRender(o, events)) * rate / kSampleRate);
     if (frames < 0 || frames > kMaxFrames) {
         printError("the length must be 0 to " + std::to_string(kMaxFrames) + " frames (a WAV file's limit)");
         return kExitUsage;
@@ -216,9 +230,9 @@ int render(const RenderOptions& o) {
         const auto file = o.out == kStandardStream ? std::make_unique<ReplacingFile>(STDOUT_FILENO)
                                                    : std::make_unique<ReplacingFile>(o.out);
         direct = file->temporaryPath().empty();
-        std::unique_ptr<BlockSource> source = std::make_unique<EngineBlocks>(*loaded.synth);
+        std::unique_ptr<BlockSource> source = std::make_unique<EngineBlocks>(*loaded.synth, events);
 #ifdef WW_HAVE_AUDIO
-        if (rate != kSampleRate) source = std::make_unique<ConvertedBlocks>(*loaded.synth, rate);
+        if (rate != kSampleRate) source = std::make_unique<ConvertedBlocks>(*loaded.synth, rate, events);
 #endif
         error = renderInto(*source, frames, rate, *file, progress);
         if (!error && StopSignals::caught() == 0) {
@@ -249,12 +263,14 @@ void addRenderCommand(CLI::App& app, CommandAction& run) {
     sub->add_option("PATCH", options->patch, "Patch file to render (- reads standard input)")->required();
     sub->add_option("OUT", options->out, "WAV file to write (- writes standard output)")->required();
     auto* frames = sub->add_option("--frames", options->frames, "Length in frames")->check(wholeNumber());
-    auto* seconds = sub->add_option("--seconds", options->seconds, "Length in seconds (default 10)")
+    auto* seconds = sub->add_option("--seconds", options->seconds,
+                                    "Length in seconds (default 10, or 2 s after the last MIDI event)")
                         ->check(decimalNumber());
     frames->excludes(seconds);
     sub->add_option("--rate", options->rate,
                     "Frames a second of the WAV file, 22050 to 192000 (default 44100: exactly as played)")
         ->check(wholeNumber());
+    sub->add_option("--midi", options->midi, "Standard MIDI File that plays the patch's MIDI modules");
     sub->add_flag("--keep-going", options->keepGoing, "After a reader error, render what was read");
     sub->add_flag("--quiet", options->quiet, "No progress bar and no closing line");
     sub->callback([&run, options] { run = [options] { return render(*options); }; });

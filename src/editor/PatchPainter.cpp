@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "editor/WaveButtons.h"
+#include "engine/midi.h"
 #include "engine/tables.h"
 #include "gui/DrawingKit.h"
 #include "gui/Knob.h"
@@ -17,8 +18,15 @@ namespace {
 
 std::size_t index(int i) { return static_cast<std::size_t>(i); }
 
+template <int K>
+std::string midiText(const EngineTables&, std::int32_t value) {
+    return midiControlText(K, value);
+}
+constexpr ValueFormatter kMidiFormatters[] = {midiText<0>, midiText<1>, midiText<2>, midiText<3>, midiText<4>};
+
 // The unit text a control shows under its value, if any.
 ValueFormatter formatterFor(int type, int controlIndex) {
+    if (type == kTypeMidi && controlIndex <= midi::kDiv) return kMidiFormatters[controlIndex];
     if (type == kTypeOsc && controlIndex == 0) return formatHertz;
     if (type == kTypeSinBank && controlIndex == 1) return formatHertz;
     if (type == kTypeTrig) return formatSeconds;

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
+#include "engine/MidiEvent.h"
 #include "engine/tables.h"
 #include "patch/ModuleTable.h"
 
@@ -24,6 +26,7 @@ struct NoiseGenerator {
 };
 
 class WalkPlan;
+class MidiState;
 
 class Synth {
 public:
@@ -42,6 +45,10 @@ public:
     // same values as the plain walk. A change of an OSC's waveform, and of a control of a
     // module computed side by side, takes effect at the next block.
     void renderBlock(std::int16_t* block, int n);
+    // The same with MIDI events for the MIDI modules, sorted by frame (0 .. n / 2 - 1; later
+    // frames count as the last). Each event is applied before its frame is computed.
+    void renderBlock(std::int16_t* block, int n, std::span<const MidiEvent> events);
+    MidiState& midi() { return *midi_; }
     // The same frames computed by the plain walk over the slots, one module at a time.
     // It is the reference every faster path must match sample for sample.
     void renderBlockPlain(std::int16_t* block, int n);
@@ -53,6 +60,8 @@ private:
     ModuleTable modules_;
     NoiseGenerator noise_;
     std::unique_ptr<WalkPlan> plan_;
+    std::unique_ptr<MidiState> midi_;
+    std::uint64_t frames_ = 0;  // stereo frames computed so far
 };
 
 }  // namespace ww

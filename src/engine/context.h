@@ -1,5 +1,5 @@
 // What a module's algorithm sees besides its own slot: the tables, the shared noise
-// generator, the aux buses and the frame's left and right sums. Audio thread only.
+// generator, the aux buses, the frame's left and right sums and the MIDI state. Audio thread only.
 #pragma once
 
 #include <array>
@@ -12,6 +12,7 @@
 namespace ww {
 
 struct NoiseGenerator;
+class MidiState;
 
 struct EngineContext {
     const EngineTables& tables;
@@ -19,6 +20,7 @@ struct EngineContext {
     std::array<std::int32_t*, kNumAuxSends>& auxSends;
     std::int32_t leftSum = 0;
     std::int32_t rightSum = 0;
+    const MidiState* midi = nullptr;  // what the MIDI modules read
 };
 
 // The current value of input k (0 when unconnected).

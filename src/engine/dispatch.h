@@ -115,6 +115,7 @@ inline bool visitKind(std::int32_t kind, Visit&& visit) {
         // Drum pattern generators.
         case kTypeDrm4: return call(KindRun<&runDrum<4>>{});
         case kTypeDrm8: return call(KindRun<&runDrum<8>>{});
+        case kTypeMidi: return call(KindRun<&runMidi>{});
         // Free slots, the non-modules, AHD, SAMP and unknown kinds: outputs keep their values.
         default: return false;
     }

@@ -90,4 +90,7 @@ void runPan(Module& m, EngineContext& c);
 template <int Tracks>
 void runDrum(Module& m, EngineContext& c);
 
+// MIDI (midi.cpp).
+void runMidi(Module& m, EngineContext& c);
+
 }  // namespace ww

@@ -41,7 +41,7 @@ inline constexpr int kRedo = 51;
 // Config > "Sound device": Auto, JACK, PulseAudio, ALSA, None, in that order.
 inline constexpr int kSoundDeviceFirst = 60;
 inline constexpr int kSoundDeviceLast = 64;
-// Module items: kModuleBase + type number (1027 = OSC, ..., 1106 = the last type).
+// Module items: kModuleBase + type number (1027 = OSC, ..., 1107 = MIDI, the last type).
 inline constexpr int kModuleBase = 1024;
 
 }  // namespace ww::cmd

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "help/HelpTexts.h"
+#include "help/MidiPage.h"
 #include "help/PageBuilder.h"
 
 namespace ww::help {
@@ -650,6 +651,7 @@ const char* writtenPage(HelpPage page) {
         case HelpPage::Pan: return kPanPage;
         case HelpPage::Ecf: return kEcfPage;
         case HelpPage::Eca: return kEcaPage;
+        case HelpPage::Midi: return kMidiPage;
         default: return nullptr;
     }
 }

@@ -20,6 +20,7 @@ enum class HelpPage : std::uint8_t {
     Fla, Dly, Sdy, Pan,
     Mx3, Mx4, Mx8, Mxo, Out, Outs, ConMono, ConStereo, Aux, Ret,
     Drm4, Drm8, Samp,
+    Midi,
     Count  // not a page: the number of identifiers
 };
 // clang-format on

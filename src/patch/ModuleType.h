@@ -1,4 +1,4 @@
-// The constant description of one module type, and the catalogue of all 83.
+// The constant description of one module type, and the catalogue of all 84.
 #pragma once
 
 #include <array>
@@ -13,7 +13,7 @@ inline constexpr int kNumInputs = 20;
 inline constexpr int kNumOutputs = 20;
 inline constexpr int kNumControls = 16;
 inline constexpr int kNumStateWords = 8;
-inline constexpr int kNumModuleTypes = 83;
+inline constexpr int kNumModuleTypes = 84;
 
 // A connector or control label. `nullptr` means the slot is absent (no connector or
 // control there); "" means it exists but carries no text. The two differ: the editor
@@ -117,8 +117,9 @@ enum TypeId : std::int32_t {
     kTypeDrm4 = 80,
     kTypeDrm8 = 81,
     kTypeSamp = 82,
+    kTypeMidi = 83,
 };
-static_assert(kTypeSamp + 1 == kNumModuleTypes);
+static_assert(kTypeMidi + 1 == kNumModuleTypes);
 
 // Engine kinds: a module's kind equals its type, except OSC, whose kind is
 // kKindOscBase + waveform (0..5). Kind 0 ends the engine's walk, kind 1 is a free slot.
@@ -128,7 +129,7 @@ inline constexpr std::int32_t kKindOscBase = 84;
 inline constexpr std::int32_t kDefaultOscWaveform = 2;
 inline constexpr std::int32_t kKindOscNoise = kKindOscBase + 5;
 
-// The catalogue, indexed by type number 0..82. Constant for the whole run.
+// The catalogue, indexed by type number 0..83. Constant for the whole run.
 extern const std::array<ModuleType, kNumModuleTypes> moduleTypes;
 
 // Type number whose key equals `key` exactly, or -1.

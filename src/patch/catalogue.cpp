@@ -1,4 +1,4 @@
-// The catalogue of the 83 module types: keys, texts, buffers, connector and control
+// The catalogue of the 84 module types: keys, texts, buffers, connector and control
 // labels with their defaults. Slot numbers are positions on the module: input i and
 // output i face each other in row i; control i sits in column i / 2, row i % 2.
 #include "patch/ModuleType.h"
@@ -906,6 +906,17 @@ const std::array<ModuleType, kNumModuleTypes> moduleTypes = {{
      .outputLabels = slots<kNumOutputs>({{0, ""}}),
      .controlLabels = slots<kNumControls>({}),
      .controlDefaults = defaults({})},
+    // 83
+    {.key = "MIDI",
+     .title = "MIDI",
+     .menuText = "MIDI - Notes, controllers and clock from MIDI",
+     .helpPage = HelpPage::Midi,
+     .bufferBytes = 0,
+     .inputLabels = slots<kNumInputs>({}),
+     .outputLabels = slots<kNumOutputs>({{0, "Gate"}, {1, "Pitch"}, {2, "Vel"}, {3, "Trig"}, {4, "Mod"},
+                         {5, "CC"}, {6, "Clock"}, {7, "Run"}}),
+     .controlLabels = slots<kNumControls>({{0, "Chan"}, {1, "Voice"}, {2, "CC#"}, {3, "Bend"}, {4, "Div"}}),
+     .controlDefaults = defaults({{2, 18944}, {3, 512}, {4, 1024}})},
 }};
 // clang-format on
 

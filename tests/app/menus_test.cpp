@@ -79,6 +79,8 @@ TEST(Menus, PopupHasTheModuleMenusThenCopiesOfTheBar) {
                        "SineBank - Multiple octave Sine wave oscillator=1031\n}\n"),
               std::string::npos);
     EXPECT_NE(out.find("&Logic (Basic){\nOR{\nOR - 2 input logical OR=1045\n"), std::string::npos);
+    EXPECT_NE(out.find("&Modulators{\nMIDI - Notes, controllers and clock from MIDI=1107\nCTR - Signal controller=1069\n"),
+              std::string::npos);
     EXPECT_NE(out.find("Mixers and &Outputs{\nPAN - Panning control=1091\nMIX - 3 channel Mixer=1092\n"
                        "MIX - 4 channel Mixer=1093\nMIX - 8 channel Mixer=1094\n-\n"
                        "MXO - Output with mixer control=1095\nOUT - Output=1096\n"

@@ -467,5 +467,63 @@ TEST_F(CliTest, HostilePathsSignalsAndStandardStreams) {
     }
 }
 
+// A MIDI module plays an OSC sine at Freq. 0 (left) and its Gate goes to the right.
+constexpr std::string_view kMidiPatch =
+    "FILETYPE WRP\nPROGRAM Wirewright\nVERSION 1.00\nNAME midi\n{{{PATCH\nOFFSET 0,0\n"
+    "{{{MODULE 1,MIDI\nOFFSET 10,10\n}}}MODULE\n"
+    "{{{MODULE 2,OSC\nOFFSET 250,10\nPOT 0,0\nINPUT 0,1,1\nMODE 0\n}}}MODULE\n"
+    "{{{MODULE 3,OUT\nOFFSET 450,10\nINPUT 0,2,0\nINPUT 6,1,0\n}}}MODULE\n}}}PATCH\n";
+
+// A format 0 file at 96 ticks a quarter note and 120 beats a minute: note 69 for one
+// quarter note (22050 frames), then `tail` more bytes of track.
+std::string midiFile(int division = 96) {
+    const std::string track{"\x00\x90\x45\x64\x60\x80\x45\x00\x00\xFF\x2F\x00", 12};
+    return std::string("MThd\0\0\0\x06\0\0\0\x01", 12) + static_cast<char>(division >> 8) +
+           static_cast<char>(division & 0xFF) + std::string("MTrk\0\0\0", 7) + static_cast<char>(track.size()) + track;
+}
+
+TEST_F(CliTest, RenderPlaysAMidiFileIntoTheMidiModules) {
+    spit(file("midi.wrp"), kMidiPatch);
+    spit(file("a.mid"), midiFile());
+    // Without a length the render ends 2 s after the last event.
+    const CliRun r = run({"render", file("midi.wrp"), file("a.wav"), "--midi", file("a.mid"), "--quiet"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const std::string wav = slurp(file("a.wav"));
+    constexpr std::uint32_t kFrames = 22050 + 2 * 44100;
+    ASSERT_EQ(wav.size(), 44 + 4 * std::size_t{kFrames});
+    EXPECT_EQ(wav.substr(0, 44), expectedHeader(kFrames));
+    auto sample = [&wav](std::size_t frame, int channel) {
+        const std::size_t at = 44 + 4 * frame + 2 * static_cast<std::size_t>(channel);
+        return static_cast<std::int16_t>(static_cast<std::uint8_t>(wav[at]) | (static_cast<std::uint8_t>(wav[at + 1]) << 8));
+    };
+    for (std::size_t f : {std::size_t{0}, std::size_t{22049}}) EXPECT_EQ(sample(f, 1), 16383) << f;
+    for (std::size_t f : {std::size_t{22050}, std::size_t{kFrames - 1}}) EXPECT_EQ(sample(f, 1), 0) << f;
+    // Rising zero crossings of the left channel over the note: 440 Hz.
+    std::vector<double> crossings;
+    for (std::size_t f = 1; f < 22050; ++f) {
+        const double a = sample(f - 1, 0), b = sample(f, 0);
+        if (a < 0 && b >= 0) crossings.push_back(static_cast<double>(f - 1) + (-a) / (b - a));
+    }
+    ASSERT_GT(crossings.size(), 200u);
+    EXPECT_NEAR(44100.0 * static_cast<double>(crossings.size() - 1) / (crossings.back() - crossings.front()), 440.0, 0.22);
+    // The same patch and file give the same samples; --seconds sets the length.
+    ASSERT_EQ(run({"render", file("midi.wrp"), file("b.wav"), "--midi", file("a.mid"), "--quiet"}).exitCode, 0);
+    EXPECT_EQ(slurp(file("b.wav")), wav);
+    ASSERT_EQ(run({"render", file("midi.wrp"), file("c.wav"), "--midi", file("a.mid"), "--seconds", "1"}).exitCode, 0);
+    EXPECT_EQ(slurp(file("c.wav")).size(), 44u + 4 * 44100);
+
+    // A file the reader refuses: a clear message and exit 1, nothing written.
+    spit(file("smpte.mid"), midiFile(0xE728));
+    const CliRun bad = run({"render", file("midi.wrp"), file("d.wav"), "--midi", file("smpte.mid")});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_NE(bad.err.find("smpte.mid: SMPTE time division is not supported"), std::string::npos) << bad.err;
+    spit(file("cut.mid"), midiFile().substr(0, 25));
+    const CliRun cut = run({"render", file("midi.wrp"), file("d.wav"), "--midi", file("cut.mid")});
+    EXPECT_EQ(cut.exitCode, 1);
+    EXPECT_NE(cut.err.find("track 1 is truncated"), std::string::npos) << cut.err;
+    EXPECT_EQ(run({"render", file("midi.wrp"), file("d.wav"), "--midi", file("none.mid")}).exitCode, 1);
+    EXPECT_FALSE(fs::exists(file("d.wav")));
+}
+
 }  // namespace
 }  // namespace ww::test

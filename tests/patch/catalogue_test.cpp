@@ -105,6 +105,7 @@ const Row kRows[kNumModuleTypes] = {
     {"DRM4", 336, kPage},  // 80
     {"DRM8", 336, kPage},  // 81
     {"SAMP", 64, kPage},  // 82
+    {"MIDI", 200, kPage},  // 83
 };
 
 TEST(Catalogue, EveryRowHasItsKeyWidthAndHelp) {

@@ -227,7 +227,8 @@ TEST(HelpPages, EveryPageNamesExactlyTheControlsInputsAndOutputsOfItsType) {
             }
             if (section.name == "Available") {
                 const std::set<std::string> versions = {"Version 0.99 and later.", "Version 1.00 and later.",
-                                                        "Version 1.10 and later.", "Version 1.12 and later."};
+                                                        "Version 1.10 and later.", "Version 1.12 and later.",
+                                                        "Version 1.13 and later."};
                 EXPECT_TRUE(versions.contains(section.body)) << section.body;
             }
         }

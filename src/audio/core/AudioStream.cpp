@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "audio/core/MidiSource.h"
 #include "engine/Synth.h"
 
 namespace ww {
@@ -255,7 +256,8 @@ void AudioStream::refill(int i) {
             state = playState_.load();
         }
         if (state == PlayState::kRecording || state == PlayState::kPlaying) {
-            synth_.renderBlock(block, length);
+            MidiSource* midi = midi_.load();
+            synth_.renderBlock(block, length, midi ? midi->take(length / 2) : std::span<const MidiEvent>{});
             resetDone_ = false;
         } else {
             Synth::fillSilence(block, length);

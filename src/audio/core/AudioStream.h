@@ -29,6 +29,7 @@
 namespace ww {
 
 class Synth;
+class MidiSource;
 
 enum class PlayState : std::int32_t {
     kStopped = 0,
@@ -98,6 +99,12 @@ public:
     // again. True when it happened in this call.
     bool checkDevice();
     static constexpr const char* kDeviceStoppedText = "the sound device stopped: ";
+
+    // --- MIDI. Any thread: from the next block on, the MIDI modules play what `source`
+    // gives (nullptr: nothing); it is asked only for blocks that are computed, so a file
+    // waits while the transport stands. The source must outlive the stream or be replaced
+    // first.
+    void setMidiSource(MidiSource* source) { midi_.store(source); }
 
     // --- The transport.
     void transportStop();
@@ -184,6 +191,7 @@ private:
     std::array<std::unique_ptr<std::int16_t[]>, kWaveBuffers> buffers_;
     bool audioOpen_ = false;
 
+    std::atomic<MidiSource*> midi_{nullptr};
     std::atomic<PlayState> playState_{PlayState::kStopped};
     std::atomic<int> bufferSize_{kWaveBufferValues};
     std::atomic<bool> quitting_{false};

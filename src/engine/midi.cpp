@@ -1,0 +1,308 @@
+// The MIDI module's kind and the MIDI state it reads.
+#include "engine/midi.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/Synth.h"
+#include "engine/chain_steps.h"
+#include "engine/kinds.h"
+
+namespace ww {
+
+namespace {
+
+constexpr std::array<int, 8> kDivisions = {1, 2, 3, 4, 6, 8, 12, 24};
+constexpr double kSampleRate = 44100.0;
+
+// The pitch value whose phase increment is nearest the note's; above the table's top the
+// table's own formula, continued.
+std::int32_t nearestPitch(const EngineTables& t, int note) {
+    const double increment = 440.0 * std::exp2((note - 69) / 12.0) / kSampleRate * 4294967296.0;
+    const auto& p = t.pitch;
+    if (increment > static_cast<double>(p.back()))
+        return static_cast<std::int32_t>(std::lround(32767.0 / 15.0 * std::log2(increment / 8192.0 + 1.0)));
+    const auto above = std::lower_bound(p.begin(), p.end(), increment,
+                                        [](std::uint32_t v, double x) { return static_cast<double>(v) < x; });
+    auto index = static_cast<std::int32_t>(above - p.begin());
+    if (index > 0 && increment - static_cast<double>(p[static_cast<std::size_t>(index - 1)]) <=
+                         static_cast<double>(*above) - increment)
+        --index;
+    return index;
+}
+
+}  // namespace
+
+int midiControl(int k, std::int32_t value) {
+    using namespace midi;
+    const std::int32_t v = value >> 8;  // floor(value / 256)
+    switch (k) {
+        case kChan:
+        case kVoice: return std::clamp(v, 0, 16);
+        case kCcNumber: return std::clamp(v, 0, 127);
+        case kBend: return std::clamp(v, 0, 24);
+        case kDiv: {
+            int d = 1;
+            for (int allowed : kDivisions)
+                if (allowed <= v) d = allowed;
+            return d;
+        }
+        default: return 0;
+    }
+}
+
+std::string midiControlText(int k, std::int32_t value) {
+    using namespace midi;
+    const int v = midiControl(k, value);
+    char text[16];
+    switch (k) {
+        case kChan:
+            if (v == 0) return "all";
+            std::snprintf(text, sizeof text, "ch %d", v);
+            break;
+        case kVoice:
+            if (v == 0) return "mono";
+            std::snprintf(text, sizeof text, "v %d", v);
+            break;
+        case kCcNumber: std::snprintf(text, sizeof text, "CC%d", v); break;
+        case kBend: std::snprintf(text, sizeof text, "%d st", v); break;
+        case kDiv: std::snprintf(text, sizeof text, "%d/q", v); break;
+        default: return "";
+    }
+    return text;
+}
+
+std::int32_t midiBend(int b, int semitones) {
+    if (b == 0) return 0;
+    constexpr std::int64_t kDenominator = 8192LL * 180;
+    const std::int64_t n = static_cast<std::int64_t>(b) * semitones * 32767;
+    const std::int64_t r = (std::abs(n) + kDenominator / 2) / kDenominator;
+    return static_cast<std::int32_t>(n < 0 ? -r : r);
+}
+
+// ---------------------------------------------------------------------------------------
+// The state
+
+MidiState::MidiState(const EngineTables& tables) {
+    for (int n = 0; n < 128; ++n) notePitch_[static_cast<std::size_t>(n)] = nearestPitch(tables, n);
+    bend_.fill(8192);
+}
+
+void MidiState::prepare(const ModuleTable& table) {
+    groupSize_.fill(0);
+    // Like the engine's walk, up to the first end slot.
+    for (int s = kFirstModuleSlot; s <= kLastModuleSlot; ++s) {
+        const Module& m = table[s];
+        const std::int32_t kind = loadKind(m);
+        if (kind == kKindEnd) break;
+        if (kind != kTypeMidi) continue;
+        const auto chan = static_cast<std::size_t>(midiControl(midi::kChan, control(m, midi::kChan)));
+        groupSize_[chan] = std::max(groupSize_[chan], midiControl(midi::kVoice, control(m, midi::kVoice)));
+    }
+}
+
+void MidiState::apply(const MidiEvent& e, std::uint64_t frame) {
+    const int channel = e.status & 15;
+    ++stamp_;
+    switch (e.status & 0xF0) {
+        case 0x90:
+            if (e.data2 != 0) {
+                noteOn(channel, e.data1 & 127, e.data2 & 127);
+                return;
+            }
+            [[fallthrough]];
+        case 0x80: noteOff(channel, e.data1 & 127); return;
+        case 0xB0: {
+            const int number = e.data1 & 127;
+            const auto value = static_cast<std::uint8_t>(e.data2 & 127);
+            controllers_[static_cast<std::size_t>(channel + 1)][static_cast<std::size_t>(number)] = value;
+            controllers_[0][static_cast<std::size_t>(number)] = value;
+            if (number == 64) {
+                const bool down = value >= 64;
+                if (sustain_[static_cast<std::size_t>(channel)] && !down) sustainOff(channel);
+                sustain_[static_cast<std::size_t>(channel)] = down;
+            } else if (number == 120 || number == 123) {
+                releaseChannel(channel);
+            }
+            return;
+        }
+        case 0xE0: bend_[static_cast<std::size_t>(channel)] = (e.data1 & 127) | ((e.data2 & 127) << 7); return;
+        default: break;
+    }
+    switch (e.status) {
+        case 0xF8:
+            ++ticks_;
+            if (frame > lastTickFrame_ && ticks_ > 1)
+                tickFrames_ = static_cast<std::int32_t>(std::min<std::uint64_t>(frame - lastTickFrame_, 1 << 20));
+            lastTickFrame_ = frame;
+            return;
+        case 0xFA:
+            ticks_ = 0;
+            running_ = true;
+            return;
+        case 0xFB: running_ = true; return;
+        case 0xFC:
+            running_ = false;
+            releaseChannel(-1);
+            return;
+        default: return;
+    }
+}
+
+void MidiState::noteOn(int channel, int note, int velocity) {
+    const std::int32_t serial = ++serial_;
+    // The mono views: the note becomes the newest held.
+    for (int i = 0; i < numHeld_; ++i)
+        if (held_[static_cast<std::size_t>(i)].channel == channel && held_[static_cast<std::size_t>(i)].note == note) {
+            removeHeld(i);
+            break;
+        }
+    if (numHeld_ == midi::kMaxHeld) removeHeld(0);
+    held_[static_cast<std::size_t>(numHeld_++)] = {static_cast<std::uint8_t>(channel), static_cast<std::uint8_t>(note),
+                                                   static_cast<std::uint8_t>(velocity), false, serial};
+    updateMono(channel);
+    // The groups of all channels and of this one: the voice that plays the note already,
+    // else the one released longest ago, else the oldest note.
+    for (const int g : {0, channel + 1}) {
+        const int size = groupSize_[static_cast<std::size_t>(g)];
+        if (size == 0) continue;
+        auto& voices = groups_[static_cast<std::size_t>(g)];
+        MidiVoice* chosen = nullptr;
+        for (int i = 0; i < size && chosen == nullptr; ++i)
+            if (voices[i].on && voices[i].channel == channel && voices[i].note == note) chosen = &voices[i];
+        for (int i = 0; i < size && chosen == nullptr; ++i) {
+            MidiVoice& v = voices[static_cast<std::size_t>(i)];
+            if (v.on) continue;
+            MidiVoice* free = &v;
+            for (int j = i + 1; j < size; ++j)
+                if (!voices[j].on && voices[j].offStamp < free->offStamp) free = &voices[j];
+            chosen = free;
+        }
+        if (chosen == nullptr) {
+            chosen = &voices[0];
+            for (int i = 1; i < size; ++i)
+                if (voices[i].onStamp < chosen->onStamp) chosen = &voices[i];
+        }
+        *chosen = {note, static_cast<std::uint8_t>(channel), static_cast<std::uint8_t>(velocity), true, false, serial,
+                   stamp_, chosen->offStamp};
+    }
+}
+
+void MidiState::noteOff(int channel, int note) {
+    const bool pedal = sustain_[static_cast<std::size_t>(channel)];
+    for (int i = 0; i < numHeld_; ++i) {
+        Held& h = held_[static_cast<std::size_t>(i)];
+        if (h.channel != channel || h.note != note) continue;
+        if (pedal)
+            h.sustained = true;
+        else
+            removeHeld(i);
+        break;
+    }
+    updateMono(channel);
+    for (const int g : {0, channel + 1})
+        for (int i = 0; i < groupSize_[static_cast<std::size_t>(g)]; ++i) {
+            MidiVoice& v = groups_[static_cast<std::size_t>(g)][static_cast<std::size_t>(i)];
+            if (!v.on || v.sustained || v.channel != channel || v.note != note) continue;
+            if (pedal)
+                v.sustained = true;
+            else
+                release(v);
+        }
+}
+
+void MidiState::sustainOff(int channel) {
+    for (int i = numHeld_ - 1; i >= 0; --i)
+        if (held_[static_cast<std::size_t>(i)].channel == channel && held_[static_cast<std::size_t>(i)].sustained)
+            removeHeld(i);
+    updateMono(channel);
+    for (const int g : {0, channel + 1})
+        for (int i = 0; i < groupSize_[static_cast<std::size_t>(g)]; ++i) {
+            MidiVoice& v = groups_[static_cast<std::size_t>(g)][static_cast<std::size_t>(i)];
+            if (v.on && v.sustained && v.channel == channel) release(v);
+        }
+}
+
+void MidiState::releaseChannel(int channel) {
+    for (int i = numHeld_ - 1; i >= 0; --i)
+        if (channel < 0 || held_[static_cast<std::size_t>(i)].channel == channel) removeHeld(i);
+    for (int c = 0; c < midi::kChannels; ++c)
+        if (channel < 0 || c == channel) updateMono(c);
+    for (std::size_t g = 0; g < groups_.size(); ++g)
+        for (int i = 0; i < groupSize_[g]; ++i) {
+            MidiVoice& v = groups_[g][static_cast<std::size_t>(i)];
+            if (v.on && (channel < 0 || v.channel == channel)) release(v);
+        }
+}
+
+void MidiState::release(MidiVoice& v) {
+    v.on = false;
+    v.sustained = false;
+    v.offStamp = stamp_;
+}
+
+void MidiState::removeHeld(int index) {
+    std::copy(held_.begin() + index + 1, held_.begin() + numHeld_, held_.begin() + index);
+    --numHeld_;
+}
+
+// The views of all channels and of this one follow the newest note they hear. When none is
+// left the view keeps its note, with the gate off.
+void MidiState::updateMono(int channel) {
+    for (const int chan : {0, channel + 1}) {
+        MidiVoice& v = mono_[static_cast<std::size_t>(chan)];
+        v.on = false;
+        v.sustained = false;
+        for (int i = numHeld_ - 1; i >= 0; --i) {
+            const Held& h = held_[static_cast<std::size_t>(i)];
+            if (chan != 0 && h.channel != channel) continue;
+            v = {h.note, h.channel, h.velocity, true, h.sustained, h.serial, 0, 0};
+            break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// The kind
+
+void runMidi(Module& m, EngineContext& c) {
+    using namespace midi;
+    const MidiState& s = *c.midi;
+    const int chan = midiControl(kChan, control(m, kChan));
+    const MidiVoice& v = s.voice(chan, midiControl(kVoice, control(m, kVoice)));
+    if (v.serial != m.state[kSerialSeen]) {
+        m.state[kSerialSeen] = v.serial;
+        if (v.on) m.state[kTrigLeft] = kTrigFrames;
+    }
+    const bool trig = m.state[kTrigLeft] > 0;
+    if (trig) --m.state[kTrigLeft];
+
+    // Clock: Div pulses per quarter note, each high from its first tick for half its ticks
+    // rounded up. At 24 a pulse is one tick long: it is high for half the tick's frames.
+    const int ticksPerPulse = 24 / midiControl(kDiv, control(m, kDiv));
+    const auto ticks = static_cast<std::int32_t>(s.ticks());
+    bool pulse = false;
+    if (ticksPerPulse > 1) {
+        pulse = ticks > 0 && (ticks - 1) % ticksPerPulse < (ticksPerPulse + 1) / 2;
+    } else {
+        if (ticks != m.state[kTickSeen]) m.state[kPulseLeft] = ticks > 0 ? (s.tickFrames() + 1) / 2 : 0;
+        pulse = m.state[kPulseLeft] > 0;
+        if (pulse) --m.state[kPulseLeft];
+    }
+    m.state[kTickSeen] = ticks;
+
+    m.outputs[kGate] = v.on ? kHigh : 0;
+    m.outputs[kPitch] =
+        v.note < 0 ? 0 : s.notePitch(v.note) + midiBend(s.bend(v.channel), midiControl(kBend, control(m, kBend)));
+    m.outputs[kVel] = v.velocity * 258;
+    m.outputs[kTrig] = trig ? kHigh : 0;
+    m.outputs[kMod] = s.controller(chan, 1) * 258;
+    m.outputs[kCc] = s.controller(chan, midiControl(kCcNumber, control(m, kCcNumber))) * 258;
+    m.outputs[kClock] = pulse ? kHigh : 0;
+    m.outputs[kRun] = s.running() ? kHigh : 0;
+}
+
+WW_CHAINED(runMidi);
+
+}  // namespace ww

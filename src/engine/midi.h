@@ -1,0 +1,111 @@
+// The MIDI module (type and kind 83): its named outputs, controls and state words, the
+// meaning of its controls, and the MIDI state one Synth keeps for all its MIDI modules.
+// The Synth applies events between frames (Synth::renderBlock with events); the kind
+// only reads the state, so MIDI modules run in any order.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "engine/MidiEvent.h"
+
+namespace ww {
+
+struct EngineTables;
+class ModuleTable;
+
+namespace midi {
+// Outputs.
+constexpr int kGate = 0, kPitch = 1, kVel = 2, kTrig = 3, kMod = 4, kCc = 5, kClock = 6, kRun = 7;
+// Controls.
+constexpr int kChan = 0, kVoice = 1, kCcNumber = 2, kBend = 3, kDiv = 4;
+// State words: the note serial last seen, Trig's frames left, the clock tick last seen and
+// the frames left of a pulse at 24 pulses per quarter note.
+constexpr int kSerialSeen = 0, kTrigLeft = 1, kTickSeen = 2, kPulseLeft = 3;
+
+constexpr std::int32_t kHigh = 32767;
+constexpr int kTrigFrames = 44;
+constexpr int kChannels = 16;
+constexpr int kMaxVoices = 16;
+// Held notes the state remembers; a further note-on forgets the oldest.
+constexpr int kMaxHeld = 64;
+}  // namespace midi
+
+// What control k of a MIDI module means for its value: floor(value / 256) clamped to the
+// control's range; Div takes the next lower of 1, 2, 3, 4, 6, 8, 12, 24.
+int midiControl(int k, std::int32_t value);
+// The knob's unit text: "all", "ch 3", "mono", "v 2", "CC74", "2 st", "4/q".
+std::string midiControlText(int k, std::int32_t value);
+// A 14-bit bend of 8192 + b over a range of `semitones`, in pitch units, rounded.
+std::int32_t midiBend(int b, int semitones);
+
+// One voice as the modules read it: the mono view of a channel setting, or one voice of a
+// polyphonic group. The note, channel and velocity stay after the release.
+struct MidiVoice {
+    std::int32_t note = -1;  // -1: none yet
+    std::uint8_t channel = 0;
+    std::uint8_t velocity = 0;
+    bool on = false;         // held, or released while the sustain pedal is down
+    bool sustained = false;  // released while the pedal is down
+    std::int32_t serial = 0;  // changes with each note-on the voice takes
+    std::uint32_t onStamp = 0;
+    std::uint32_t offStamp = 0;
+};
+
+class MidiState {
+public:
+    explicit MidiState(const EngineTables& tables);
+
+    // Engine mutex held: the polyphonic groups' sizes from the MIDI modules in the table.
+    void prepare(const ModuleTable& table);
+    // Applies one event; `frame` counts stereo frames since the Synth began (for the clock).
+    void apply(const MidiEvent& e, std::uint64_t frame);
+
+    // --- What the kind reads. `chan` is the Chan setting 0..16, `voice` 0..16.
+    const MidiVoice& voice(int chan, int voice) const {
+        return voice == 0 ? mono_[static_cast<std::size_t>(chan)]
+                          : groups_[static_cast<std::size_t>(chan)][static_cast<std::size_t>(voice - 1)];
+    }
+    // P(note): the pitch value nearest the note's frequency.
+    std::int32_t notePitch(int note) const { return notePitch_[static_cast<std::size_t>(note & 127)]; }
+    std::int32_t bend(int channel) const { return bend_[static_cast<std::size_t>(channel & 15)] - 8192; }
+    int controller(int chan, int number) const {
+        return controllers_[static_cast<std::size_t>(chan)][static_cast<std::size_t>(number & 127)];
+    }
+    std::uint32_t ticks() const { return ticks_; }
+    std::int32_t tickFrames() const { return tickFrames_; }
+    bool running() const { return running_; }
+
+private:
+    struct Held {
+        std::uint8_t channel, note, velocity;
+        bool sustained;
+        std::int32_t serial;
+    };
+    void noteOn(int channel, int note, int velocity);
+    void noteOff(int channel, int note);
+    void sustainOff(int channel);
+    void releaseChannel(int channel);  // every channel when channel < 0
+    void release(MidiVoice& v);
+    void removeHeld(int index);
+    void updateMono(int channel);
+
+    std::array<std::int32_t, 128> notePitch_{};
+    std::array<MidiVoice, midi::kChannels + 1> mono_{};
+    std::array<std::array<MidiVoice, midi::kMaxVoices>, midi::kChannels + 1> groups_{};
+    std::array<int, midi::kChannels + 1> groupSize_{};
+    std::array<Held, midi::kMaxHeld> held_{};  // oldest first
+    int numHeld_ = 0;
+    std::array<std::array<std::uint8_t, 128>, midi::kChannels + 1> controllers_{};  // [0]: any channel
+    std::array<std::int32_t, midi::kChannels> bend_{};
+    std::array<bool, midi::kChannels> sustain_{};
+    std::int32_t serial_ = 0;
+    std::uint32_t stamp_ = 0;
+    std::uint32_t ticks_ = 0;
+    std::uint64_t lastTickFrame_ = 0;
+    std::int32_t tickFrames_ = 919;  // a tick's length at 120 beats a minute until two have come
+    bool running_ = false;
+};
+
+}  // namespace ww

@@ -1,0 +1,26 @@
+// The Standard MIDI File reader: formats 0 and 1 with a division in ticks per quarter
+// note. Tempo changes (from any track) turn ticks into frames at 44100 a second, rounded to
+// the nearest frame; the tracks' events are merged in time order, a track's earlier events
+// before a later track's at the same tick.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/MidiEvent.h"
+
+namespace ww {
+
+struct MidiFile {
+    std::vector<MidiEvent> events;  // channel messages; frame counted from the file's start
+    std::uint64_t lastFrame = 0;    // the frame of the last channel message (0 without any)
+};
+
+// Reads the file's bytes. On failure returns false with `error` saying what is wrong
+// ("SMPTE time division is not supported", "track 2 is truncated", ...); the reader stops
+// at its first error.
+bool readMidiFile(std::span<const std::uint8_t> bytes, MidiFile& file, std::string& error);
+
+}  // namespace ww

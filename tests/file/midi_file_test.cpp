@@ -1,0 +1,121 @@
+// The MIDI file reader, on small files made here byte by byte.
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "file/MidiFile.h"
+
+namespace ww {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes be(std::uint32_t v, int n) {
+    Bytes b;
+    for (int i = n - 1; i >= 0; --i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    return b;
+}
+Bytes cat(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+Bytes header(int format, int tracks, int division) {
+    return cat({{'M', 'T', 'h', 'd'}, be(6, 4), be(static_cast<std::uint32_t>(format), 2),
+                be(static_cast<std::uint32_t>(tracks), 2), be(static_cast<std::uint32_t>(division), 2)});
+}
+// A track chunk around `events` (delta times included), closed by an end of track unless
+// `open`.
+Bytes track(const Bytes& events, bool open = false) {
+    const Bytes body = open ? events : cat({events, {0x00, 0xFF, 0x2F, 0x00}});
+    return cat({{'M', 'T', 'r', 'k'}, be(static_cast<std::uint32_t>(body.size()), 4), body});
+}
+Bytes tempo(std::uint32_t microseconds) { return cat({{0xFF, 0x51, 0x03}, be(microseconds, 3)}); }
+
+struct Row {
+    const char* name;
+    Bytes file;
+    std::vector<MidiEvent> events;  // expected when `error` is empty
+    std::string error;              // a part of the expected message
+};
+
+TEST(MidiFile, ReadsFormatsZeroAndOneAndRefusesWhatItCannotRead) {
+    const Row rows[] = {
+        {"format 0: a quarter note at 120 beats a minute lasts 22050 frames",
+         cat({header(0, 1, 96), track({0x00, 0x90, 0x3C, 0x64, 0x60, 0x80, 0x3C, 0x40})}),
+         {{0, 0x90, 0x3C, 0x64}, {22050, 0x80, 0x3C, 0x40}},
+         ""},
+        {"running status, a two-byte delta, a one-byte message",
+         cat({header(0, 1, 96), track({0x00, 0x90, 0x3C, 0x64, 0x81, 0x40, 0x3C, 0x00, 0x00, 0xC1, 0x05, 0x00, 0x07})}),
+         {{0, 0x90, 0x3C, 0x64}, {44100, 0x90, 0x3C, 0x00}, {44100, 0xC1, 0x05, 0}, {44100, 0xC1, 0x07, 0}},
+         ""},
+        {"a tempo change halfway: the second quarter note is twice as fast",
+         cat({header(0, 1, 96), track(cat({{0x00}, tempo(500000), {0x60}, tempo(250000),
+                                           {0x60, 0x90, 0x40, 0x7F}}))}),
+         {{33075, 0x90, 0x40, 0x7F}},
+         ""},
+        {"time is rounded once, to the nearest frame: 1 ms ticks are 44.1 frames",
+         cat({header(0, 1, 1000), track(cat({{0x00}, tempo(1000000), {0x01, 0xB0, 0x01, 0x01, 0x02, 0x01, 0x02,
+                                                                     0x02, 0x01, 0x03}}))}),
+         {{44, 0xB0, 0x01, 0x01}, {132, 0xB0, 0x01, 0x02}, {221, 0xB0, 0x01, 0x03}},
+         ""},
+        {"format 1: the conductor track's tempo times the other tracks; ties keep track order",
+         cat({header(1, 3, 480), track(cat({{0x00}, tempo(1000000)})),
+              track({0x83, 0x60, 0x91, 0x30, 0x50}), track({0x83, 0x60, 0x92, 0x31, 0x51, 0x00, 0x81, 0x31, 0x00})}),
+         {{44100, 0x91, 0x30, 0x50}, {44100, 0x92, 0x31, 0x51}, {44100, 0x81, 0x31, 0x00}},
+         ""},
+        {"unknown chunks, SysEx and other meta events are skipped",
+         cat({header(0, 1, 96), {'X', 'Y', 'Z', 'W', 0, 0, 0, 2, 1, 2},
+              track({0x00, 0xF0, 0x03, 0x7E, 0x7F, 0xF7, 0x00, 0xFF, 0x03, 0x02, 'h', 'i', 0x00, 0x90, 0x3C, 0x01})}),
+         {{0, 0x90, 0x3C, 0x01}},
+         ""},
+        {"a track without its end of track is read to its chunk's end",
+         cat({header(0, 1, 96), track({0x00, 0x90, 0x3C, 0x01}, true)}),
+         {{0, 0x90, 0x3C, 0x01}},
+         ""},
+        {"not a MIDI file", Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 0, 0}, {}, "not a Standard MIDI File"},
+        {"empty", Bytes{}, {}, "not a Standard MIDI File"},
+        {"SMPTE division", cat({header(0, 1, 0xE728), track({})}), {}, "SMPTE time division is not supported"},
+        {"format 2", cat({header(2, 1, 96), track({})}), {}, "format 2 is not supported"},
+        {"division 0", cat({header(0, 1, 0), track({})}), {}, "division of 0"},
+        {"header length too short", cat({{'M', 'T', 'h', 'd'}, be(5, 4), be(0, 2), be(1, 2), be(96, 2)}), {},
+         "header has a bad length"},
+        {"fewer tracks than the header says", cat({header(1, 2, 96), track({})}), {}, "ends after 1 of its 2 tracks"},
+        {"a track longer than the file",
+         cat({header(0, 1, 96), {'M', 'T', 'r', 'k'}, be(100, 4), {0x00, 0x90, 0x3C, 0x64}}), {},
+         "track 1 is truncated"},
+        {"a message cut by the track's end", cat({header(0, 1, 96), track({0x00, 0x90, 0x3C}, true)}), {},
+         "track 1 is truncated"},
+        {"a delta time cut by the track's end", cat({header(0, 1, 96), track({0x81}, true)}), {}, "bad delta time"},
+        {"a delta time of five bytes", cat({header(0, 1, 96), track({0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 0x3C, 0x01})}),
+         {}, "bad delta time"},
+        {"a meta event longer than its track", cat({header(0, 1, 96), track({0x00, 0xFF, 0x01, 0x10, 'a'}, true)}), {},
+         "length runs past the track's end"},
+        {"a tempo of two bytes", cat({header(0, 1, 96), track({0x00, 0xFF, 0x51, 0x02, 0x07, 0xA1})}), {},
+         "tempo change of 2 bytes"},
+        {"running status before any status", cat({header(0, 1, 96), track({0x00, 0x3C, 0x64})}), {},
+         "a data byte without a status"},
+        {"a status byte inside a message", cat({header(0, 1, 96), track({0x00, 0x90, 0x3C, 0x90})}), {},
+         "a status byte where a data byte belongs"},
+        {"a system message in a track", cat({header(0, 1, 96), track({0x00, 0xF8})}), {}, "unexpected status byte"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        MidiFile file;
+        std::string error;
+        const bool ok = readMidiFile(row.file, file, error);
+        if (row.error.empty()) {
+            ASSERT_TRUE(ok) << error;
+            EXPECT_EQ(file.events, row.events);
+            EXPECT_EQ(file.lastFrame, row.events.back().frame);
+        } else {
+            EXPECT_FALSE(ok);
+            EXPECT_NE(error.find(row.error), std::string::npos) << error;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ww
