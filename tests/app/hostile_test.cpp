@@ -109,7 +109,8 @@ TEST(Hostile, RefusedAndPartialOpensNeverLendTheirNameToCtrlS) {
         EXPECT_EQ(moduleCount(run), c.modulesShown);
         ASSERT_FALSE(run.messages.shown.empty());
         EXPECT_NE(run.messages.shown.back().text.find(c.message), std::string::npos) << run.messages.shown.back().text;
-        EXPECT_EQ(title(run), c.keepsName ? "Wirewright " WW_VERSION " - mine.wrp" : "Wirewright " WW_VERSION " - << new patch >>");
+        // What a partial read shows is unsaved work under no name.
+        EXPECT_EQ(title(run), c.keepsName ? "Wirewright " WW_VERSION " - mine.wrp" : "Wirewright " WW_VERSION " - *<< new patch >>");
         run.dialogs.asked.clear();
         run.window().command(cmd::kSave);  // the save dialog, if asked, is cancelled
         EXPECT_EQ(run.dialogs.asked.size(), c.keepsName ? 0u : 1u);
