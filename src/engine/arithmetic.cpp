@@ -1,6 +1,8 @@
 // Arithmetic, logic and shapers. None of these keeps state: every output is a function of
 // the present inputs and controls. Nothing is limited unless written out below, so an
 // adder of eight full-scale inputs really gives eight times full scale (wrapping at 32 bits).
+#include "engine/arithmetic.h"
+
 #include <algorithm>
 
 #include "engine/chain_steps.h"
@@ -23,25 +25,25 @@ std::int32_t clamp(std::int32_t v, std::int32_t lo, std::int32_t hi) {
 
 template <int Inputs>
 void runAdder(Module& m, EngineContext& /*c*/) {
-    constexpr int inputs = Inputs;
-    constexpr int kOut = 0;
+    using namespace sized;
+    constexpr int inputs = inputCount(Inputs);
     std::int32_t sum = 0;
     for (int k = 0; k < inputs; ++k) sum = wrapAdd(sum, in(m, k));
     m.outputs[kOut] = sum;
 }
 
 void runMul(Module& m, EngineContext& /*c*/) {
-    constexpr int kA = 0, kB = 1, kOut = 0;
+    using namespace twoInput;
     m.outputs[kOut] = scaleQ15(in(m, kA), in(m, kB));
 }
 
 void runSub(Module& m, EngineContext& /*c*/) {
-    constexpr int kInv = 0, kNonInv = 1, kOut = 0;
+    using namespace sub;
     m.outputs[kOut] = wrapSub(in(m, kNonInv), in(m, kInv));
 }
 
 void runSplit(Module& m, EngineContext& /*c*/) {
-    constexpr int kIn = 0, kPos = 0, kNeg = 1, kAbs = 2;
+    using namespace split;
     const std::int32_t x = in(m, kIn);
     m.outputs[kPos] = x > 0 ? x : 0;
     m.outputs[kNeg] = x < 0 ? x : 0;
@@ -51,8 +53,8 @@ void runSplit(Module& m, EngineContext& /*c*/) {
 // LOR, OR4, OR6 and OR8 give 0 for false; the odd sizes OR3, OR5 and OR7 give -32768.
 template <int Inputs>
 void runOr(Module& m, EngineContext& /*c*/) {
-    constexpr int inputs = Inputs;
-    constexpr int kOut = 0;
+    using namespace sized;
+    constexpr int inputs = inputCount(Inputs);
     // Some input is high when the largest is. Written without branches: gates fed with
     // audio change at random, and a processor cannot predict a branch on them.
     std::int32_t highest = in(m, 0);
@@ -63,8 +65,8 @@ void runOr(Module& m, EngineContext& /*c*/) {
 
 template <int Inputs>
 void runAnd(Module& m, EngineContext& /*c*/) {
-    constexpr int inputs = Inputs;
-    constexpr int kOut = 0;
+    using namespace sized;
+    constexpr int inputs = inputCount(Inputs);
     // Every input is high when the smallest is (without branches, as in runOr).
     std::int32_t lowest = in(m, 0);
     for (int k = 1; k < inputs; ++k) lowest = std::min(lowest, in(m, k));
@@ -72,20 +74,18 @@ void runAnd(Module& m, EngineContext& /*c*/) {
 }
 
 void runNot(Module& m, EngineContext& /*c*/) {
-    constexpr int kIn = 0, kOut = 0;
+    using namespace oneInput;
     m.outputs[kOut] = isHigh(in(m, kIn)) ? 0 : kTrue;
 }
 
 void runXor(Module& m, EngineContext& /*c*/) {
-    constexpr int kA = 0, kB = 1, kOut = 0;
+    using namespace twoInput;
     m.outputs[kOut] = isHigh(in(m, kA)) != isHigh(in(m, kB)) ? kTrue : 0;
 }
 
 // Gain + "Mod" of 16384 is unity; the shifted product is taken before the offsets are added.
 void runCtr(Module& m, EngineContext& /*c*/) {
-    constexpr int kIn = 0, kMod = 1, kOffs = 2;
-    constexpr int kGain = 0, kOffset = 2;
-    constexpr int kOut = 0;
+    using namespace ctr;
     const std::int32_t gain = wrapAdd(in(m, kMod), control(m, kGain));
     const std::int32_t scaled = wrapMul(gain, in(m, kIn)) >> 14;
     m.outputs[kOut] = wrapAdd(wrapAdd(scaled, in(m, kOffs)), control(m, kOffset));
@@ -95,9 +95,7 @@ void runCtr(Module& m, EngineContext& /*c*/) {
 // `/` truncates toward zero here; a shift or floor division would step differently for
 // negative inputs.
 void runBit(Module& m, EngineContext& /*c*/) {
-    constexpr int kIn = 0, kBitsIn = 1;
-    constexpr int kBits = 0;
-    constexpr int kOut = 0;
+    using namespace bit;
     const std::int32_t x = in(m, kIn);
     const std::int32_t q = wrapAbs(wrapAdd(in(m, kBitsIn), control(m, kBits)));
     if (q == 0) {
@@ -109,9 +107,7 @@ void runBit(Module& m, EngineContext& /*c*/) {
 }
 
 void runClp(Module& m, EngineContext& /*c*/) {
-    constexpr int kIn = 0, kLevIn = 1, kGateIn = 2, kDrvIn = 3;
-    constexpr int kLev = 0, kGate = 2, kDrive = 4;
-    constexpr int kOut = 0;
+    using namespace clp;
     const std::int32_t level = wrapAdd(in(m, kLevIn), control(m, kLev));
     const std::int32_t a = saturate16(wrapMul(level, in(m, kIn)) >> 14);
     const std::int32_t g = clamp(wrapAdd(in(m, kGateIn), control(m, kGate)), 0, 32767);
@@ -124,7 +120,7 @@ void runClp(Module& m, EngineContext& /*c*/) {
 // The index is the input's low 16 bits, unsigned, minus 32768: an input of 0 reads the
 // table at -32768, so the shape is an inverted sine over -32768..32767.
 void runSin(Module& m, EngineContext& c) {
-    constexpr int kIn = 0, kOut = 0;
+    using namespace oneInput;
     const auto low = static_cast<std::int32_t>(static_cast<std::uint32_t>(in(m, kIn)) & 0xFFFFu);
     m.outputs[kOut] = c.tables.sineAt(low - 32768);
 }

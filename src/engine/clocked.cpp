@@ -6,6 +6,8 @@
 // output sees the previous sample's value, as from any module in a higher slot (a SEQ
 // whose "Rst" output feeds its own "Rst" input reads last sample's pulse, not the 0 it
 // is about to write, and so holds itself on step 1).
+#include "engine/clocked.h"
+
 #include <algorithm>
 
 #include "engine/chain_steps.h"
@@ -17,7 +19,7 @@ namespace ww {
 namespace {
 
 constexpr std::int32_t kOn = 32767;
-constexpr int kPrevClock = 7;  // state word of every clocked module
+using clocked::kPrevClock;
 
 // Low now, high on the previous sample.
 constexpr bool fallingEdge(std::int32_t now, std::int32_t prev) { return ((1 - high(now)) & high(prev)) != 0; }
@@ -52,8 +54,9 @@ int selectIndex(const Module& m, int bits) {
 //
 // The value of step 1 is never tested: a sequencer always plays at least one step.
 void runSequencer(Module& m, int steps, int reset) {
-    constexpr int kClock = 0, kOut = 0;
-    constexpr int kStep = 0;
+    // SEQ and SQ8 share these numbers.
+    static_assert(seq::kClock == sq8::kClock && seq::kOut == sq8::kOut && seq::kStep == sq8::kStep);
+    using seq::kClock, seq::kOut, seq::kStep;
     auto& st = m.state;
     auto& out = m.outputs;
 
@@ -81,9 +84,7 @@ void runSequencer(Module& m, int steps, int reset) {
 //   :2   _____|_______|___     set on the edge, cleared on the next sample
 //   :3   _________|_______
 void runCnt(Module& m, EngineContext& /*c*/) {
-    constexpr int kClock = 0, kReset = 7;
-    constexpr int kCount = 0, kMod3 = 1, kMod5 = 2, kMod6 = 3, kMod7 = 4, kPulsed = 6;
-    constexpr int kDiv2 = 0, kDiv3 = 1, kDiv4 = 2, kDiv5 = 3, kDiv6 = 4, kDiv7 = 5, kDiv8 = 6, kDiv16 = 7;
+    using namespace cnt;
     auto& st = m.state;
     auto& out = m.outputs;
     const std::int32_t clock = in(m, kClock);
@@ -113,8 +114,7 @@ void runCnt(Module& m, EngineContext& /*c*/) {
 // Counts falling edges ("-Clk"); the outputs show the low eight bits of the count and
 // change only on a count or a reset.
 void runBin(Module& m, EngineContext& /*c*/) {
-    constexpr int kClock = 0, kReset = 7;
-    constexpr int kCount = 0;
+    using namespace bin;
     auto& st = m.state;
     const std::int32_t clock = in(m, kClock);
 
@@ -127,7 +127,7 @@ void runBin(Module& m, EngineContext& /*c*/) {
         changed = true;
     }
     if (changed) {
-        for (int k = 0; k < 8; ++k)
+        for (int k = 0; k < kBits; ++k)
             m.outputs[static_cast<std::size_t>(k)] = onIf(lowBits(st[kCount], 1u << k) != 0);
     }
     st[kPrevClock] = clock;
@@ -137,13 +137,13 @@ template <int Bits>
 void runDemux(Module& m, EngineContext& /*c*/) {
     constexpr int bits = Bits;
     const int selected = selectIndex(m, bits);
-    for (int k = 0; k < 1 << bits; ++k) m.outputs[static_cast<std::size_t>(k)] = onIf(k == selected);
+    for (int k = 0; k < demux::outputCount(bits); ++k)
+        m.outputs[static_cast<std::size_t>(k)] = onIf(k == selected);
 }
 
 // Reset wins over set, set over the toggle on the falling edge of "-Tgl".
 void runFf1(Module& m, EngineContext& /*c*/) {
-    constexpr int kSet = 0, kToggle = 1, kReset = 2;
-    constexpr int kQ = 0, kNotQ = 1;
+    using namespace ff1;
     auto& out = m.outputs;
 
     // Chosen without branches (see choose).
@@ -160,8 +160,7 @@ void runFf1(Module& m, EngineContext& /*c*/) {
 // A JK flip-flop clocked on the falling edge of "-Clk"; reset wins over set, set over
 // the clock.
 void runFf2(Module& m, EngineContext& /*c*/) {
-    constexpr int kSet = 0, kJ = 1, kClock = 2, kK = 3, kReset = 4;
-    constexpr int kQ = 0, kNotQ = 1;
+    using namespace ff2;
     auto& out = m.outputs;
 
     // Chosen without branches, as in runFf1.
@@ -179,12 +178,11 @@ void runFf2(Module& m, EngineContext& /*c*/) {
     out[kNotQ] = kOn - out[kQ];
 }
 
-void runSeq(Module& m, EngineContext& /*c*/) { runSequencer(m, 16, 7); }
-void runSq8(Module& m, EngineContext& /*c*/) { runSequencer(m, 8, 3); }
+void runSeq(Module& m, EngineContext& /*c*/) { runSequencer(m, seq::kSteps, seq::kReset); }
+void runSq8(Module& m, EngineContext& /*c*/) { runSequencer(m, sq8::kSteps, sq8::kReset); }
 
 void runBinSeq(Module& m, EngineContext& /*c*/) {
-    constexpr int kSelectBits = 3, kOutputDisable = 3;
-    constexpr int kOut = 0;
+    using namespace binseq;
     const std::int32_t step = control(m, stepControl[static_cast<std::size_t>(selectIndex(m, kSelectBits))]);
     m.outputs[kOut] = choose(high(in(m, kOutputDisable)), 0, step);
 }
@@ -194,11 +192,9 @@ void runBinSeq(Module& m, EngineContext& /*c*/) {
 // too.
 template <int Steps>
 void runSwiMux(Module& m, EngineContext& /*c*/) {
+    using namespace swimux;
     constexpr int steps = Steps;
-    constexpr int kClock = 0, kFirstIn = 1;
-    const int kReset = steps + 1;
-    constexpr int kSel = 0, kFirstGate = 1;
-    constexpr int kCounter = 0;
+    constexpr int kReset = resetInput(steps);
     const auto mask = static_cast<std::uint32_t>(steps - 1);
     auto& st = m.state;
     auto& out = m.outputs;
@@ -222,9 +218,9 @@ void runSwiMux(Module& m, EngineContext& /*c*/) {
 // SW1..SW4: "Inp0" is the input right after the `bits` select inputs.
 template <int Bits>
 void runSwitch(Module& m, EngineContext& /*c*/) {
+    using namespace switches;
     constexpr int bits = Bits;
-    constexpr int kOut = 0;
-    m.outputs[kOut] = in(m, bits + selectIndex(m, bits));
+    m.outputs[kOut] = in(m, firstInput(bits) + selectIndex(m, bits));
 }
 
 template void runDemux<1>(Module&, EngineContext&);

@@ -7,6 +7,8 @@
 // written one sample earlier.
 //
 // InpLev scales by InpLev/16384 (>> 14, not >> 15): 16384 passes the input unchanged.
+#include "engine/delays.h"
+
 #include <cstring>
 #include <limits>
 
@@ -66,10 +68,7 @@ std::int32_t feedback(const Module& m, int input, int amount, std::int32_t delay
 // positions the tap wraps round the ring onto the newest samples (at -32768 it is the
 // sample written one sample earlier).
 void runFla(Module& m, EngineContext& /*c*/) {
-    constexpr int kIn = 0, kPos = 1, kFdb = 2, kMix = 3;
-    constexpr int kInpLev = 0, kFdBack = 2, kMixLevel = 4;
-    constexpr int kWrite = 0;
-    constexpr int kOutMix = 0, kOutFla = 1;
+    using namespace fla;
     using FlaRing = Ring<4096>;
     if (!FlaRing::fits(m)) return;
     FlaRing ring(m);
@@ -94,10 +93,7 @@ void runFla(Module& m, EngineContext& /*c*/) {
 
 // Delay of Length + 1 samples: 1 (Length 0) to 32768 (Length 32767 or more).
 void runDly(Module& m, EngineContext& /*c*/) {
-    constexpr int kIn = 0, kLen = 1, kFdb = 2;
-    constexpr int kInpLev = 0, kLength = 2, kFdBack = 4;
-    constexpr int kWrite = 0;
-    constexpr int kOutMix = 0, kOutDly = 1;
+    using namespace dly;
     using DlyRing = Ring<32768>;
     if (!DlyRing::fits(m)) return;
     DlyRing ring(m);
@@ -122,10 +118,7 @@ void runDly(Module& m, EngineContext& /*c*/) {
 // A count above 65535 is halved until it fits the ring, so a period beyond 65536 samples
 // gives half of it, or a quarter, and so on.
 void runSdy(Module& m, EngineContext& /*c*/) {
-    constexpr int kIn = 0, kClk = 1, kFdb = 2;
-    constexpr int kInpLev = 0, kFdBack = 2;
-    constexpr int kWrite = 0, kPrevClock = 1, kLength = 2, kCount = 3;
-    constexpr int kOutMix = 0, kOutDly = 1;
+    using namespace sdy;
     constexpr std::int32_t kLongest = 65535;
     constexpr std::int32_t kCountMax = std::numeric_limits<std::int32_t>::max();
     using SdyRing = Ring<65536>;
@@ -160,10 +153,7 @@ void runSdy(Module& m, EngineContext& /*c*/) {
 // smoother in 16.16 fixed point (st[0]); CtrDly 32767 closes half the distance per sample,
 // 0 freezes it.
 void runPan(Module& m, EngineContext& c) {
-    constexpr int kIn = 0, kCtr = 1, kDly = 2;
-    constexpr int kPan = 0, kCtrDly = 2;
-    constexpr int kSmoothed = 0, kPosition = 1;
-    constexpr int kOutLeft = 0, kOutRight = 1;
+    using namespace pan;
     auto& st = m.state;
 
     const std::int32_t target = saturate16(wrapAdd(in(m, kCtr), control(m, kPan)));

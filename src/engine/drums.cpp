@@ -8,11 +8,10 @@
 
 namespace ww {
 
-// Gate k sits on output 2k; the odd outputs have no connector and are never written.
 template <int Tracks>
 void runDrum(Module& m, EngineContext& /*c*/) {
+    using namespace drum;
     constexpr int tracks = Tracks;
-    constexpr int kSelect0 = 0, kSelectBits = 4, kOutputEnableLow = 4;
     constexpr std::int32_t kOn = 32767;
 
     // A pattern shorter than the module's tracks cannot come from the catalogue; reading
@@ -27,7 +26,7 @@ void runDrum(Module& m, EngineContext& /*c*/) {
 
 #pragma GCC unroll 8
     for (int t = 0; t < tracks; ++t)
-        m.outputs[static_cast<std::size_t>(2 * t)] = patternCell(m, t, step) != 0 ? level : 0;
+        m.outputs[static_cast<std::size_t>(gateOutput(t))] = patternCell(m, t, step) != 0 ? level : 0;
 }
 
 template void runDrum<4>(Module&, EngineContext&);

@@ -15,6 +15,16 @@ namespace ww {
 
 constexpr int kDrumSteps = 16;
 
+// The ports of DRM4 and DRM8 (drums.cpp): the step number on four select inputs, a low
+// "-OE" silencing every gate; track k's gate on output gateOutput(k) (the odd outputs have
+// no connector and are never written). No controls, no state words.
+namespace drum {
+inline constexpr int kSelect0 = 0, kSelectBits = 4, kOutputEnableLow = 4, kInputCount = 5;
+constexpr int gateOutput(int track) { return 2 * track; }
+constexpr int outputCount(int tracks) { return gateOutput(tracks - 1) + 1; }
+inline constexpr int kControlCount = 0;
+}  // namespace drum
+
 // Tracks of a drum module's pattern (4 for DRM4, 8 for DRM8), from its buffer's size.
 inline int drumTracks(const Module& m) { return static_cast<int>(m.buffer.size()) / kDrumSteps; }
 

@@ -1,4 +1,6 @@
 // Envelopes and modulators: ENV, S/H, GLI and TRIG. AHD has no algorithm; the walk skips it.
+#include "engine/envelopes.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -18,9 +20,7 @@ std::int32_t delaySamples(const EngineContext& c, std::int32_t v) {
 }  // namespace
 
 void runEnv(Module& m, EngineContext& c) {
-    constexpr int kMod = 0, kAIn = 1, kDIn = 2, kSIn = 3, kRIn = 4, kGate = 7;
-    constexpr int kA = 1, kD = 3, kS = 5, kAmount = 6, kR = 7;
-    constexpr int kOut = 0;
+    using namespace env;
     const std::int32_t e = adsrStep(
         m, c.tables, in(m, kGate), wrapAdd(in(m, kAIn), control(m, kA)), wrapAdd(in(m, kDIn), control(m, kD)),
         wrapAdd(in(m, kSIn), control(m, kS)), wrapAdd(in(m, kRIn), control(m, kR)));
@@ -30,9 +30,7 @@ void runEnv(Module& m, EngineContext& c) {
 }
 
 void runSampleHold(Module& m, EngineContext& /*c*/) {
-    constexpr int kIn = 0, kTrig = 2;
-    constexpr int kPrevTrig = 7;
-    constexpr int kOut = 0;
+    using namespace sampleHold;
     const std::int32_t trig = in(m, kTrig);
     // The trigger is often audio: the held value is chosen without a branch.
     m.outputs[kOut] = choose(risingEdge(trig, m.state[kPrevTrig]), in(m, kIn), m.outputs[kOut]);
@@ -40,10 +38,7 @@ void runSampleHold(Module& m, EngineContext& /*c*/) {
 }
 
 void runGlide(Module& m, EngineContext& c) {
-    constexpr int kIn = 0, kSpd = 1;
-    constexpr int kSpeed = 0;
-    constexpr int kValue = 0;  // the output in 16.16 fixed point
-    constexpr int kOut = 0;
+    using namespace glide;
     const std::int32_t k = c.tables.gainLookup(wrapAdd(in(m, kSpd), control(m, kSpeed)));
     const std::int32_t value = wrapAdd(m.state[kValue], wrapMul(wrapSub(in(m, kIn), m.outputs[kOut]), k));
     m.state[kValue] = value;
@@ -60,10 +55,7 @@ void runGlide(Module& m, EngineContext& c) {
 //
 // A new rising edge restarts both countdowns and ends a running pulse.
 void runTrig(Module& m, EngineContext& c) {
-    constexpr int kTOn = 0, kTOff = 1, kGate = 3;
-    constexpr int kOnDelay = 0, kOffDelay = 2;
-    constexpr int kGateCount = 0, kShotCount = 1, kLatch = 7;
-    constexpr int kGateOut = 0, kShot = 1;
+    using namespace trig;
     // All inputs are read before any output changes: one wired back to this module's own
     // output sees the previous frame's value, like every other same-slot connection.
     const std::int32_t gate = in(m, kGate);

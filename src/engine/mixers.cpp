@@ -10,6 +10,8 @@
 
 namespace ww {
 
+static_assert(strip::kSendCount == kNumAuxSends);
+
 namespace {
 
 // One input at an exponential level: a gain of 32767/16384 is just under 2. Each term is
@@ -33,10 +35,6 @@ void runMixer(Module& m, const EngineContext& c) {
 std::int32_t leftPan(std::int32_t pan) { return limit0To32767(wrapSub(32767, pan)); }
 std::int32_t rightPan(std::int32_t pan) { return limit0To32767(wrapAdd(pan, 32767)); }
 
-namespace strip {
-constexpr int kVolume = 0, kPan = 1, kFirstSend = 2;  // sends 2..9 feed auxSends entries 0..7
-}
-
 // Adds the panned channels of a strip into the frame.
 void addPanned(EngineContext& c, std::int32_t left, std::int32_t right, std::int32_t pan) {
     c.leftSum = wrapAdd(c.leftSum, scaleQ15(left, leftPan(pan)));
@@ -56,8 +54,7 @@ void addSends(const Module& m, EngineContext& c, std::int32_t signal) {
 // OUT and OUTS: the left and right pairs plus the four mid inputs, all halved. `surround`
 // goes to the left in phase and to the right in opposite phase.
 void addOut(const Module& m, EngineContext& c, std::int32_t surround) {
-    constexpr int kLeft1 = 0, kLeft2 = 1, kMid1 = 2, kMid2 = 3, kMid3 = 4, kMid4 = 5, kRight1 = 6,
-                  kRight2 = 7;
+    using namespace outs;
 
     const std::int32_t mid =
         wrapAdd(wrapAdd(in(m, kMid1), in(m, kMid2)), wrapAdd(in(m, kMid3), in(m, kMid4)));
@@ -76,9 +73,7 @@ void runMx4(Module& m, EngineContext& c) { runMixer<4>(m, c); }
 void runMx8(Module& m, EngineContext& c) { runMixer<8>(m, c); }
 
 void runMxo(Module& m, EngineContext& c) {
-    constexpr int kL1 = 0, kL2 = 1, kM1 = 2, kM2 = 3, kM3 = 4, kM4 = 5, kR1 = 6, kR2 = 7;
-    constexpr int kLevL1 = 0, kLevM1 = 1, kLevL2 = 2, kLevM2 = 3, kLevR1 = 4, kLevM3 = 5, kLevR2 = 6,
-                  kLevM4 = 7;
+    using namespace mxo;
 
     // The mid inputs reach both channels at full weight.
     const std::int32_t mid = wrapAdd(wrapAdd(levelTerm(m, c, kM1, kLevM1), levelTerm(m, c, kM2, kLevM2)),
@@ -95,12 +90,12 @@ void runMxo(Module& m, EngineContext& c) {
 void runOut(Module& m, EngineContext& c) { addOut(m, c, 0); }
 
 void runOuts(Module& m, EngineContext& c) {
-    constexpr int kSurround1 = 8, kSurround2 = 9;
+    using namespace outs;
     addOut(m, c, wrapAdd(in(m, kSurround1), in(m, kSurround2)));
 }
 
 void runConM2(Module& m, EngineContext& c) {
-    constexpr int kIn1 = 0, kIn2 = 1;
+    using namespace conm2;
 
     const std::int32_t signal = wrapAdd(in(m, kIn1), in(m, kIn2));
     const std::int32_t v = scaleQ15(control(m, strip::kVolume), signal);
@@ -110,7 +105,7 @@ void runConM2(Module& m, EngineContext& c) {
 }
 
 void runCons(Module& m, EngineContext& c) {
-    constexpr int kL1 = 0, kL2 = 1, kM1 = 2, kM2 = 3, kM3 = 4, kM4 = 5, kR1 = 6, kR2 = 7;
+    using namespace cons;
 
     const std::int32_t l = wrapAdd(in(m, kL1), in(m, kL2));
     const std::int32_t mid = wrapAdd(wrapAdd(in(m, kM1), in(m, kM2)), wrapAdd(in(m, kM3), in(m, kM4)));
@@ -125,14 +120,13 @@ void runCons(Module& m, EngineContext& c) {
 
 // Strips in lower slots reach this frame's output, strips in higher slots the next one.
 void runAux(Module& m, EngineContext& /*c*/) {
-    constexpr int kBus = 0;
-    constexpr int kOut = 0;
+    using namespace aux;
     m.outputs[kOut] = saturate16(m.state[kBus]);
     m.state[kBus] = 0;
 }
 
 void runRet(Module& m, EngineContext& c) {
-    constexpr int kLeft = 0, kRight = 1;
+    using namespace ret;
 
     const std::int32_t volume = control(m, strip::kVolume);
     addPanned(c, scaleQ15(in(m, kLeft), volume), scaleQ15(in(m, kRight), volume), control(m, strip::kPan));

@@ -116,10 +116,7 @@ void runOscNoise(Module& m, EngineContext& c) {
 }
 
 void runMos(Module& m, EngineContext& c) {
-    constexpr int kFm = 0, kLin = 1, kPw = 2;
-    constexpr int kFreq = 0;
-    constexpr int kPhase = 0;
-    constexpr int kTri = 0, kSaw = 1, kPulse = 2;
+    using namespace mos;
 
     const std::int32_t width = in(m, kPw);
     const std::int32_t old = m.state[kPhase];
@@ -135,10 +132,7 @@ void runMos(Module& m, EngineContext& c) {
 }
 
 void runRnd(Module& m, EngineContext& c) {
-    constexpr int kAm = 0;
-    constexpr int kColor = 0, kAmpl = 2;
-    constexpr int kFiltered = 0;
-    constexpr int kOut = 0;
+    using namespace rnd;
 
     const std::int32_t amplitude = wrapAdd(in(m, kAm), control(m, kAmpl));
     const std::int32_t k = limit0To32767(control(m, kColor));
@@ -151,10 +145,7 @@ void runRnd(Module& m, EngineContext& c) {
 }
 
 void runFrm(Module& m, EngineContext& c) {
-    constexpr int kFm = 0, kLin = 1, kFormant = 2, kAm = 3;
-    constexpr int kFreq = 0, kFormantCtl = 2, kAmpl = 4;
-    constexpr int kPhase = 0, kWave = 1, kAccum = 2;
-    constexpr int kOut = 0;
+    using namespace frm;
 
     // Lin is shifted by 13 here, one less than in OSC and MOS.
     const std::int32_t step = increment(c, wrapAdd(in(m, kFm), control(m, kFreq)), wrapShl(in(m, kLin), 13));
@@ -176,11 +167,7 @@ void runFrm(Module& m, EngineContext& c) {
 }
 
 void runSinBank(Module& m, EngineContext& c) {
-    constexpr int kFm1 = 0, kFm2 = 1, kLin = 2, kAmBase = 3;  // inputs 3..11: AM of harmonics 1..9
-    constexpr int kBase = 0, kFreq = 1;                       // controls 2..9: harmonics 2..9
-    constexpr int kPhase = 0;
-    constexpr int kOut = 0;
-    constexpr int kHarmonics = 9;
+    using namespace sinbank;
 
     const std::int32_t pitch = wrapAdd(wrapAdd(in(m, kFm1), in(m, kFm2)), control(m, kFreq));
     const std::int32_t phase = wrapAdd(m.state[kPhase], increment(c, pitch, wrapShl(in(m, kLin), 14)));

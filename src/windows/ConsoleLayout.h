@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/mixers.h"
+
 namespace ww {
 
 class ModuleTable;
@@ -17,10 +19,10 @@ inline constexpr int kRowTop = 8;      // row r's knob at y = 8 + 44r
 inline constexpr int kConsoleLineStep = 16;
 inline constexpr int kMaxAuxBuses = 8;
 
-// Controls of CONM2, CONS and RET.
-inline constexpr int kLevelControl = 0;
-inline constexpr int kPanControl = 1;
-inline constexpr int kFirstSendControl = 2;  // + bus - 1, buses 1..8
+// Controls of CONM2, CONS and RET (engine/mixers.h).
+inline constexpr int kLevelControl = strip::kVolume;
+inline constexpr int kPanControl = strip::kPan;
+inline constexpr int kFirstSendControl = strip::kFirstSend;  // + bus - 1, buses 1..8
 
 struct ConsoleStrip {
     int slot = 0;

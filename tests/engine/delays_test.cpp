@@ -1,6 +1,8 @@
 // Delay lines (FLA, DLY, SDY) and the panner PAN. Delays are measured with impulses and
 // against plain models that know only "which earlier sample comes out now", written here
 // from lags, not from ring indices.
+#include "engine/delays.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -63,9 +65,6 @@ std::int32_t limit16(std::int64_t v) { return v > 32767 ? 32767 : (v < -32768 ? 
 
 // ---- DLY ------------------------------------------------------------------------------
 
-constexpr int kDlyIn = 0, kDlyLen = 1, kDlyFdb = 2;
-constexpr int kDlyInpLev = 0, kDlyLength = 2, kDlyFdBack = 4;
-
 TEST(Dly, ImpulseComesOutLengthPlusOneSamplesLater) {
     struct Case {
         const char* name;
@@ -84,10 +83,10 @@ TEST(Dly, ImpulseComesOutLengthPlusOneSamplesLater) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Bench b(kTypeDly);
-        b.set(kDlyInpLev, kUnity);
-        b.set(kDlyLength, c.length);
-        b.drive(kDlyLen, c.lenInput);
-        const auto dly = b.impulse(kDlyIn, 1000, 1, c.delay + 3);
+        b.set(dly::kInpLev, kUnity);
+        b.set(dly::kLength, c.length);
+        b.drive(dly::kLen, c.lenInput);
+        const auto dly = b.impulse(dly::kIn, 1000, 1, c.delay + 3);
         EXPECT_EQ(nonZero(dly), (std::map<int, std::int32_t>{{c.delay, 1000}}));
         EXPECT_EQ(b.out(0), 0);  // frame delay + 2: nothing dry, nothing delayed
     }
@@ -95,9 +94,9 @@ TEST(Dly, ImpulseComesOutLengthPlusOneSamplesLater) {
 
 TEST(Dly, MixIsDelayedPlusDryAtFullLevel) {
     Bench b(kTypeDly);
-    b.set(kDlyInpLev, kUnity);
-    b.set(kDlyLength, 2);
-    const auto mix = b.impulse(kDlyIn, 1000, 0, 6);
+    b.set(dly::kInpLev, kUnity);
+    b.set(dly::kLength, 2);
+    const auto mix = b.impulse(dly::kIn, 1000, 0, 6);
     EXPECT_EQ(nonZero(mix), (std::map<int, std::int32_t>{{0, 1000}, {3, 1000}}));
 }
 
@@ -105,16 +104,16 @@ TEST(Dly, MixIsDelayedPlusDryAtFullLevel) {
 // turns of the ring.
 TEST(Dly, FollowsAChangingLengthAcrossWrapArounds) {
     Bench b(kTypeDly);
-    b.set(kDlyInpLev, kUnity);
-    b.set(kDlyLength, 0);
+    b.set(dly::kInpLev, kUnity);
+    b.set(dly::kLength, 0);
     std::mt19937 rng(7);
     std::uniform_int_distribution<std::int32_t> value(-20000, 20000), len(-100, 33000);
     std::vector<std::int32_t> x;
     for (int n = 0; n < 4 * 32768 + 500; ++n) {
         const std::int32_t in = value(rng), l = len(rng);
         x.push_back(in);
-        b.drive(kDlyIn, in);
-        b.drive(kDlyLen, l);
+        b.drive(dly::kIn, in);
+        b.drive(dly::kLen, l);
         b.r.step();
         const int lag = (l < 0 ? 0 : (l > 32767 ? 32767 : l)) + 1;
         const std::int32_t want = n - lag >= 0 ? x[static_cast<std::size_t>(n - lag)] : 0;
@@ -140,11 +139,11 @@ TEST(Dly, FeedbackEchoes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Bench b(kTypeDly);
-        b.set(kDlyInpLev, kUnity);
-        b.set(kDlyLength, 0);
-        b.set(kDlyFdBack, c.control);
-        b.drive(kDlyFdb, c.input);
-        EXPECT_EQ(b.impulse(kDlyIn, 1001, 1, 8), c.dly);
+        b.set(dly::kInpLev, kUnity);
+        b.set(dly::kLength, 0);
+        b.set(dly::kFdBack, c.control);
+        b.drive(dly::kFdb, c.input);
+        EXPECT_EQ(b.impulse(dly::kIn, 1001, 1, 8), c.dly);
     }
 }
 
@@ -166,9 +165,9 @@ TEST(Dly, StoresTheScaledInputLimitedTo16Bits) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Bench b(kTypeDly);
-        b.set(kDlyInpLev, c.level);
-        b.set(kDlyLength, 0);
-        const auto mix = b.impulse(kDlyIn, c.in, 0, 2);
+        b.set(dly::kInpLev, c.level);
+        b.set(dly::kLength, 0);
+        const auto mix = b.impulse(dly::kIn, c.in, 0, 2);
         EXPECT_EQ(mix[0], c.dry);
         EXPECT_EQ(b.out(1), c.stored);
         EXPECT_EQ(mix[1], c.stored);
@@ -176,9 +175,6 @@ TEST(Dly, StoresTheScaledInputLimitedTo16Bits) {
 }
 
 // ---- FLA ------------------------------------------------------------------------------
-
-constexpr int kFlaIn = 0, kFlaPos = 1, kFlaFdb = 2, kFlaMix = 3;
-constexpr int kFlaInpLev = 0, kFlaFdBack = 2, kFlaMixLevel = 4;
 
 // The tap lies (32768 + 16 - p) / 16 samples behind the input: between two samples it
 // weighs them by sixteenths.
@@ -202,12 +198,12 @@ TEST(Fla, TapPositionInSixteenthsOfASample) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Bench b(kTypeFla);
-        b.set(kFlaInpLev, kUnity);
-        b.set(kFlaMixLevel, 0);
-        b.drive(kFlaPos, c.pos);
+        b.set(fla::kInpLev, kUnity);
+        b.set(fla::kMixLevel, 0);
+        b.drive(fla::kPos, c.pos);
         std::vector<std::int32_t> dly, mix;
         for (int n = 0; n < 4200; ++n) {
-            b.drive(kFlaIn, n == 0 ? 1600 : 0);
+            b.drive(fla::kIn, n == 0 ? 1600 : 0);
             b.r.step();
             dly.push_back(b.out(1));
             mix.push_back(b.out(0));
@@ -222,9 +218,9 @@ TEST(Fla, TapPositionInSixteenthsOfASample) {
 // lags 4097 and 4098 of the lowest positions fold back onto 1 and 2.
 TEST(Fla, MatchesALagModelWithMovingTapFeedbackAndMix) {
     Bench b(kTypeFla);
-    b.set(kFlaInpLev, 20000);
-    b.set(kFlaFdBack, 12000);
-    b.set(kFlaMixLevel, 20000);
+    b.set(fla::kInpLev, 20000);
+    b.set(fla::kFdBack, 12000);
+    b.set(fla::kMixLevel, 20000);
     std::mt19937 rng(11);
     std::uniform_int_distribution<std::int32_t> value(-32768, 32767), pos(-33000, 33000), fdb(-30000, 20000),
         mixIn(-60000, 20000);
@@ -236,10 +232,10 @@ TEST(Fla, MatchesALagModelWithMovingTapFeedbackAndMix) {
     };
     for (int n = 0; n < 3 * 4096 + 300; ++n) {
         const std::int32_t in = value(rng), p = pos(rng), f = fdb(rng), mi = mixIn(rng);
-        b.drive(kFlaIn, in);
-        b.drive(kFlaPos, p);
-        b.drive(kFlaFdb, f);
-        b.drive(kFlaMix, mi);
+        b.drive(fla::kIn, in);
+        b.drive(fla::kPos, p);
+        b.drive(fla::kFdb, f);
+        b.drive(fla::kMix, mi);
         b.r.step();
 
         const std::int64_t x = (std::int64_t{in} * 20000) >> 14;
@@ -256,20 +252,17 @@ TEST(Fla, MatchesALagModelWithMovingTapFeedbackAndMix) {
 
 // ---- SDY ------------------------------------------------------------------------------
 
-constexpr int kSdyIn = 0, kSdyClk = 1, kSdyFdb = 2;
-constexpr int kSdyInpLev = 0, kSdyFdBack = 2;
-
 // Feeds an impulse once the clock has set the length and returns the frames, counted from
 // the impulse, at which "dly" is not 0. The clock is high for `width` samples from frame 0
 // and every `period` samples after (period 0: no clock).
 std::map<int, std::int32_t> sdyEcho(int period, int width, int afterFrame) {
     Bench b(kTypeSdy);
-    b.set(kSdyInpLev, kUnity);
+    b.set(sdy::kInpLev, kUnity);
     std::vector<std::int32_t> dly;
     for (int n = 0; n < afterFrame + 66000; ++n) {
         const bool high = period > 0 && n % period < width;
-        b.drive(kSdyClk, high ? 32767 : -5);
-        b.drive(kSdyIn, n == afterFrame ? 1000 : 0);
+        b.drive(sdy::kClk, high ? 32767 : -5);
+        b.drive(sdy::kIn, n == afterFrame ? 1000 : 0);
         b.r.step();
         if (n >= afterFrame) dly.push_back(b.out(1));
     }
@@ -302,18 +295,18 @@ TEST(Sdy, DelayIsTheClockPeriod) {
 // 501; a clock that then stays high gives no further edge.
 TEST(Sdy, FirstEdgeAfterResetCountsFromTheReset) {
     Bench b(kTypeSdy);
-    b.set(kSdyInpLev, kUnity);
+    b.set(sdy::kInpLev, kUnity);
     for (int n = 0; n < 1000; ++n) {
-        b.drive(kSdyClk, n % 37 == 0 ? 1 : 0);
-        b.drive(kSdyIn, 3000);
+        b.drive(sdy::kClk, n % 37 == 0 ? 1 : 0);
+        b.drive(sdy::kIn, 3000);
         b.r.step();
     }
     b.r.table().resetModules();
-    b.drive(kSdyIn, 0);
+    b.drive(sdy::kIn, 0);
     std::vector<std::int32_t> dly;
     for (int n = 0; n < 1200; ++n) {
-        b.drive(kSdyClk, n >= 500 ? 1 : 0);
-        b.drive(kSdyIn, n == 600 ? 1000 : 0);
+        b.drive(sdy::kClk, n >= 500 ? 1 : 0);
+        b.drive(sdy::kIn, n == 600 ? 1000 : 0);
         b.r.step();
         dly.push_back(b.out(1));
     }
@@ -324,37 +317,34 @@ TEST(Sdy, FirstEdgeAfterResetCountsFromTheReset) {
 // longest delay, 65536 samples.
 TEST(Sdy, CountStopsAtItsTopAndHalvesIntoTheRing) {
     Bench b(kTypeSdy);
-    b.set(kSdyInpLev, kUnity);
+    b.set(sdy::kInpLev, kUnity);
     b.module().state[3] = kMax - 1;
     b.r.step();
     b.r.step();
     EXPECT_EQ(b.module().state[3], kMax);
-    b.drive(kSdyClk, 1);
+    b.drive(sdy::kClk, 1);
     b.r.step();
-    b.drive(kSdyClk, 0);
-    const auto dly = b.impulse(kSdyIn, 1000, 1, 65538);
+    b.drive(sdy::kClk, 0);
+    const auto dly = b.impulse(sdy::kIn, 1000, 1, 65538);
     EXPECT_EQ(nonZero(dly), (std::map<int, std::int32_t>{{65536, 1000}}));
 }
 
 // The written sample is feedback plus input, limited; the mix is not limited.
 TEST(Sdy, FeedbackAndLimits) {
     Bench b(kTypeSdy);
-    b.set(kSdyInpLev, kUnity);
-    b.set(kSdyFdBack, 16384);
-    EXPECT_EQ(b.impulse(kSdyIn, 1001, 1, 6), (std::vector<std::int32_t>{0, 1001, 0, 500, 0, 250}));
+    b.set(sdy::kInpLev, kUnity);
+    b.set(sdy::kFdBack, 16384);
+    EXPECT_EQ(b.impulse(sdy::kIn, 1001, 1, 6), (std::vector<std::int32_t>{0, 1001, 0, 500, 0, 250}));
 
     Bench loud(kTypeSdy);
-    loud.set(kSdyInpLev, 32767);
-    loud.drive(kSdyFdb, 32767);
+    loud.set(sdy::kInpLev, 32767);
+    loud.drive(sdy::kFdb, 32767);
     // 65532 stored as 32767; fed back at 32767 it returns as 32766 two samples later.
-    const auto mix = loud.impulse(kSdyIn, 32767, 0, 4);
+    const auto mix = loud.impulse(sdy::kIn, 32767, 0, 4);
     EXPECT_EQ(mix, (std::vector<std::int32_t>{65532, 32767, 0, 32766}));
 }
 
 // ---- PAN ------------------------------------------------------------------------------
-
-constexpr int kPanIn = 0, kPanCtr = 1, kPanDly = 2;
-constexpr int kPanPan = 0, kPanCtrDly = 2;
 
 TEST(Pan, LinearLawAtCentreAndEdges) {
     struct Case {
@@ -377,9 +367,9 @@ TEST(Pan, LinearLawAtCentreAndEdges) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Bench b(kTypePan);
-        b.set(kPanPan, c.pan);
-        b.drive(kPanCtr, c.ctr);
-        b.drive(kPanIn, c.in);
+        b.set(pan::kPan, c.pan);
+        b.drive(pan::kCtr, c.ctr);
+        b.drive(pan::kIn, c.in);
         b.r.run(40);  // CtrDly 32767 halves the distance per sample: settled after 20
         EXPECT_EQ(b.out(0), c.left);
         EXPECT_EQ(b.out(1), c.right);
@@ -404,10 +394,10 @@ TEST(Pan, FollowSpeed) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Bench b(kTypePan);
-        b.set(kPanPan, c.pan);
-        b.set(kPanCtrDly, c.ctrDly);
-        b.drive(kPanDly, c.dly);
-        b.drive(kPanIn, 10000);
+        b.set(pan::kPan, c.pan);
+        b.set(pan::kCtrDly, c.ctrDly);
+        b.drive(pan::kDly, c.dly);
+        b.drive(pan::kIn, 10000);
         std::vector<std::int32_t> position;
         for (int n = 0; n < 3; ++n) {
             b.r.step();
@@ -426,9 +416,9 @@ TEST(Pan, FollowSpeed) {
 // and each frame loses one step to the rounding of the scale.
 TEST(Pan, InputFromItsOwnLeftOutputReadsThePreviousFrame) {
     Bench b(kTypePan);
-    b.r.connect(b.fx, kPanIn, b.src, kPanIn);  // disconnect from the source
-    b.r.connect(b.fx, kPanIn, b.fx, 0);
-    b.set(kPanPan, 0);
+    b.r.connect(b.fx, pan::kIn, b.src, pan::kIn);  // disconnect from the source
+    b.r.connect(b.fx, pan::kIn, b.fx, 0);
+    b.set(pan::kPan, 0);
     b.module().outputs[0] = 10000;
     b.r.step();
     EXPECT_EQ(b.out(0), 9999);

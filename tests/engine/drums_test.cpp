@@ -17,8 +17,6 @@ namespace {
 
 using test::Rig;
 
-constexpr int kOutputEnableLow = 4;
-
 // A drum module whose five inputs come from a hand-driven source in a lower slot.
 struct Drum {
     Rig r;
@@ -111,7 +109,7 @@ TEST(Drum, OutputEnableIsActiveLow) {
         Rig r;
         const int src = r.source();
         const int drm = r.add(kTypeDrm4);
-        if (c.connected) r.connect(drm, kOutputEnableLow, src, 0);
+        if (c.connected) r.connect(drm, drum::kOutputEnableLow, src, 0);
         r.drive(src, 0, c.oe);
         for (int t = 0; t < 4; ++t) setPatternCell(r[drm], t, 0, 1);
         r.step();  // select inputs unconnected: step 1

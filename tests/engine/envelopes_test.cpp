@@ -1,5 +1,7 @@
 // Envelopes and modulators: the envelope's stages and their transitions, S/H, GLI and TRIG
 // traced by hand, and a frame-by-frame comparison with plain models.
+#include "engine/envelopes.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,21 +23,13 @@ using test::ModelState;
 using test::mul32;
 using test::w32;
 
-enum Type : int {
-    kEnv = kTypeEnv,
-    kAhd = kTypeAhd,
-    kSampleHold = kTypeSampleHold,
-    kGlide = kTypeGlide,
-    kTrig = kTypeTrig
-};
-enum EnvSlot : int { kMod = 0, kGate = 7, kA = 1, kD = 3, kS = 5, kAmount = 6, kR = 7 };
 constexpr std::int32_t kStep = 268427264;  // pitchTable[32767]: the attack step at A = 0
 
 // ENV with A = D = R = 0 (fastest), the given sustain and Amount 32767.
 struct FastEnv : DrivenModule {
-    explicit FastEnv(std::int32_t sustain) : DrivenModule(kEnv, 8) {
-        ctl(kS, sustain);
-        ctl(kAmount, 32767);
+    explicit FastEnv(std::int32_t sustain) : DrivenModule(kTypeEnv, env::kInputCount) {
+        ctl(env::kS, sustain);
+        ctl(env::kAmount, 32767);
     }
 };
 
@@ -43,7 +37,7 @@ std::int32_t level(DrivenModule& d) { return d.st(0); }
 
 TEST(Envelope, AttackRisesLinearlyAndStopsAtTheTop) {
     FastEnv d(16384);
-    d.in(kGate, 1);
+    d.in(env::kGate, 1);
     for (std::int32_t k = 1; k <= 8; ++k) {
         d.step();
         EXPECT_EQ(level(d), k * kStep) << "frame " << k;
@@ -59,7 +53,7 @@ TEST(Envelope, AttackRisesLinearlyAndStopsAtTheTop) {
 
 TEST(Envelope, DecaysToTheSustainLevelAndReleasesToZero) {
     FastEnv d(16384);
-    d.in(kGate, 32767);
+    d.in(env::kGate, 32767);
     for (int k = 0; k < 9; ++k) d.step();
     // Decay: 2^31 - 1 - ((32767 - 16384) * 32767 >> 4).
     d.step();
@@ -72,7 +66,7 @@ TEST(Envelope, DecaysToTheSustainLevelAndReleasesToZero) {
     d.step();
     EXPECT_EQ(level(d), sustained);
     // Release: the distance to 0 shrinks by 32767 / 2^20 per frame; the marker clears.
-    d.in(kGate, 0);
+    d.in(env::kGate, 0);
     d.step();
     EXPECT_EQ(level(d), sustained - ((16384 * 32767) >> 4));
     EXPECT_EQ(d.st(1), 0);
@@ -83,20 +77,20 @@ TEST(Envelope, DecaysToTheSustainLevelAndReleasesToZero) {
 
 TEST(Envelope, GateEdgesSwitchStageFromThePresentLevel) {
     FastEnv d(0);
-    d.in(kGate, 1);
+    d.in(env::kGate, 1);
     for (int k = 0; k < 3; ++k) d.step();
     ASSERT_EQ(level(d), 3 * kStep);
     // Low during the attack: release from 805281792 (e = 12287) at once.
-    d.in(kGate, -1);
+    d.in(env::kGate, -1);
     d.step();
     EXPECT_EQ(level(d), 805281792 - ((12287 * 32767) >> 4));
     // High again during the release: the attack resumes from there, not from 0.
     const std::int32_t released = level(d);
-    d.in(kGate, 5);
+    d.in(env::kGate, 5);
     d.step();
     EXPECT_EQ(level(d), released + kStep);
     // Once at the top the marker equals the largest gate, so even that gate decays.
-    d.in(kGate, kIntMax);
+    d.in(env::kGate, kIntMax);
     while (d.st(1) == 0) d.step();
     d.step();
     EXPECT_LT(level(d), kIntMax);
@@ -114,7 +108,7 @@ TEST(Envelope, GateIsHighAboveZero) {
         SCOPED_TRACE(c.gate);
         FastEnv d(0);
         d.m().state[0] = start;
-        d.in(kGate, c.gate);
+        d.in(env::kGate, c.gate);
         d.step();
         EXPECT_EQ(level(d), c.level);
     }
@@ -123,30 +117,30 @@ TEST(Envelope, GateIsHighAboveZero) {
 TEST(Envelope, SlowestTimesHoldTheLevel) {
     // A at 32767: the level never rises.
     FastEnv a(16384);
-    a.ctl(kA, 32767);
-    a.in(kGate, 1);
+    a.ctl(env::kA, 32767);
+    a.in(env::kGate, 1);
     for (int k = 0; k < 100; ++k) a.step();
     EXPECT_EQ(level(a), 0);
     // D at 32767: the level stays at the top while the gate is high.
     FastEnv d(0);
-    d.ctl(kD, 40000);
-    d.in(kGate, 1);
+    d.ctl(env::kD, 40000);
+    d.in(env::kGate, 1);
     for (int k = 0; k < 1000; ++k) d.step();
     EXPECT_EQ(level(d), kIntMax);
     // R at 32767: it holds after the gate goes low.
-    d.ctl(kR, 32767);
-    d.in(kGate, 0);
+    d.ctl(env::kR, 32767);
+    d.in(env::kGate, 0);
     for (int k = 0; k < 1000; ++k) d.step();
     EXPECT_EQ(level(d), kIntMax);
 }
 
 TEST(Envelope, RaisedSustainIsApproachedFromBelowAtTheDecayRate) {
     FastEnv d(8000);
-    d.in(kGate, 1);
+    d.in(env::kGate, 1);
     for (int k = 0; k < 3000; ++k) d.step();
     ASSERT_EQ(level(d) >> 16, 8000);
     const std::int32_t before = level(d);
-    d.ctl(kS, 20000);
+    d.ctl(env::kS, 20000);
     d.step();
     EXPECT_EQ(level(d), before + ((12000 * 32767) >> 4));
     for (int k = 0; k < 3000; ++k) d.step();
@@ -176,9 +170,9 @@ TEST(Envelope, AmountScalesAndInverts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FastEnv d(32767);
-        d.ctl(kAmount, c.amount);
-        d.in(kMod, c.mod);
-        d.in(kGate, 1);
+        d.ctl(env::kAmount, c.amount);
+        d.in(env::kMod, c.mod);
+        d.in(env::kGate, 1);
         for (int k = 0; k < 12; ++k) d.step();
         EXPECT_EQ(d.out(0), c.out);
     }
@@ -190,24 +184,24 @@ TEST(Envelope, GateUnconnectedOutputsZeroAndResetRestartsFromZero) {
     EXPECT_EQ(idle.out(0), 0);
 
     FastEnv d(32767);
-    d.in(kGate, 1);
+    d.in(env::kGate, 1);
     for (int k = 0; k < 20; ++k) d.step();
     d.rig.table().resetModules();  // clears the source's outputs too
     EXPECT_EQ(d.out(0), 0);
-    d.in(kGate, 1);
+    d.in(env::kGate, 1);
     d.step();
     EXPECT_EQ(level(d), kStep);
 }
 
 TEST(Ahd, OutputsZeroWhateverIsConnected) {
-    DrivenModule d(kAhd, 8);
+    DrivenModule d(kTypeAhd, ahd::kInputCount);
     for (int k = 0; k < 8; ++k) d.in(k, 20000);
     for (int k = 0; k < 10; ++k) d.step();
     EXPECT_EQ(d.out(0), 0);
 }
 
 TEST(SampleHold, SamplesOnRisingEdgesOnly) {
-    DrivenModule d(kSampleHold, 3);
+    DrivenModule d(kTypeSampleHold, sampleHold::kInputCount);
     // A trigger already high on the first frame is an edge; one that stays high takes one
     // sample; the output holds while "In" changes.
     const std::int32_t trig[] = {7, 7, 0, 5, 5, -3, 1, 1, 0, 1};
@@ -222,7 +216,7 @@ TEST(SampleHold, SamplesOnRisingEdgesOnly) {
 }
 
 TEST(Glide, MovesTowardTheInput) {
-    DrivenModule d(kGlide, 2);
+    DrivenModule d(kTypeGlide, glide::kInputCount);
     d.in(0, 32767);
     // Speed 0 with nothing at "Spd": the output stays where it is.
     for (int k = 0; k < 10; ++k) d.step();
@@ -272,7 +266,7 @@ TEST(Trig, DelayedGateAndOneShot) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DrivenModule d(kTrig, 4);
+        DrivenModule d(kTypeTrig, trig::kInputCount);
         const EngineTables& t = d.rig.synth.tables();
         d.ctl(0, 0);
         if (c.fromInputs) {
@@ -296,7 +290,7 @@ TEST(Trig, DelayedGateAndOneShot) {
 
 TEST(Trig, LongestDelayAndWrappingDelaySum) {
     // Knob at 2^31 - 1: pitchTable[32767] >> 5 = 8388352 samples, counted down per frame.
-    DrivenModule d(kTrig, 4);
+    DrivenModule d(kTypeTrig, trig::kInputCount);
     d.ctl(0, kIntMax);
     d.in(3, 1);
     for (int k = 0; k < 100; ++k) d.step();
@@ -304,7 +298,7 @@ TEST(Trig, LongestDelayAndWrappingDelaySum) {
     EXPECT_EQ(d.st(1), 8388352 + 1 - 100);
     EXPECT_EQ(d.out(0), 0);
     // Input 2^31 - 1 plus knob 1 wraps negative: no delay at all.
-    DrivenModule w(kTrig, 4);
+    DrivenModule w(kTypeTrig, trig::kInputCount);
     w.in(0, kIntMax);
     w.ctl(0, 1);
     w.in(3, 1);
@@ -317,7 +311,7 @@ TEST(Trig, InputFromItsOwnOutputReadsThePreviousFrame) {
     // "T-off" wired to its own one-shot: when the pulse starts, the input still reads the
     // 0 of the previous frame, so T-off is n(-30000) = 0 and the pulse lasts one frame
     // (reading the new 32767 would give n(2767) + 1 = 360 frames).
-    DrivenModule d(kTrig, 4);
+    DrivenModule d(kTypeTrig, trig::kInputCount);
     d.rig.connect(d.slot, 1, d.src, 1);  // disconnect from the source
     d.rig.connect(d.slot, 1, d.slot, 1);
     d.ctl(2, -30000);
@@ -376,10 +370,10 @@ TEST(Envelopes, MatchPlainModelsUnderFullRangeInputs) {
         test::ModelStep model;
     };
     const Case cases[] = {
-        {"ENV", kEnv, 8, 1, modelEnv},
-        {"S/H", kSampleHold, 3, 1, modelSampleHold},
-        {"GLI", kGlide, 2, 1, modelGlide},
-        {"TRIG", kTrig, 4, 2, modelTrig},
+        {"ENV", kTypeEnv, 8, 1, modelEnv},
+        {"S/H", kTypeSampleHold, 3, 1, modelSampleHold},
+        {"GLI", kTypeGlide, 2, 1, modelGlide},
+        {"TRIG", kTypeTrig, 4, 2, modelTrig},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,7 @@
 // Filters and amplifiers: hand-worked first samples of every type, the clamps, and a
 // frame-by-frame comparison with plain models under full-range and overflowing inputs.
+#include "engine/filters.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -22,14 +24,6 @@ using test::ModelState;
 using test::mul32;
 using test::w32;
 
-enum Type : int {
-    kObVcf = kTypeObVcf,
-    kMmf = kTypeMmf,
-    kVca = kTypeVca,
-    kXyz = kTypeXyz,
-    kEcf = kTypeEcf,
-    kEca = kTypeEca
-};
 constexpr std::int32_t kAttack0 = 268427264;  // pitchTable[32767]: the attack step at A = 0
 
 using Settings = std::vector<std::pair<int, std::int32_t>>;  // (slot, value)
@@ -41,9 +35,9 @@ void apply(DrivenModule& d, const Settings& inputs, const Settings& controls) {
 
 TEST(Filters, UnconnectedFiltersStaySilent) {
     const std::pair<int, Settings> cases[] = {
-        {kObVcf, {{0, 21000}, {1, 21000}}},
-        {kMmf, {{0, -5000}, {2, 21000}, {3, 32767}}},  // negative cutoff: coefficient 20
-        {kXyz, {{0, 21000}, {2, 21000}, {3, -40000}, {4, 21000}}},
+        {kTypeObVcf, {{0, 21000}, {1, 21000}}},
+        {kTypeMmf, {{0, -5000}, {2, 21000}, {3, 32767}}},  // negative cutoff: coefficient 20
+        {kTypeXyz, {{0, 21000}, {2, 21000}, {3, -40000}, {4, 21000}}},
     };
     for (const auto& [type, controls] : cases) {
         SCOPED_TRACE(type);
@@ -85,7 +79,7 @@ TEST(Filters, ObVcfHandWorkedFrames) {
     };
     for (const ObCase& c : cases) {
         SCOPED_TRACE(c.name);
-        DrivenModule d(kObVcf, 7);
+        DrivenModule d(kTypeObVcf, obvcf::kInputCount);
         apply(d, c.inputs, c.controls);
         for (std::size_t frame = 0; frame < c.hpBpLp.size(); ++frame) {
             d.step();
@@ -114,7 +108,7 @@ TEST(Filters, MmfHandWorkedFrame) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DrivenModule d(kMmf, 7);
+        DrivenModule d(kTypeMmf, mmf::kInputCount);
         apply(d, c.inputs, c.controls);
         d.step();
         EXPECT_EQ((std::array{d.st(0), d.out(0), d.out(1), d.out(2), d.out(3), d.out(4)}), c.stage1AndOutputs);
@@ -125,13 +119,13 @@ TEST(Filters, MmfNegativeFeedbackActsAsZero) {
     std::vector<std::int32_t> traces[3];
     const std::int32_t feedback[3] = {0, -1, kIntMin};
     for (int i = 0; i < 3; ++i) {
-        DrivenModule d(kMmf, 7);
+        DrivenModule d(kTypeMmf, mmf::kInputCount);
         apply(d, {{0, 20000}, {1, -3000}}, {{0, 9000}, {2, 15000}, {3, feedback[i]}});
         traces[i] = d.trace(0, 200);
     }
     EXPECT_EQ(traces[1], traces[0]);
     EXPECT_EQ(traces[2], traces[0]);
-    DrivenModule fed(kMmf, 7);
+    DrivenModule fed(kTypeMmf, mmf::kInputCount);
     apply(fed, {{0, 20000}, {1, -3000}}, {{0, 9000}, {2, 15000}, {3, 16384}});
     EXPECT_NE(fed.trace(0, 200), traces[0]);
 }
@@ -153,7 +147,7 @@ TEST(Filters, XyzHandWorkedFrame) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DrivenModule d(kXyz, 7);
+        DrivenModule d(kTypeXyz, xyz::kInputCount);
         apply(d, c.inputs, c.controls);
         d.step();
         EXPECT_EQ((std::array{d.st(0), d.st(1), d.st(2), d.st(3), d.out(0), d.out(1), d.out(2), d.out(3), d.out(4),
@@ -187,7 +181,7 @@ TEST(Filters, VcaGain) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DrivenModule d(kVca, 3);
+        DrivenModule d(kTypeVca, vca::kInputCount);
         apply(d, c.inputs, {{0, c.gain}});
         d.step();
         EXPECT_EQ(d.out(0), c.out);
@@ -197,7 +191,7 @@ TEST(Filters, VcaGain) {
 TEST(Filters, EcfWithoutGateIsTheObFilterBehindAMixer) {
     // Gate unconnected: the envelope stays 0, so EnvMod and "Mod" change nothing and the
     // cutoff is Cutoff plus the Frq inputs; Lev 1 at 8192 passes In1 unchanged.
-    DrivenModule d(kEcf, 7);
+    DrivenModule d(kTypeEcf, ecf::kGate);
     apply(d, {{0, 10000}, {3, 9000}, {4, 6000}, {5, 384}}, {{0, 8192}, {6, 32767}, {8, 10000}, {9, 0}});
     const std::array<std::int32_t, 3> expected[] = {{10000, 5000, 2500}, {0, 2500, 2500}, {0, 1250, 1875}};
     for (const auto& e : expected) {
@@ -224,7 +218,7 @@ TEST(Filters, EcfMixer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DrivenModule d(kEcf, 7);
+        DrivenModule d(kTypeEcf, ecf::kGate);
         apply(d, c.inputs, c.controls);
         d.step();
         EXPECT_EQ(d.out(2), c.hp);
@@ -236,7 +230,7 @@ TEST(Filters, EcfEnvelopeOpensTheCutoffInTheSameFrame) {
     // Gate high, A = 0: after one frame e = 268427264 >> 16 = 4095, so f = 4095 * 32767 >> 15
     // = 4094 from EnvMod (here from the "Mod" input), BP = 10000 * 4094 >> 15 = 1249 and
     // LP = 1249 * 4094 >> 15 = 156.
-    DrivenModule d(kEcf, 8);
+    DrivenModule d(kTypeEcf, ecf::kInputCount);
     apply(d, {{0, 10000}, {3, 32767}, {7, 1}}, {{0, 8192}, {5, 32767}});
     d.step();
     EXPECT_EQ(d.st(0), kAttack0);
@@ -271,7 +265,7 @@ TEST(Filters, EcaEnvelopeScalesTheMixer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DrivenModule d(kEca, 8);
+        DrivenModule d(kTypeEca, eca::kInputCount);
         apply(d, c.inputs, c.controls);
         for (int frame = 0; frame < 9; ++frame) d.step();
         EXPECT_EQ(d.out(0), c.out);
@@ -281,7 +275,7 @@ TEST(Filters, EcaEnvelopeScalesTheMixer) {
 TEST(Filters, EcaDecayAndReleaseInputsAddToTheirControls) {
     // The top is reached on frame 9; on frame 10, with D = 32767 + (-32767) = 0, the first
     // decay step toward S = 0 takes (32767 * 32767) >> 4 = 67104768 off the level.
-    DrivenModule d(kEca, 8);
+    DrivenModule d(kTypeEca, eca::kInputCount);
     apply(d, {{5, -32767}, {7, 1}}, {{1, 0}, {3, 32767}, {5, 0}, {7, 32767}});
     for (int frame = 0; frame < 10; ++frame) d.step();
     EXPECT_EQ(d.st(0), kIntMax - 67104768);
@@ -380,8 +374,9 @@ TEST(Filters, MatchPlainModelsUnderFullRangeInputs) {
         test::ModelStep model;
     };
     const Case cases[] = {
-        {"OBVCF", kObVcf, 7, 3, modelObVcf}, {"MMF", kMmf, 7, 5, modelMmf}, {"XYZ", kXyz, 7, 6, modelXyz},
-        {"VCA", kVca, 3, 1, modelVca},       {"ECF", kEcf, 8, 3, modelEcf}, {"ECA", kEca, 8, 1, modelEca},
+        {"OBVCF", kTypeObVcf, 7, 3, modelObVcf}, {"MMF", kTypeMmf, 7, 5, modelMmf},
+        {"XYZ", kTypeXyz, 7, 6, modelXyz},       {"VCA", kTypeVca, 3, 1, modelVca},
+        {"ECF", kTypeEcf, 8, 3, modelEcf},       {"ECA", kTypeEca, 8, 1, modelEca},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

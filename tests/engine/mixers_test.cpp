@@ -1,5 +1,7 @@
 // Mixers, outputs, console strips and aux buses. gainTable rows used: [1] = 1,
 // [22000] = 1075, [28000] = 7219, [32767] = 32767.
+#include "engine/mixers.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -19,8 +21,6 @@ using test::StereoFrame;
 
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
-
-constexpr int kVolume = 0, kPan = 1, kSend1 = 2;
 
 int addBare(Rig& r, int type) {
     const int slot = r.add(type);
@@ -232,8 +232,8 @@ TEST(ConsoleStrip, VolumeAndPan) {
         Rig r;
         const int strip = addBare(r, c.type);
         driveInputs(r, strip, c.in);
-        r.set(strip, kVolume, c.volume);
-        r.set(strip, kPan, c.pan);
+        r.set(strip, strip::kVolume, c.volume);
+        r.set(strip, strip::kPan, c.pan);
         auto* run = c.type == kTypeConM2 ? runConM2 : c.type == kTypeCons ? runCons : runRet;
         EXPECT_EQ(contribution(r, strip, run), c.sums);
     }
@@ -250,8 +250,8 @@ TEST(AuxBus, StripSendsBeforeVolumeIntoAnAuxThatFeedsAReturn) {
     r.connect(strip, 0, src);
     r.connect(ret, 0, aux);
     r.drive(src, 0, 16384);
-    r.set(strip, kSend1, 32767);
-    r.set(ret, kVolume, 32767);
+    r.set(strip, strip::kFirstSend, 32767);
+    r.set(ret, strip::kVolume, 32767);
     EXPECT_EQ(r.step(), (StereoFrame{16381, 0}));
     EXPECT_EQ(r[aux].outputs[0], 16383);
     EXPECT_EQ(r[aux].state[0], 0);  // emptied every frame
@@ -267,7 +267,7 @@ TEST(AuxBus, StripsAboveTheAuxReachItOneFrameLate) {
     const int strip = addBare(r, kTypeConM2);
     r.connect(strip, 0, src);
     r.drive(src, 0, 16384);
-    r.set(strip, kSend1, 32767);
+    r.set(strip, strip::kFirstSend, 32767);
     EXPECT_EQ(r.trace(aux, 0, 3), (std::vector<std::int32_t>{0, 16383, 16383}));
 }
 
@@ -279,9 +279,9 @@ TEST(AuxBus, EachSendFeedsItsOwnEntry) {
     const int a2 = r.add(kTypeAux);
     const int strip = addBare(r, kTypeCons);
     driveInputs(r, strip, {3000, 0, 0, 1000, 0, 0, 0, 5000});
-    r.set(strip, kSend1 + 0, 16384);  // 4500
-    r.set(strip, kSend1 + 1, 0);
-    r.set(strip, kSend1 + 2, -32768);  // -9000
+    r.set(strip, strip::kFirstSend + 0, 16384);  // 4500
+    r.set(strip, strip::kFirstSend + 1, 0);
+    r.set(strip, strip::kFirstSend + 2, -32768);  // -9000
     r.run(2);
     EXPECT_EQ(r[a0].outputs[0], 4500);
     EXPECT_EQ(r[a1].outputs[0], 0);
@@ -295,7 +295,7 @@ TEST(AuxBus, OutputSaturatesAndANinthAuxStaysSilent) {
     for (int i = 0; i < 2; ++i) {
         const int s = addBare(r, kTypeConM2);
         r.connect(s, 0, src);
-        for (int k = 0; k < kNumAuxSends; ++k) r.set(s, kSend1 + k, 32767);
+        for (int k = 0; k < kNumAuxSends; ++k) r.set(s, strip::kFirstSend + k, 32767);
         strips.push_back(s);
     }
     std::vector<int> auxes;

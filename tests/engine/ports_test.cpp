@@ -2,6 +2,11 @@
 // number + 1, so a kind, its lanes and the editor agree on what a type has.
 #include <gtest/gtest.h>
 
+#include "engine/arithmetic.h"
+#include "engine/clocked.h"
+#include "engine/delays.h"
+#include "engine/drums.h"
+#include "engine/envelopes.h"
 #include "engine/filters.h"
 #include "engine/mixers.h"
 #include "engine/oscillators.h"
@@ -23,8 +28,14 @@ TEST(Ports, CountsMatchTheCatalogue) {
         TypeId type;
         int inputs, outputs, controls;
     };
+    // The strips' controls are the mixer console's, which the catalogue does not label.
+    constexpr int kStripControls = 0;
     const Case cases[] = {
         {kTypeOsc, osc::kInputCount, osc::kOutputCount, osc::kControlCount},
+        {kTypeMos, mos::kInputCount, mos::kOutputCount, mos::kControlCount},
+        {kTypeRnd, rnd::kInputCount, rnd::kOutputCount, rnd::kControlCount},
+        {kTypeFrm, frm::kInputCount, frm::kOutputCount, frm::kControlCount},
+        {kTypeSinBank, sinbank::kInputCount, sinbank::kOutputCount, sinbank::kControlCount},
         {kTypeObVcf, obvcf::kInputCount, obvcf::kOutputCount, obvcf::kControlCount},
         {kTypeMmf, mmf::kInputCount, mmf::kOutputCount, mmf::kControlCount},
         {kTypeVca, vca::kInputCount, vca::kOutputCount, vca::kControlCount},
@@ -34,6 +45,52 @@ TEST(Ports, CountsMatchTheCatalogue) {
         {kTypeMx3, mixer::inputCount(3), mixer::kOutputCount, mixer::controlCount(3)},
         {kTypeMx4, mixer::inputCount(4), mixer::kOutputCount, mixer::controlCount(4)},
         {kTypeMx8, mixer::inputCount(8), mixer::kOutputCount, mixer::controlCount(8)},
+        {kTypeMxo, mxo::kInputCount, mxo::kOutputCount, mxo::kControlCount},
+        {kTypeOut, outs::kOutInputCount, outs::kOutputCount, outs::kControlCount},
+        {kTypeOuts, outs::kOutsInputCount, outs::kOutputCount, outs::kControlCount},
+        {kTypeConM2, conm2::kInputCount, strip::kOutputCount, kStripControls},
+        {kTypeCons, cons::kInputCount, strip::kOutputCount, kStripControls},
+        {kTypeRet, ret::kInputCount, strip::kOutputCount, kStripControls},
+        {kTypeAux, aux::kInputCount, aux::kOutputCount, aux::kControlCount},
+        {kTypeEnv, env::kInputCount, env::kOutputCount, env::kControlCount},
+        {kTypeAhd, ahd::kInputCount, ahd::kOutputCount, ahd::kControlCount},
+        {kTypeSampleHold, sampleHold::kInputCount, sampleHold::kOutputCount, sampleHold::kControlCount},
+        {kTypeGlide, glide::kInputCount, glide::kOutputCount, glide::kControlCount},
+        {kTypeTrig, trig::kInputCount, trig::kOutputCount, trig::kControlCount},
+        {kTypeAd2, sized::inputCount(2), sized::kOutputCount, sized::kControlCount},
+        {kTypeAd8, sized::inputCount(8), sized::kOutputCount, sized::kControlCount},
+        {kTypeLor, sized::inputCount(2), sized::kOutputCount, sized::kControlCount},
+        {kTypeOr7, sized::inputCount(7), sized::kOutputCount, sized::kControlCount},
+        {kTypeAnd, sized::inputCount(2), sized::kOutputCount, sized::kControlCount},
+        {kTypeAnd5, sized::inputCount(5), sized::kOutputCount, sized::kControlCount},
+        {kTypeMul, twoInput::kInputCount, twoInput::kOutputCount, twoInput::kControlCount},
+        {kTypeXor, twoInput::kInputCount, twoInput::kOutputCount, twoInput::kControlCount},
+        {kTypeSub, sub::kInputCount, sub::kOutputCount, sub::kControlCount},
+        {kTypeSplit, split::kInputCount, split::kOutputCount, split::kControlCount},
+        {kTypeNot, oneInput::kInputCount, oneInput::kOutputCount, oneInput::kControlCount},
+        {kTypeSin, oneInput::kInputCount, oneInput::kOutputCount, oneInput::kControlCount},
+        {kTypeCtr, ctr::kInputCount, ctr::kOutputCount, ctr::kControlCount},
+        {kTypeBit, bit::kInputCount, bit::kOutputCount, bit::kControlCount},
+        {kTypeClp, clp::kInputCount, clp::kOutputCount, clp::kControlCount},
+        {kTypeCnt, cnt::kInputCount, cnt::kOutputCount, cnt::kControlCount},
+        {kTypeBin, bin::kInputCount, bin::kOutputCount, bin::kControlCount},
+        {kTypeSel1, demux::inputCount(1), demux::outputCount(1), demux::kControlCount},
+        {kTypeSel4, demux::inputCount(4), demux::outputCount(4), demux::kControlCount},
+        {kTypeFf1, ff1::kInputCount, ff1::kOutputCount, ff1::kControlCount},
+        {kTypeFf2, ff2::kInputCount, ff2::kOutputCount, ff2::kControlCount},
+        {kTypeSeq, seq::kInputCount, seq::kOutputCount, seq::kControlCount},
+        {kTypeSq8, sq8::kInputCount, sq8::kOutputCount, sq8::kControlCount},
+        {kTypeBinSeq, binseq::kInputCount, binseq::kOutputCount, binseq::kControlCount},
+        {kTypeSel8, swimux::inputCount(8), swimux::outputCount(8), swimux::kControlCount},
+        {kTypeSel16, swimux::inputCount(16), swimux::outputCount(16), swimux::kControlCount},
+        {kTypeSw1, switches::inputCount(1), switches::kOutputCount, switches::kControlCount},
+        {kTypeSw4, switches::inputCount(4), switches::kOutputCount, switches::kControlCount},
+        {kTypeFla, fla::kInputCount, fla::kOutputCount, fla::kControlCount},
+        {kTypeDly, dly::kInputCount, dly::kOutputCount, dly::kControlCount},
+        {kTypeSdy, sdy::kInputCount, sdy::kOutputCount, sdy::kControlCount},
+        {kTypePan, pan::kInputCount, pan::kOutputCount, pan::kControlCount},
+        {kTypeDrm4, drum::kInputCount, drum::outputCount(4), drum::kControlCount},
+        {kTypeDrm8, drum::kInputCount, drum::outputCount(8), drum::kControlCount},
     };
     for (const Case& c : cases) {
         const ModuleType& t = moduleTypes[static_cast<std::size_t>(c.type)];
@@ -42,6 +99,16 @@ TEST(Ports, CountsMatchTheCatalogue) {
         EXPECT_EQ(labelled(t.outputLabels), c.outputs);
         EXPECT_EQ(labelled(t.controlLabels), c.controls);
     }
+}
+
+// What the counts cannot show: the numbers that share a meaning across types, and the
+// strips' controls within the module's control slots.
+TEST(Ports, SharedNumbersAgree) {
+    EXPECT_EQ(seq::kReset, seq::kInputCount - 1);
+    EXPECT_EQ(sq8::kReset, sq8::kInputCount - 1);
+    EXPECT_LE(strip::kControlCount, kNumControls);
+    EXPECT_EQ(drum::kSelect0 + drum::kSelectBits, drum::kOutputEnableLow);
+    EXPECT_EQ(static_cast<int>(kDrumSteps), 1 << drum::kSelectBits);
 }
 
 TEST(Ports, TypeIdsNameTheCatalogueKeys) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/oscillators.h"
 #include "rig.h"
 
 namespace ww {
@@ -12,8 +13,6 @@ namespace {
 
 using test::Rig;
 using test::StereoFrame;
-
-constexpr int kMosSaw = 1;
 
 TEST(Walk, EachChannelIsClampedPerFrame) {
     Rig r;
@@ -36,8 +35,8 @@ std::vector<StereoFrame> sawThroughOut(bool oscFirst) {
     const int out = r.add(kTypeOut);
     if (!oscFirst) mos = r.add(kTypeMos);
     r.set(mos, 0, 22000);
-    r.connect(out, 0, mos, kMosSaw);
-    r.connect(out, 6, mos, kMosSaw);
+    r.connect(out, 0, mos, mos::kSaw);
+    r.connect(out, 6, mos, mos::kSaw);
     return r.run(4);
 }
 
@@ -55,7 +54,7 @@ TEST(Walk, FreeSlotsBetweenUsedOnesAreSkipped) {
     const int rnd = r.add(kTypeRnd);
     const int out = r.add(kTypeOut);
     r.set(mos, 0, 22000);
-    r.connect(out, 0, mos, kMosSaw);
+    r.connect(out, 0, mos, mos::kSaw);
     r.table().deleteModule(rnd);
     ASSERT_EQ(loadKind(r[rnd]), kKindFree);
     // The walk goes past the free slot to the OUT above it, and the freed noise source
