@@ -16,10 +16,13 @@ struct EngineTables;
 class ModuleTable;
 
 namespace midi {
+// Inputs: none.
+constexpr int kInputCount = 0;
 // Outputs.
-constexpr int kGate = 0, kPitch = 1, kVel = 2, kTrig = 3, kMod = 4, kCc = 5, kClock = 6, kRun = 7;
+constexpr int kGate = 0, kPitch = 1, kVel = 2, kTrig = 3, kMod = 4, kCc = 5, kClock = 6, kRun = 7,
+              kOutputCount = 8;
 // Controls.
-constexpr int kChan = 0, kVoice = 1, kCcNumber = 2, kBend = 3, kDiv = 4;
+constexpr int kChan = 0, kVoice = 1, kCcNumber = 2, kBend = 3, kDiv = 4, kControlCount = 5;
 // State words: the note serial last seen, Trig's frames left, the clock tick last seen and
 // the frames left of a pulse at 24 pulses per quarter note.
 constexpr int kSerialSeen = 0, kTrigLeft = 1, kTickSeen = 2, kPulseLeft = 3;

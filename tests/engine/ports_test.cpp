@@ -8,6 +8,7 @@
 #include "engine/drums.h"
 #include "engine/envelopes.h"
 #include "engine/filters.h"
+#include "engine/midi.h"
 #include "engine/mixers.h"
 #include "engine/oscillators.h"
 #include "patch/ModuleType.h"
@@ -91,6 +92,7 @@ TEST(Ports, CountsMatchTheCatalogue) {
         {kTypePan, pan::kInputCount, pan::kOutputCount, pan::kControlCount},
         {kTypeDrm4, drum::kInputCount, drum::outputCount(4), drum::kControlCount},
         {kTypeDrm8, drum::kInputCount, drum::outputCount(8), drum::kControlCount},
+        {kTypeMidi, midi::kInputCount, midi::kOutputCount, midi::kControlCount},
     };
     for (const Case& c : cases) {
         const ModuleType& t = moduleTypes[static_cast<std::size_t>(c.type)];
