@@ -531,7 +531,7 @@ TEST(PlanExactness, BenchFullTableThroughEdits) { benchPatchThroughEdits(bench::
 // output, from hand-driven sources at the extremes, or unconnected, at levels anywhere.
 // Between blocks: levels, cables and the sources change.
 TEST(PlanExactness, MixerBatchesWithEditsBetweenBlocks) {
-    constexpr int kMx3 = 68, kMx4 = 69;
+    constexpr int kMx3 = kTypeMx3, kMx4 = kTypeMx4;
     for (std::uint32_t seed = 301; seed <= 308; ++seed) {
         Random rnd(seed);
         Twin t;

@@ -1,6 +1,6 @@
-// The benchmark patches, built in code (for the benchmarks and the engine's tests), and the plain hand-written model of the voice
-// chain that serves as the speed floor (and, in the tests, as an independent check of
-// the engine's numbers).
+// The benchmark patches, built in code (for the benchmarks and the engine's tests), and
+// the plain hand-written model of the voice chain that serves as the speed floor (and, in
+// the tests, as an independent check of the engine's numbers).
 #pragma once
 
 #include <algorithm>
@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "engine/Synth.h"
+#include "engine/filters.h"
 #include "engine/fixed.h"
+#include "engine/mixers.h"
+#include "engine/oscillators.h"
 
 namespace ww::bench {
 
@@ -27,16 +30,18 @@ inline std::int32_t pitchForHz(const EngineTables& t, double hz) {
 // Controls of one voice, spread over the voices so that no two are alike.
 struct VoiceSettings {
     std::int32_t pitch;
-    std::int32_t ecf[10];  // Lev 1, A, Lev 2, D, Lev 3, S, EnvMod, R, Cutoff, Reso
-    std::int32_t eca[8];   // Lev 1, A, Lev 2, D, Lev 3, S, Volume, R
+    std::int32_t ecf[ecf::kControlCount];  // Lev 1, A, Lev 2, D, Lev 3, S, EnvMod, R, Cutoff, Reso
+    std::int32_t eca[eca::kControlCount];  // Lev 1, A, Lev 2, D, Lev 3, S, Volume, R
 };
 
 inline VoiceSettings voiceSettings(const EngineTables& t, int v, int voices) {
     const double hz = 55.0 * std::pow(16.0, voices > 1 ? double(v) / (voices - 1) : 0.0);  // 55..880 Hz
     VoiceSettings s{};
     s.pitch = pitchForHz(t, hz);
-    const std::int32_t ecf[10] = {28000, 3000 + 100 * v, 0, 9000 + 50 * v, 0, 12000, 24000, 8000, 3000 + 40 * v, 14000};
-    const std::int32_t eca[8] = {28000, 1000 + 20 * v, 0, 7000 + 30 * v, 0, 20000, 8192, 6000};
+    const std::int32_t ecf[ecf::kControlCount] = {28000, 3000 + 100 * v, 0,    9000 + 50 * v, 0,
+                                                  12000, 24000,          8000, 3000 + 40 * v, 14000};
+    const std::int32_t eca[eca::kControlCount] = {28000, 1000 + 20 * v, 0,    7000 + 30 * v,
+                                                  0,     20000,         8192, 6000};
     std::copy(std::begin(ecf), std::end(ecf), s.ecf);
     std::copy(std::begin(eca), std::end(eca), s.eca);
     return s;
@@ -48,38 +53,37 @@ inline constexpr std::int32_t kMixLevel = 20000;
 // eight voices each, and one OUT module for every two mixers (left and right).
 inline void buildVoices(Synth& synth, int voices) {
     ModuleTable& t = synth.modules();
-    const std::int32_t kLevels[8] = {0, 2, 4, 6, 1, 3, 5, 7};  // control of MX8 input k
     const int clock = t.allocateModule(kTypeOsc);
     setKind(t[clock], kPulseKind);
-    setControl(t[clock], 0, pitchForHz(synth.tables(), 4.0));
+    setControl(t[clock], osc::kFreq, pitchForHz(synth.tables(), 4.0));
     std::vector<int> ecas;
     for (int v = 0; v < voices; ++v) {
         const VoiceSettings s = voiceSettings(synth.tables(), v, voices);
         const int osc = t.allocateModule(kTypeOsc);
         const int ecf = t.allocateModule(kTypeEcf);
         const int eca = t.allocateModule(kTypeEca);
-        setControl(t[osc], 0, s.pitch);
-        for (int k = 0; k < 10; ++k) setControl(t[ecf], k, s.ecf[k]);
-        for (int k = 0; k < 8; ++k) setControl(t[eca], k, s.eca[k]);
-        t.toggleConnection(ecf, 0, osc, 0, 0);
-        t.toggleConnection(ecf, 7, clock, 0, 0);
-        t.toggleConnection(eca, 0, ecf, 0, 0);
-        t.toggleConnection(eca, 7, clock, 0, 0);
+        setControl(t[osc], osc::kFreq, s.pitch);
+        for (int k = 0; k < ecf::kControlCount; ++k) setControl(t[ecf], k, s.ecf[k]);
+        for (int k = 0; k < eca::kControlCount; ++k) setControl(t[eca], k, s.eca[k]);
+        t.toggleConnection(ecf, ecf::kIn1, osc, osc::kOut, 0);
+        t.toggleConnection(ecf, ecf::kGate, clock, osc::kOut, 0);
+        t.toggleConnection(eca, eca::kIn1, ecf, ecf::kLp, 0);
+        t.toggleConnection(eca, eca::kGate, clock, osc::kOut, 0);
         ecas.push_back(eca);
     }
     std::vector<int> mixers;
     for (std::size_t first = 0; first < ecas.size(); first += 8) {
         const int mx = t.allocateModule(kTypeMx8);
         for (std::size_t k = 0; k < 8 && first + k < ecas.size(); ++k) {
-            setControl(t[mx], kLevels[k], kMixLevel);
-            t.toggleConnection(mx, static_cast<int>(k), ecas[first + k], 0, 0);
+            setControl(t[mx], mixer::kLevels[k], kMixLevel);
+            t.toggleConnection(mx, static_cast<int>(k), ecas[first + k], eca::kOut, 0);
         }
         mixers.push_back(mx);
     }
     for (std::size_t i = 0; i < mixers.size(); i += 2) {
         const int out = t.allocateModule(kTypeOut);
-        t.toggleConnection(out, 0, mixers[i], 0, 0);
-        if (i + 1 < mixers.size()) t.toggleConnection(out, 6, mixers[i + 1], 0, 0);
+        t.toggleConnection(out, outs::kLeft1, mixers[i], mixer::kOut, 0);
+        if (i + 1 < mixers.size()) t.toggleConnection(out, outs::kRight1, mixers[i + 1], mixer::kOut, 0);
     }
 }
 
@@ -112,18 +116,21 @@ public:
                 x.phase += x.inc;
                 const std::int32_t osc = (((ramp(old) + ramp(x.phase)) / 2) * 32767) >> 15;
                 // ECF.
-                adsr(x.ecfLevel, x.ecfTop, gate, x.s.ecf[1], x.s.ecf[3], x.s.ecf[5], x.s.ecf[7]);
-                const std::int32_t mIn = std::clamp((osc * x.s.ecf[0]) >> 13, -32768, 32767);
-                const std::int32_t amount = std::clamp(x.s.ecf[6], -32768, 32767);
-                const std::int32_t f = std::clamp((((x.ecfLevel >> 16) * amount) >> 15) + x.s.ecf[8], 0, 21000);
-                const std::int32_t q = std::clamp(x.s.ecf[9], 0, 21000);
+                adsr(x.ecfLevel, x.ecfTop, gate, x.s.ecf[ecf::kA], x.s.ecf[ecf::kD], x.s.ecf[ecf::kS],
+                     x.s.ecf[ecf::kR]);
+                const std::int32_t mIn = std::clamp((osc * x.s.ecf[ecf::kLev1]) >> 13, -32768, 32767);
+                const std::int32_t amount = std::clamp(x.s.ecf[ecf::kEnvMod], -32768, 32767);
+                const std::int32_t f =
+                    std::clamp((((x.ecfLevel >> 16) * amount) >> 15) + x.s.ecf[ecf::kCutoff], 0, 21000);
+                const std::int32_t q = std::clamp(x.s.ecf[ecf::kReso], 0, 21000);
                 const std::int32_t u = std::clamp(mIn + ((x.bp * q) >> 13) - 4 * x.lp, -32768, 32767);
                 x.bp += ((u - x.bp) * f) >> 15;
                 x.lp += ((x.bp - x.lp) * f) >> 15;
                 // ECA.
-                adsr(x.ecaLevel, x.ecaTop, gate, x.s.eca[1], x.s.eca[3], x.s.eca[5], x.s.eca[7]);
-                const std::int32_t mA = std::clamp((x.lp * x.s.eca[0]) >> 13, -32768, 32767);
-                const std::int32_t vol = std::clamp(x.s.eca[6], -32768, 32767);
+                adsr(x.ecaLevel, x.ecaTop, gate, x.s.eca[eca::kA], x.s.eca[eca::kD], x.s.eca[eca::kS],
+                     x.s.eca[eca::kR]);
+                const std::int32_t mA = std::clamp((x.lp * x.s.eca[eca::kLev1]) >> 13, -32768, 32767);
+                const std::int32_t vol = std::clamp(x.s.eca[eca::kVolume], -32768, 32767);
                 const std::int32_t out = std::clamp(((((x.ecaLevel >> 16) * vol) >> 15) * mA) >> 12, -32768, 32767);
                 // MX8 and OUT: mixers alternate between the left and the right of an OUT.
                 mix += (out * gain_) >> 14;
