@@ -7,6 +7,7 @@
 
 #include "editor/WaveButtons.h"
 #include "engine/midi.h"
+#include "engine/oscillators.h"
 #include "engine/tables.h"
 #include "gui/DrawingKit.h"
 #include "gui/Knob.h"
@@ -27,8 +28,8 @@ constexpr ValueFormatter kMidiFormatters[] = {midiText<0>, midiText<1>, midiText
 // The unit text a control shows under its value, if any.
 ValueFormatter formatterFor(int type, int controlIndex) {
     if (type == kTypeMidi && controlIndex <= midi::kDiv) return kMidiFormatters[controlIndex];
-    if (type == kTypeOsc && controlIndex == 0) return formatHertz;
-    if (type == kTypeSinBank && controlIndex == 1) return formatHertz;
+    if (type == kTypeOsc && controlIndex == osc::kFreq) return formatHertz;
+    if (type == kTypeSinBank && controlIndex == sinbank::kFreq) return formatHertz;
     if (type == kTypeTrig) return formatSeconds;
     return nullptr;
 }

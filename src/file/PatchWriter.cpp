@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/mixers.h"
 #include "file/Settings.h"
 #include "patch/ModuleTable.h"
 
@@ -44,9 +45,10 @@ bool isConsoleStrip(int type) { return type == kTypeConM2 || type == kTypeCons; 
 bool writesControl(const ModuleTable& table, const Module& m, int k) {
     const ModuleType& t = moduleTypes[static_cast<std::size_t>(m.type)];
     if (t.controlLabels[static_cast<std::size_t>(k)] != nullptr) return true;
-    if ((isConsoleStrip(m.type) || m.type == kTypeRet) && k <= 1) return true;
-    return isConsoleStrip(m.type) && k >= 2 && k <= 9 &&
-           table.auxSends()[static_cast<std::size_t>(k - 2)] != nullptr;
+    if ((isConsoleStrip(m.type) || m.type == kTypeRet) && (k == strip::kVolume || k == strip::kPan)) return true;
+    const int send = k - strip::kFirstSend;
+    return isConsoleStrip(m.type) && send >= 0 && send < strip::kSendCount &&
+           table.auxSends()[static_cast<std::size_t>(send)] != nullptr;
 }
 
 void writeDrumLine(LineWriter& w, const Module& m, int cells) {
