@@ -2,6 +2,8 @@
 // number + 1, so a kind, its lanes and the editor agree on what a type has.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/arithmetic.h"
 #include "engine/clocked.h"
 #include "engine/delays.h"
@@ -103,14 +105,86 @@ TEST(Ports, CountsMatchTheCatalogue) {
     }
 }
 
-// What the counts cannot show: the numbers that share a meaning across types, and the
-// strips' controls within the module's control slots.
-TEST(Ports, SharedNumbersAgree) {
-    EXPECT_EQ(seq::kReset, seq::kInputCount - 1);
-    EXPECT_EQ(sq8::kReset, sq8::kInputCount - 1);
+// What the counts cannot show: that a name stands at the connector or knob the catalogue
+// labels with it. A few of each family, the ones whose numbers skip or are shared.
+TEST(Ports, NamesStandAtTheirLabels) {
+    enum class Row { Input, Output, Control };
+    struct Case {
+        TypeId type;
+        Row row;
+        int number;
+        const char* label;
+    };
+    const Case cases[] = {
+        {kTypeOsc, Row::Input, osc::kSync, "Sync"},
+        {kTypeOsc, Row::Control, osc::kAmpl, "Ampl"},
+        {kTypeMos, Row::Output, mos::kPulse, "Pls"},
+        {kTypeRnd, Row::Control, rnd::kAmpl, "Ampl"},
+        {kTypeFrm, Row::Input, frm::kFormant, "Frmt"},
+        {kTypeFrm, Row::Control, frm::kFormantCtl, "Formant"},
+        {kTypeSinBank, Row::Input, sinbank::kAmBase, "AM B"},
+        {kTypeSinBank, Row::Control, sinbank::kBase, "Base"},
+        {kTypeSinBank, Row::Control, sinbank::kFreq, "Freq."},
+        {kTypeMxo, Row::Control, mxo::kLevM4, "M4"},
+        {kTypeMxo, Row::Input, mxo::kR1, "R1"},
+        {kTypeOuts, Row::Input, outs::kRight1, "Right"},
+        {kTypeOuts, Row::Input, outs::kSurround2, "Surrnd"},
+        {kTypeCons, Row::Input, cons::kR2, "R"},
+        {kTypeRet, Row::Input, ret::kRight, "R"},
+        {kTypeEnv, Row::Input, env::kGate, "Gate"},
+        {kTypeEnv, Row::Control, env::kAmount, "Amount"},
+        {kTypeAhd, Row::Input, ahd::kGate, "Gate"},
+        {kTypeSampleHold, Row::Input, sampleHold::kTrig, "Trig"},
+        {kTypeGlide, Row::Input, glide::kSpd, "Spd"},
+        {kTypeTrig, Row::Input, trig::kGate, "Gate"},
+        {kTypeTrig, Row::Output, trig::kShot, "1shot"},
+        {kTypeTrig, Row::Control, trig::kOffDelay, "T-Off"},
+        {kTypeSub, Row::Input, sub::kNonInv, "noninv"},
+        {kTypeSplit, Row::Output, split::kAbs, "abs"},
+        {kTypeCtr, Row::Input, ctr::kOffs, "Offs"},
+        {kTypeCtr, Row::Control, ctr::kOffset, "Offset"},
+        {kTypeBit, Row::Input, bit::kBitsIn, "bits"},
+        {kTypeClp, Row::Input, clp::kDrvIn, "drv"},
+        {kTypeClp, Row::Control, clp::kDrive, "Drive"},
+        {kTypeCnt, Row::Input, cnt::kReset, "Rst"},
+        {kTypeCnt, Row::Output, cnt::kDiv16, ":16"},
+        {kTypeBin, Row::Input, bin::kClock, "-Clk"},
+        {kTypeFf1, Row::Input, ff1::kToggle, "-Tgl"},
+        {kTypeFf2, Row::Input, ff2::kK, "K"},
+        {kTypeFf2, Row::Output, ff2::kNotQ, "-Q"},
+        {kTypeSeq, Row::Input, seq::kReset, "Rst"},
+        {kTypeSeq, Row::Output, seq::kReset, "Rst"},
+        {kTypeSq8, Row::Input, sq8::kReset, "Rst"},
+        {kTypeSq8, Row::Output, sq8::kReset, "Rst"},
+        {kTypeBinSeq, Row::Input, binseq::kOutputDisable, "-OE"},
+        {kTypeSel8, Row::Input, swimux::resetInput(8), "Rst"},
+        {kTypeSel16, Row::Input, swimux::resetInput(16), "Rst"},
+        {kTypeSel16, Row::Output, swimux::kFirstGate, "G1"},
+        {kTypeSw3, Row::Input, switches::firstInput(3), "Inp0"},
+        {kTypeFla, Row::Control, fla::kMixLevel, "Mix"},
+        {kTypeFla, Row::Output, fla::kOutFla, "fla"},
+        {kTypeDly, Row::Control, dly::kFdBack, "FdBack"},
+        {kTypeSdy, Row::Input, sdy::kClk, "Clk"},
+        {kTypePan, Row::Control, pan::kCtrDly, "CtrDly"},
+        {kTypeDrm4, Row::Input, drum::kOutputEnableLow, "-OE"},
+        {kTypeDrm8, Row::Output, drum::gateOutput(7), "Gt8"},
+        {kTypeMidi, Row::Output, midi::kRun, "Run"},
+        {kTypeMidi, Row::Control, midi::kDiv, "Div"},
+    };
+    for (const Case& c : cases) {
+        const ModuleType& t = moduleTypes[static_cast<std::size_t>(c.type)];
+        const auto n = static_cast<std::size_t>(c.number);
+        const Label label = c.row == Row::Input    ? t.inputLabels[n]
+                            : c.row == Row::Output ? t.outputLabels[n]
+                                                   : t.controlLabels[n];
+        SCOPED_TRACE(std::string(t.key) + " " + std::to_string(c.number));
+        ASSERT_NE(label, nullptr);
+        EXPECT_STREQ(label, c.label);
+    }
+    // The strips' controls are not labelled; they must fit the module's controls.
     EXPECT_LE(strip::kControlCount, kNumControls);
-    EXPECT_EQ(drum::kSelect0 + drum::kSelectBits, drum::kOutputEnableLow);
-    EXPECT_EQ(static_cast<int>(kDrumSteps), 1 << drum::kSelectBits);
+    // Four select bits count the sixteen steps of a pattern.
+    EXPECT_EQ(1 << drum::kSelectBits, kDrumSteps);
 }
 
 TEST(Ports, TypeIdsNameTheCatalogueKeys) {
