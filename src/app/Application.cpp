@@ -20,10 +20,12 @@
 #include "app/Dialogs.h"
 #include "app/MainWindow.h"
 #include "app/Menus.h"
+#include "app/RecentSettings.h"
 #include "app/Recovery.h"
 #include "app/SoundDeviceSetting.h"
 #include "app/WindowMemory.h"
 #include "audio/core/AudioStream.h"
+#include "editor/QuickAdd.h"
 #include "engine/Synth.h"
 #include "file/Log.h"
 #include "file/PatchSession.h"
@@ -267,6 +269,15 @@ void Application::startUp() {
     p.window->setQuitHandler([this] { quit(); });
     p.session.updateWindowTitle();
     p.session.setPipeWait(kPipeWaitMs);
+    // Quick add's recent types, kept across runs.
+    if (PatchEditor* editor = p.window->editor()) {
+        editor->setRecentTypes(
+            editor::recentTypesFromKeys(readRecentList(options_.configFile, kRecentTypesKey)));
+        QObject::connect(editor, &PatchEditor::recentTypesChanged, editor, [this, editor] {
+            writeRecentList(options_.configFile, kRecentTypesKey,
+                            editor::recentTypeKeys(editor->recentTypes()));
+        });
+    }
     if (options_.showWindow) {
         p.window->showAndStart(readMainWindowRect(options_.configFile));
     } else {
