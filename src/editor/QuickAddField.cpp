@@ -57,11 +57,13 @@ QuickAddField::QuickAddField(QWidget* parent, const DrawingKit& kit, std::vector
         keyWidth = std::max(keyWidth, keys.horizontalAdvance(QString::fromLatin1(typeOf(type).key)));
         textWidth = std::max(textWidth, texts.horizontalAdvance(QString::fromLatin1(typeOf(type).menuText)));
     }
-    keyColumn_ = kTextLeft + keyWidth + 10;
+    keyColumn_ = kTextLeft + keyWidth + 16;
     const int width = 2 * kEdge + keyColumn_ + textWidth + kTextLeft + 4;
     const int entryHeight = entry_->sizeHint().height();
     entry_->setGeometry(kEdge, kEdge, width - 2 * kEdge, entryHeight);
-    resize(width, kEdge + entryHeight + 2 + kVisibleRows * rowHeight() + kEdge);
+    // Placed at its tallest, so that the list, which grows and shrinks with the matches,
+    // stays inside the editor.
+    resize(width, heightFor(kVisibleRows));
     refilter();
 }
 
@@ -79,9 +81,13 @@ QuickAddField* QuickAddField::open(QWidget* parent, QPoint at, const DrawingKit&
 
 int QuickAddField::rowHeight() const { return QFontMetrics(kit_.labelFont).height() + 4; }
 
+int QuickAddField::shownRows() const { return std::clamp(static_cast<int>(matches_.size()), 1, kVisibleRows); }
+
+int QuickAddField::heightFor(int rows) const { return kEdge + entry_->height() + 2 + rows * rowHeight() + kEdge; }
+
 QRect QuickAddField::listRect() const {
     const int top = entry_->geometry().bottom() + 3;
-    return {kEdge, top, width() - 2 * kEdge, kVisibleRows * rowHeight()};
+    return {kEdge, top, width() - 2 * kEdge, shownRows() * rowHeight()};
 }
 
 void QuickAddField::refilter() {
@@ -93,6 +99,7 @@ void QuickAddField::refilter() {
     }
     current_ = 0;
     first_ = 0;
+    resize(width(), heightFor(shownRows()));
     update();
 }
 
@@ -152,7 +159,7 @@ void QuickAddField::paintEvent(QPaintEvent*) {
                          QString::fromLatin1(kNoMatch));
         return;
     }
-    const int last = std::min(static_cast<int>(matches_.size()), first_ + kVisibleRows);
+    const int last = std::min(static_cast<int>(matches_.size()), first_ + shownRows());
     for (int i = first_; i < last; ++i) {
         const QRect row(list.left(), list.top() + (i - first_) * h, list.width(), h);
         const ModuleType& t = typeOf(matches_[static_cast<std::size_t>(i)]);

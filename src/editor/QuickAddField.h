@@ -48,6 +48,8 @@ private:
     void moveCurrent(int by);
     void chooseCurrent();
     int rowHeight() const;
+    int shownRows() const;  // the list's height in rows: the matches, 1 to kVisibleRows
+    int heightFor(int rows) const;
     QRect listRect() const;
 
     const DrawingKit& kit_;
