@@ -81,9 +81,13 @@ QuickAddField* QuickAddField::open(QWidget* parent, QPoint at, const DrawingKit&
 
 int QuickAddField::rowHeight() const { return QFontMetrics(kit_.labelFont).height() + 4; }
 
-int QuickAddField::shownRows() const { return std::clamp(static_cast<int>(matches_.size()), 1, kVisibleRows); }
+int QuickAddField::shownRows() const {
+    return std::clamp(static_cast<int>(matches_.size()), 1, kVisibleRows);
+}
 
-int QuickAddField::heightFor(int rows) const { return kEdge + entry_->height() + 2 + rows * rowHeight() + kEdge; }
+int QuickAddField::heightFor(int rows) const {
+    return kEdge + entry_->height() + 2 + rows * rowHeight() + kEdge;
+}
 
 QRect QuickAddField::listRect() const {
     const int top = entry_->geometry().bottom() + 3;
