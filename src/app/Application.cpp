@@ -273,7 +273,11 @@ void Application::startUp() {
     p.window->setQuitHandler([this] { quit(); });
     p.session.updateWindowTitle();
     p.session.setPipeWait(kPipeWaitMs);
-    // Quick add's recent types, kept across runs.
+    // File > "Recent patches" and quick add's recent types, kept across runs.
+    p.window->files().setRecentPatches(readRecentList(options_.configFile, kRecentPatchesKey));
+    p.window->setRecentPatchesKeeper([this](const std::vector<std::string>& paths) {
+        writeRecentList(options_.configFile, kRecentPatchesKey, paths);
+    });
     if (PatchEditor* editor = p.window->editor()) {
         editor->setRecentTypes(
             editor::recentTypesFromKeys(readRecentList(options_.configFile, kRecentTypesKey)));
@@ -337,7 +341,9 @@ void Application::startUp() {
 
     // Beyond the autoload patch: the patch named on the command line.
     if (!options_.openPatch.empty()) {
-        p.session.openPatchFile(options_.openPatch, true);
+        const LoadResult opened = p.session.openPatchFile(options_.openPatch, true);
+        if (opened.ok() || opened.status == LoadResult::Status::Failed)
+            p.window->files().addRecentPatch(options_.openPatch);
         p.window->updateCableChecks();
         p.window->updateBufferSizeChecks();
     }
