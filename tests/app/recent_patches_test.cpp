@@ -70,7 +70,7 @@ TEST(RecentPatches, NewestFirstOnceAtMostEightByFullPath) {
 
 TEST(RecentSettings, ListsComeBackAsWritten) {
     const fs::path file = freshFolder("recent-settings") / "wirewright.conf";
-    const Paths paths{"/home/me/a, b.wrp", "/home/me/\xc3\xa9t\xc3\xa9 \"x\".wrp", "/q=1;[x].wrp"};
+    const Paths paths{"/home/me/a, b.wrp", "/home/me/\xc3\xa9t\xc3\xa9 \"x\".wrp", "/q=1;[x]\\n\\.wrp"};
     writeRecentList(file.string(), kRecentPatchesKey, paths);
     writeRecentList(file.string(), kRecentTypesKey, {"S/H"});
     EXPECT_EQ(readRecentList(file.string(), kRecentPatchesKey), paths);
