@@ -2,6 +2,7 @@
 # Renders the program's windows on a virtual X server and writes PNGs into DIR:
 #   main-mode0.png .. main-mode2.png   the main window with patches/demo.wrp, one per cable
 #                                       display mode, with the tool windows beside it
+#   quickadd.png                        the quick-add field (Tab) over the editor, "env" typed
 #   help-editor.png, help-about.png,    the help window with three of its pages
 #   help-contents.png
 # each at device pixel ratio 1 and (with -2x in the name) 2, playing, so the scope and the
@@ -41,6 +42,14 @@ shoot() {  # shoot SCALE SUFFIX MODE
     xdotool mousemove 1 1 sleep 0.2 mousemove --window "$win" $((272 * scale)) $((top + 16 * scale)) sleep 0.2 click 1
     sleep 1.5
     import -window root "$out/main-mode$mode$suffix.png"
+    if [ "$mode" = 1 ]; then
+      xdotool mousemove --window "$win" $((250 * scale)) $((top + 250 * scale)) sleep 0.2
+      xdotool windowfocus --sync "$win" key Tab sleep 0.3 type --delay 80 env
+      sleep 0.5
+      import -window root "$out/quickadd$suffix.png"
+      xdotool key Escape
+      sleep 0.3
+    fi
     if [ "$mode" = 2 ]; then
       xdotool windowfocus --sync "$win" key F1
       sleep 0.8

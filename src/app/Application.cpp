@@ -21,10 +21,12 @@
 #include "app/FileCommands.h"
 #include "app/MainWindow.h"
 #include "app/Menus.h"
+#include "app/RecentSettings.h"
 #include "app/Recovery.h"
 #include "app/SoundDeviceSetting.h"
 #include "app/WindowMemory.h"
 #include "audio/core/AudioStream.h"
+#include "editor/QuickAdd.h"
 #include "engine/Synth.h"
 #include "file/Log.h"
 #include "file/PatchSession.h"
@@ -271,6 +273,19 @@ void Application::startUp() {
     p.window->setQuitHandler([this] { quit(); });
     p.session.updateWindowTitle();
     p.session.setPipeWait(kPipeWaitMs);
+    // File > "Recent patches" and quick add's recent types, kept across runs.
+    p.window->files().setRecentPatches(readRecentList(options_.configFile, kRecentPatchesKey));
+    p.window->setRecentPatchesKeeper([this](const std::vector<std::string>& paths) {
+        writeRecentList(options_.configFile, kRecentPatchesKey, paths);
+    });
+    if (PatchEditor* editor = p.window->editor()) {
+        editor->setRecentTypes(
+            editor::recentTypesFromKeys(readRecentList(options_.configFile, kRecentTypesKey)));
+        QObject::connect(editor, &PatchEditor::recentTypesChanged, editor, [this, editor] {
+            writeRecentList(options_.configFile, kRecentTypesKey,
+                            editor::recentTypeKeys(editor->recentTypes()));
+        });
+    }
     if (options_.showWindow) {
         p.window->showAndStart(readMainWindowRect(options_.configFile));
     } else {
@@ -326,7 +341,9 @@ void Application::startUp() {
 
     // Beyond the autoload patch: the patch named on the command line.
     if (!options_.openPatch.empty()) {
-        p.session.openPatchFile(options_.openPatch, true);
+        const LoadResult opened = p.session.openPatchFile(options_.openPatch, true);
+        if (opened.ok() || opened.status == LoadResult::Status::Failed)
+            p.window->files().addRecentPatch(options_.openPatch);
         p.window->updateCableChecks();
         p.window->updateBufferSizeChecks();
     }

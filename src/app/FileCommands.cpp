@@ -47,7 +47,7 @@ void FileCommands::openPatch(bool replace) {
     const std::optional<std::string> path = dialogs_.openPatch(&owner_, session_.currentFilePath());
     if (!path) return;
     if (replace) {
-        replacePatch(*path);
+        if (replacePatch(*path)) addRecentPatch(*path);
     } else if (editor_) {
         editor_->runUndoable([&] { session_.openPatchFile(*path, false); });
     } else {
@@ -59,11 +59,45 @@ void FileCommands::openRecoveredFile(const std::string& path) {
     if (maySaveChanges()) replacePatch(path);
 }
 
-void FileCommands::replacePatch(const std::string& path) {
+bool FileCommands::replacePatch(const std::string& path) {
     const LoadResult result = session_.openPatchFile(path, true);
     // A file that was not read left the patch, and so its history, as it was.
     const bool read = result.ok() || result.status == LoadResult::Status::Failed;
     if (editor_ && read) editor_->clearHistory();
+    return read;
+}
+
+void FileCommands::openRecentPatch(std::size_t index) {
+    if (index >= recent_.entries().size()) return;
+    const std::string path = recent_.entries()[index];
+    std::error_code ec;
+    // Gone before anything is asked: there is nothing to open, so nothing to save first.
+    if (!std::filesystem::exists(path, ec) && !ec) {
+        recent_.remove(path);
+        recentChanged();
+        messages_.showMessage(MessageIcon::Warning, kOpenErrorCaption, recentPatchGoneText(path));
+        return;
+    }
+    if (!maySaveChanges()) return;
+    if (replacePatch(path)) addRecentPatch(path);
+}
+
+void FileCommands::setRecentPatches(const std::vector<std::string>& kept) {
+    recent_ = RecentPatches(kept);
+    recentChanged();
+}
+
+void FileCommands::addRecentPatch(const std::string& path) {
+    recent_.add(path);
+    recentChanged();
+}
+
+void FileCommands::recentChanged() {
+    if (recentChanged_) recentChanged_(recent_.entries());
+}
+
+std::string recentPatchGoneText(const std::string& path) {
+    return "The patch\n" + path + "\nis no longer there. It is taken off the recent patches.";
 }
 
 bool FileCommands::savePatch() {
@@ -85,6 +119,7 @@ bool FileCommands::saveTo(const std::string& path) {
     // lost unnoticed.
     const std::error_code ec = session_.savePatchFile(path, false, false);
     if (ec) messages_.showMessage(MessageIcon::Error, kSaveErrorCaption, saveErrorText(path, ec));
+    if (!ec) addRecentPatch(path);
     return !ec;
 }
 

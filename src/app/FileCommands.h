@@ -4,9 +4,13 @@
 // owns one and calls it. UI thread only.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
+
+#include "app/RecentPatches.h"
 
 class QWidget;
 
@@ -43,16 +47,38 @@ public:
     bool savePatch();
     bool savePatchAs();
 
+    // File > "Recent patches": the patches opened (File > Open, a recent entry, the
+    // command line's patch) or saved last, newest first. Opening entry `index` is File >
+    // Open without the dialog, save prompt included; an entry whose file has gone is
+    // taken off, with a message, and nothing else happens.
+    void openRecentPatch(std::size_t index);
+    const std::vector<std::string>& recentPatches() const { return recent_.entries(); }
+    // The list kept from the last run.
+    void setRecentPatches(const std::vector<std::string>& kept);
+    // A patch read by other means (the command line's).
+    void addRecentPatch(const std::string& path);
+    // Told the new list after every change.
+    void setRecentChanged(std::function<void(const std::vector<std::string>&)> changed) {
+        recentChanged_ = std::move(changed);
+    }
+
 private:
     bool saveTo(const std::string& path);
     bool maySaveChanges();
-    void replacePatch(const std::string& path);
+    // Whether the file was read (the patch replaced, wholly or up to an error).
+    bool replacePatch(const std::string& path);
+    void recentChanged();
 
     PatchSession& session_;
     FileDialogs& dialogs_;
     MessageSink& messages_;
     QWidget& owner_;
     PatchEditor* editor_ = nullptr;
+    RecentPatches recent_;
+    std::function<void(const std::vector<std::string>&)> recentChanged_;
 };
+
+// The message when a recent entry's file has gone.
+std::string recentPatchGoneText(const std::string& path);
 
 }  // namespace ww

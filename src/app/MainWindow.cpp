@@ -85,6 +85,11 @@ MainWindow::MainWindow(ShellServices services)
     master_ = new MasterPatchWindow(s_.log, client_);
     editor_ = new PatchEditor(EditorServices{s_.synth, s_.session, s_.audio, s_.log, s_.kit, *this}, client_);
     files_->setEditor(editor_);
+    // File > "Recent patches" follows the list, and the program keeps it.
+    files_->setRecentChanged([this](const std::vector<std::string>& paths) {
+        menus_->setRecentPatches(paths);
+        if (keepRecent_) keepRecent_(paths);
+    });
     transport_ = new TransportWindow(s_.kit, s_.audio, *this, s_.log, this);
     scope_ = new ScopeWindow(s_.kit, s_.audio, s_.log, this);
     mixer_ = new MixerConsole(s_.kit, s_.synth, s_.session, s_.log, this);
@@ -175,8 +180,10 @@ CommandTarget commandTarget(int id) {
         case cmd::kHelpContents:
         case cmd::kAbout: return CommandTarget::MainWindow;
         default:
-            return id >= cmd::kSoundDeviceFirst && id <= cmd::kSoundDeviceLast ? CommandTarget::MainWindow
-                                                                               : CommandTarget::Editor;
+            return (id >= cmd::kSoundDeviceFirst && id <= cmd::kSoundDeviceLast) ||
+                           (id >= cmd::kRecentPatchFirst && id <= cmd::kRecentPatchLast)
+                       ? CommandTarget::MainWindow
+                       : CommandTarget::Editor;
     }
 }
 
@@ -207,6 +214,8 @@ void MainWindow::command(int id) {
         case cmd::kAbout: showHelpTopic(std::string(help::kAboutTopic)); return;
         default:
             if (soundDevice_ && id >= cmd::kSoundDeviceFirst && id <= cmd::kSoundDeviceLast) soundDevice_(id);
+            if (id >= cmd::kRecentPatchFirst && id <= cmd::kRecentPatchLast)
+                files_->openRecentPatch(static_cast<std::size_t>(id - cmd::kRecentPatchFirst));
             return;
     }
 }

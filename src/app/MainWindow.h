@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "audio/core/AudioStream.h"
 #include "editor/PatchEditor.h"
@@ -68,6 +69,10 @@ public:
     void setQuitHandler(std::function<void()> quit) { quit_ = std::move(quit); }
     // Config > "Sound device": the item chosen, as its command id.
     void setSoundDeviceHandler(std::function<void(int)> choose) { soundDevice_ = std::move(choose); }
+    // File > "Recent patches" changed: the new list, to be kept across runs.
+    void setRecentPatchesKeeper(std::function<void(const std::vector<std::string>&)> keep) {
+        keepRecent_ = std::move(keep);
+    }
 
     void command(int id);
     void layoutPages();
@@ -143,6 +148,7 @@ private:
     QBasicTimer timer_;
     std::function<void()> quit_;
     std::function<void(int)> soundDevice_;
+    std::function<void(const std::vector<std::string>&)> keepRecent_;
 };
 
 }  // namespace ww

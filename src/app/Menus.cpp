@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <algorithm>
 
+#include "app/RecentPatches.h"
 #include "app/SoundDeviceSetting.h"
 #include "gui/Commands.h"
 #include "patch/ModuleType.h"
@@ -38,7 +40,9 @@ std::vector<MenuEntry> modules(std::initializer_list<const char*> keys) {
 
 std::vector<MenuEntry> menuBarTable() {
     return {
-        submenu("&File", {item("&New", cmd::kNew), item("&Open...\tCtrl+O", cmd::kOpen), separator(),
+        submenu("&File", {item("&New", cmd::kNew), item("&Open...\tCtrl+O", cmd::kOpen),
+                          // Beyond the menu's own items: the patches opened or saved last.
+                          {Kind::Submenu, "Recent patches", cmd::kRecentPatchesMenu, {}}, separator(),
                           item("&Save patch\tCtrl+S", cmd::kSave), item("Save patch &as", cmd::kSaveAs), separator(),
                           item("&Insert file (merge)", cmd::kInsertFile), separator(), item("E&xit program", cmd::kExit)}),
         submenu("&Edit",
@@ -126,6 +130,7 @@ Menus::Menus(CommandHandler handler)
     fill(popup_.get(), moduleMenusTable());
     popup_->addSeparator();
     fill(popup_.get(), bar);
+    setRecentPatches({});
 }
 
 Menus::~Menus() {
@@ -139,16 +144,36 @@ void Menus::fill(QMenu* menu, const std::vector<MenuEntry>& entries) {
     for (const MenuEntry& entry : entries) {
         switch (entry.kind) {
             case Kind::Separator: menu->addSeparator(); break;
-            case Kind::Submenu: fill(menu->addMenu(QString::fromLatin1(entry.text)), entry.children); break;
-            case Kind::Item: {
-                QAction* action = menu->addAction(QString::fromLatin1(entry.text));
-                action->setData(entry.id);
-                const int id = entry.id;
-                QObject::connect(action, &QAction::triggered, owner_.get(), [this, id] { handler_(id); });
-                actions_.emplace(id, action);
+            case Kind::Submenu: {
+                QMenu* sub = menu->addMenu(QString::fromLatin1(entry.text));
+                if (entry.id == cmd::kRecentPatchesMenu) recentMenus_.push_back(sub);
+                fill(sub, entry.children);
                 break;
             }
+            case Kind::Item: addItem(menu, QString::fromLatin1(entry.text), entry.id); break;
         }
+    }
+}
+
+void Menus::addItem(QMenu* menu, const QString& text, int id) {
+    QAction* action = menu->addAction(text);
+    action->setData(id);
+    QObject::connect(action, &QAction::triggered, owner_.get(), [this, id] { handler_(id); });
+    actions_.emplace(id, action);
+}
+
+void Menus::setRecentPatches(const std::vector<std::string>& paths) {
+    for (int id = cmd::kRecentPatchFirst; id <= cmd::kRecentPatchLast; ++id) actions_.erase(id);
+    const std::size_t count =
+        std::min<std::size_t>(paths.size(), cmd::kRecentPatchLast - cmd::kRecentPatchFirst + 1);
+    for (QMenu* menu : recentMenus_) {
+        menu->clear();  // deletes the old items
+        for (std::size_t i = 0; i < count; ++i) {
+            addItem(menu, QString::fromStdString(recentPatchMenuText(i, paths[i])),
+                    cmd::kRecentPatchFirst + static_cast<int>(i));
+            menu->actions().back()->setStatusTip(QString::fromStdString(paths[i]));
+        }
+        if (count == 0) menu->addAction(QStringLiteral("No recent patches"))->setEnabled(false);
     }
 }
 

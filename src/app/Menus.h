@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "audio/core/AudioStream.h"
@@ -26,6 +27,8 @@ struct MenuEntry {
     const char* text = nullptr;
     int id = 0;
     std::vector<MenuEntry> children;  // submenus only
+    // A submenu's id is 0, or cmd::kRecentPatchesMenu for File > "Recent patches", whose
+    // items are filled at run time.
 };
 
 // The tables the menus are built from.
@@ -47,6 +50,9 @@ public:
     void updateTransportChecks(PlayState state);
     void setUndoRedoEnabled(bool canUndo, bool canRedo);
     void updateSoundDeviceChecks(DeviceChoice choice);
+    // File > "Recent patches", in both menus: an item per path, newest first, commands
+    // kRecentPatchFirst onwards; a greyed "No recent patches" when there is none.
+    void setRecentPatches(const std::vector<std::string>& paths);
 
     // Every action carrying `id`, in the bar and in the popup (tests).
     std::vector<QAction*> actions(int id) const;
@@ -59,7 +65,10 @@ private:
     CommandHandler handler_;
     QMenuBar* menuBar_;  // owned by the main window once it is set there
     std::unique_ptr<QMenu> popup_;
+    void addItem(QMenu* menu, const QString& text, int id);
+
     std::multimap<int, QAction*> actions_;
+    std::vector<QMenu*> recentMenus_;
     std::unique_ptr<QObject> owner_;
 };
 

@@ -6,6 +6,7 @@
 #include "audio/core/AudioStream.h"
 #include "editor/PatchEdits.h"
 #include "editor/PatchEditorImpl.h"
+#include "editor/QuickAdd.h"
 #include "file/Log.h"
 #include "gui/Commands.h"
 #include "help/HelpTexts.h"
@@ -129,6 +130,15 @@ void PatchEditor::forwardKeyPress(QKeyEvent* e) {
     ModuleTable& table = d.table();
     const bool ctrl = e->modifiers().testFlag(Qt::ControlModifier);
 
+    // Tab (no key of the table, and no focus move: the main window keeps the focus) opens
+    // quick add at the pointer.
+    if (e->key() == Qt::Key_Tab &&
+        !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))) {
+        openQuickAdd(mapFromGlobal(QCursor::pos()));
+        serveRepaintRequests();
+        return;
+    }
+
     // Keys with no menu item: the arrows move the pointer.
     switch (e->key()) {
         case Qt::Key_Left: QCursor::setPos(QCursor::pos() + QPoint(-d.st.cursorStep, 0)); break;
@@ -157,6 +167,27 @@ void PatchEditor::forwardKeyPress(QKeyEvent* e) {
 
     d.st.cursorStep = 8;  // held keys repeat in bigger steps
     serveRepaintRequests();
+}
+
+const std::vector<int>& PatchEditor::recentTypes() const { return impl_->recentTypes; }
+void PatchEditor::setRecentTypes(std::vector<int> types) { impl_->recentTypes = std::move(types); }
+editor::QuickAddField* PatchEditor::quickAddField() const { return impl_->quickAdd.data(); }
+
+void PatchEditor::openQuickAdd(QPoint window) {
+    Impl& d = *impl_;
+    if (d.quickAdd) return;
+    // The module goes where the pointer was when the field opened, as a popup menu item's
+    // goes where the menu opened.
+    const PatchPoint at = d.patchPoint(window);
+    d.quickAdd = editor::QuickAddField::open(
+        this, window, d.services.kit, d.recentTypes,
+        [this, at](int type) {
+            impl_->st.insertPosition = at;
+            command(cmd::kModuleBase + type);
+            editor::rememberQuickAddType(impl_->recentTypes, type);
+            emit recentTypesChanged();
+        },
+        parentWidget());
 }
 
 void PatchEditor::forwardKeyRelease(QKeyEvent* e) {

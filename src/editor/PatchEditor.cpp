@@ -167,6 +167,9 @@ void PatchEditor::timerTick() {
 // --- The mouse.
 
 void PatchEditor::mousePressEvent(QMouseEvent* e) {
+    // A press beside an open quick-add field closes it (the focus would stay in the field:
+    // the editor takes none).
+    if (impl_->quickAdd) impl_->quickAdd->dismiss();
     editor::EditorState& st = impl_->st;
     ModuleTable& table = impl_->table();
     if (e->button() == Qt::RightButton) {

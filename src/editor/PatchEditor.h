@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "editor/EditorState.h"
 
@@ -16,6 +17,9 @@ class QKeyEvent;
 
 namespace ww {
 
+namespace editor {
+class QuickAddField;
+}
 class AudioStream;
 class Log;
 class PatchSession;
@@ -100,10 +104,21 @@ public:
     void setPointerWarp(bool canWarp);
     bool pointerWarp() const;
 
+    // Quick add: Tab opens a search field at the pointer; the type chosen there is created
+    // at the pointer's place as the popup menu's items create theirs, one undo step. The
+    // types chosen last (newest first) are listed first; the program keeps them across
+    // runs.
+    const std::vector<int>& recentTypes() const;
+    void setRecentTypes(std::vector<int> types);
+    // The open field, or nullptr.
+    editor::QuickAddField* quickAddField() const;
+
 signals:
     // canUndo or canRedo changed (for the Edit menu's Undo and Redo items); given at the
     // end of the event or command that changed them.
     void undoRedoChanged(bool canUndo, bool canRedo);
+    // A type was chosen in the quick-add field, so recentTypes() changed.
+    void recentTypesChanged();
 
 protected:
     bool event(QEvent* event) override;
@@ -121,6 +136,7 @@ private:
     // The knob under a window point, if any.
     std::optional<ControlRef> controlAt(QPoint local);
     void serveRepaintRequests();
+    void openQuickAdd(QPoint window);
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

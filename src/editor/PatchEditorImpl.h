@@ -2,6 +2,7 @@
 // commands and keys (EditorCommands.cpp). UI thread only.
 #pragma once
 
+#include <QPointer>
 #include <QTimer>
 #include <algorithm>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include "editor/EditorState.h"
 #include "editor/PatchEditor.h"
 #include "editor/PatchPainter.h"
+#include "editor/QuickAddField.h"
 #include "editor/UndoHistory.h"
 #include "engine/Synth.h"
 #include "file/PatchSession.h"
@@ -36,6 +38,8 @@ struct PatchEditor::Impl {
     long long clipboardCopies = 0;
     bool toldCanUndo = false;  // what undoRedoChanged said last
     bool toldCanRedo = false;
+    std::vector<int> recentTypes;  // quick add's, newest first
+    QPointer<editor::QuickAddField> quickAdd;
 
     ModuleTable& table() { return services.synth.modules(); }
     PatchPoint& view() { return services.session.viewOffset; }

@@ -41,6 +41,10 @@ inline constexpr int kRedo = 51;
 // Config > "Sound device": Auto, JACK, PulseAudio, ALSA, None, in that order.
 inline constexpr int kSoundDeviceFirst = 60;
 inline constexpr int kSoundDeviceLast = 64;
+// File > "Recent patches": the submenu (filled at run time) and its entries, newest first.
+inline constexpr int kRecentPatchesMenu = 139;
+inline constexpr int kRecentPatchFirst = 140;
+inline constexpr int kRecentPatchLast = 147;
 // Module items: kModuleBase + type number (1027 = OSC, ..., 1107 = MIDI, the last type).
 inline constexpr int kModuleBase = 1024;
 

@@ -28,7 +28,7 @@ void dump(const QMenu& menu, std::string& out) {
 }
 
 const char* const kBarMenus =
-    "&File{\n&New=1\n&Open...\tCtrl+O=2\n-\n&Save patch\tCtrl+S=4\nSave patch &as=5\n-\n"
+    "&File{\n&New=1\n&Open...\tCtrl+O=2\nRecent patches{\nNo recent patches=0\n}\n-\n&Save patch\tCtrl+S=4\nSave patch &as=5\n-\n"
     "&Insert file (merge)=3\n-\nE&xit program=6\n}\n"
     "&Edit{\n-\nCu&t\tCtrl+X=7\n&Copy\tCtrl+C=8\n&Paste\tCtrl+V=9\n&Delete\tDel=11\n-\n"
     "Select &All\tCtrl+A=12\nCl&one\tCtrl+D=10\n-\n&Select cable color{\nBlack/red wire=14\n"
