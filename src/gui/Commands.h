@@ -41,6 +41,10 @@ inline constexpr int kRedo = 51;
 // Config > "Sound device": Auto, JACK, PulseAudio, ALSA, None, in that order.
 inline constexpr int kSoundDeviceFirst = 60;
 inline constexpr int kSoundDeviceLast = 64;
+// Config > "Zoom": the patch editor's zoom in, out and back to 100 %.
+inline constexpr int kZoomIn = 80;
+inline constexpr int kZoomOut = 81;
+inline constexpr int kZoomReset = 82;
 // Module items: kModuleBase + type number (1027 = OSC, ..., 1107 = MIDI, the last type).
 inline constexpr int kModuleBase = 1024;
 
