@@ -156,7 +156,8 @@ void PatchEditor::forwardKeyPress(QKeyEvent* e) {
     if (const std::optional<int> id = editorKeyCommand(e->key(), e->modifiers())) {
         // The zoom keys zoom around the pointer when it is over the editor.
         if (*id == cmd::kZoomIn || *id == cmd::kZoomOut || *id == cmd::kZoomReset)
-            d.zoomCommand(*id, rect().contains(cursor) ? QPointF(cursor) : QPointF(width() / 2.0, height() / 2.0));
+            d.zoomCommand(*id,
+                          rect().contains(cursor) ? QPointF(cursor) : QPointF(width() / 2.0, height() / 2.0));
         else
             command(*id);
     }

@@ -161,7 +161,9 @@ int zoomStep(int zoom, int direction) {
 namespace {
 
 // Window pixels to patch pixels, rounded down: the pixel that holds the point.
-std::int64_t unzoomFloor(double w, int zoom) { return static_cast<std::int64_t>(std::floor(w * 100.0 / zoom)); }
+std::int64_t unzoomFloor(double w, int zoom) {
+    return static_cast<std::int64_t>(std::floor(w * 100.0 / zoom));
+}
 
 }  // namespace
 
@@ -170,12 +172,17 @@ Point64 windowToPatch(double wx, double wy, Point64 view, int zoom) {
 }
 
 PointD patchToWindow(Point64 p, Point64 view, int zoom) {
-    return {static_cast<double>(p.x - view.x) * zoom / 100.0, static_cast<double>(p.y - view.y) * zoom / 100.0};
+    return {static_cast<double>(p.x - view.x) * zoom / 100.0,
+            static_cast<double>(p.y - view.y) * zoom / 100.0};
 }
 
 WindowRect zoomedRect(const WindowRect& r, int zoom) {
-    const auto down = [zoom](std::int64_t v) { return static_cast<std::int64_t>(std::floor(v * (zoom / 100.0))); };
-    const auto up = [zoom](std::int64_t v) { return static_cast<std::int64_t>(std::ceil(v * (zoom / 100.0))); };
+    const auto down = [zoom](std::int64_t v) {
+        return static_cast<std::int64_t>(std::floor(v * (zoom / 100.0)));
+    };
+    const auto up = [zoom](std::int64_t v) {
+        return static_cast<std::int64_t>(std::ceil(v * (zoom / 100.0)));
+    };
     return {down(r.left), down(r.top), up(r.right), up(r.bottom)};
 }
 

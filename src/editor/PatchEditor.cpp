@@ -67,7 +67,8 @@ void PatchEditor::setZoom(int percent) {
 bool PatchEditor::Impl::zoomAround(int zoom, QPointF window) {
     zoom = editor::clampZoom(zoom);
     if (zoom == st.zoom || st.dragMode != DragMode::None) return false;
-    const editor::Point64 v = editor::viewForZoom({view().x, view().y}, st.zoom, zoom, window.x(), window.y());
+    const editor::Point64 v =
+        editor::viewForZoom({view().x, view().y}, st.zoom, zoom, window.x(), window.y());
     view() = {clampToInt32(v.x), clampToInt32(v.y)};
     st.zoom = zoom;
     st.eraseRedrawPending = true;
@@ -135,8 +136,9 @@ void PatchEditor::serveRepaintRequests() {
 void PatchEditor::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const editor::EditorState& st = impl_->st;
-    editor::PaintView view{impl_->view(), st.cableMode, st.cableSourceModule, st.cableSourceOutput,
-                           st.scrollSettleTicks > 0, st.zoom};
+    editor::PaintView view{
+        impl_->view(), st.cableMode, st.cableSourceModule, st.cableSourceOutput, st.scrollSettleTicks > 0,
+        st.zoom};
     impl_->painter.paint(painter, impl_->table(), view, event->rect());
     const ModuleTable& table = impl_->table();
     for (int slot = 1; slot < kNumSlots; ++slot)

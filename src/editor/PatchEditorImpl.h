@@ -32,7 +32,7 @@ struct PatchEditor::Impl {
     QTimer timer;
     PointerSampler pointer;  // of control drags
     WheelNotches wheel;
-    WheelNotches zoomWheel;  // Ctrl+wheel
+    WheelNotches zoomWheel;     // Ctrl+wheel
     bool dragEditOpen = false;  // an undo bracket is open for the drag in progress
     long long clipboardCopies = 0;
     bool toldCanUndo = false;  // what undoRedoChanged said last

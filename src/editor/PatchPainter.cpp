@@ -159,8 +159,8 @@ void PatchPainter::paint(QPainter& painter, const ModuleTable& modules, const Pa
     const WindowRect seen = unzoomedRect({exposed.left(), exposed.top(), std::int64_t{exposed.right()} + 1,
                                           std::int64_t{exposed.bottom()} + 1},
                                          view.zoom);
-    const QRect shown(static_cast<int>(seen.left), static_cast<int>(seen.top), static_cast<int>(seen.right - seen.left),
-                      static_cast<int>(seen.bottom - seen.top));
+    const QRect shown(static_cast<int>(seen.left), static_cast<int>(seen.top),
+                      static_cast<int>(seen.right - seen.left), static_cast<int>(seen.bottom - seen.top));
     // Text and knob values may reach a little beyond a module's box.
     const WindowRect area{seen.left - 64, seen.top - 16, seen.right + 64, seen.bottom + 16};
 
