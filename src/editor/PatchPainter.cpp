@@ -96,9 +96,10 @@ const QImage& PatchPainter::face(int typeNumber, int width, qreal scale) {
     const ModuleType& type = moduleTypes[index(typeNumber)];
     const int height = moduleHeight(type);
     QImage image(QSize(width, height) * scale, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
+    // Scaled by hand: a painter does not scale by an image's ratio below 1 (zoomed out).
     QPainter p(&image);
+    p.scale(scale, scale);
     p.setPen(Qt::black);
     p.setBrush(kModuleBody);
     p.drawRoundedRect(QRect(0, 0, width - 1, height - 1), 6, 6);
@@ -129,6 +130,7 @@ const QImage& PatchPainter::face(int typeNumber, int width, qreal scale) {
         drawKnobBody(p, kit_, static_cast<int>(o.x), static_cast<int>(o.y), label[0] != '\0' ? label : nullptr);
     }
     p.end();
+    image.setDevicePixelRatio(scale);
     return faces_.emplace(key, std::move(image)).first->second;
 }
 
@@ -136,10 +138,12 @@ const QImage& PatchPainter::waveIcon(int waveform, bool on, qreal scale) {
     QImage& icon = waveIcons_[index(2 * waveform + (on ? 1 : 0))];
     if (icon.isNull()) {
         icon = QImage(QSize(kWaveButtonSize, kWaveButtonSize) * scale, QImage::Format_ARGB32_Premultiplied);
-        icon.setDevicePixelRatio(scale);
         icon.fill(Qt::transparent);
         QPainter p(&icon);
+        p.scale(scale, scale);
         drawWaveButton(p, 0, 0, waveform, on);
+        p.end();
+        icon.setDevicePixelRatio(scale);
     }
     return icon;
 }

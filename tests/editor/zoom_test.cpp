@@ -261,5 +261,23 @@ TEST(Zoomed, APictureAtTwiceTheZoomIsThePictureAtTwiceTheRatio) {
     }
 }
 
+// Zoomed out below one device pixel per patch pixel, the kept faces are drawn smaller too:
+// the OSC's box (176 x 136 at (100, 100)) takes window pixels 50..137 and 50..117.
+TEST(Zoomed, FacesShrinkBelowOneDevicePixelAPatchPixel) {
+    EditorRig rig;
+    rig.add("OSC", 100, 100);
+    QImage image(QSize(300, 200), QImage::Format_RGB32);
+    {
+        QPainter p(&image);
+        PatchPainter painter(rig.kit, rig.synth.tables());
+        painter.paint(p, rig.table(), PaintView{{}, 0, 0, 0, false, 50}, image.rect());
+    }
+    // The 1-pixel frame is half a device pixel wide: a dark grey.
+    EXPECT_LT(QColor(image.pixel(94, 117)).lightness(), 100);  // the bottom edge
+    EXPECT_LT(QColor(image.pixel(137, 84)).lightness(), 100);  // the right edge
+    EXPECT_EQ(QColor(image.pixel(120, 112)), kModuleBody);     // inside, low and right
+    EXPECT_EQ(QColor(image.pixel(139, 84)), kBackground);      // outside
+}
+
 }  // namespace
 }  // namespace ww::editor
