@@ -197,10 +197,10 @@ TEST(Zoom, StepsWalkTheListFromAnyZoomAndStopAtTheEnds) {
         int zoom, direction, expected;
     };
     const Case cases[] = {
-        {100, 1, 110}, {100, -1, 90}, {90, 1, 100}, {67, -1, 50}, {175, 1, 200},
-        {200, 1, 200}, {50, -1, 50},                   // the ends stay
-        {60, 1, 67},   {60, -1, 50},  {130, 1, 150}, {130, -1, 125},  // between two steps
-        {20, 1, 67},   {20, -1, 50},  {900, -1, 175}, {900, 1, 200},  // out of range: clamped first
+        {100, 1, 110}, {100, -1, 90}, {90, 1, 100},   {67, -1, 50},
+        {175, 1, 200}, {200, 1, 200}, {50, -1, 50},                    // the ends stay
+        {60, 1, 67},   {60, -1, 50},  {130, 1, 150},  {130, -1, 125},  // between two steps
+        {20, 1, 67},   {20, -1, 50},  {900, -1, 175}, {900, 1, 200},   // out of range: clamped first
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.zoom) + (c.direction > 0 ? " in" : " out"));
@@ -221,7 +221,7 @@ TEST(Zoom, HitsAtEveryZoomAndRatioAreThePatchPixelsThePointerIsOn) {
         int firstHit, lastHit;  // device pixels
     };
     const Case cases[] = {
-        {50, 1, 30, 35},    {50, 2, 60, 70},    // patch 110 ends half way through window pixel 35
+        {50, 1, 30, 35},    {50, 2, 60, 70},  // patch 110 ends half way through window pixel 35
         {100, 1, 60, 70},   {100, 2, 120, 141},
         {200, 1, 120, 141}, {200, 2, 240, 283},  // patch 110 takes window pixels 140 and 141
     };
@@ -232,7 +232,8 @@ TEST(Zoom, HitsAtEveryZoomAndRatioAreThePatchPixelsThePointerIsOn) {
         return onInput(p.x - moduleX, kConnectorTop, 0);
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("zoom " + std::to_string(c.zoom) + ", ratio " + std::to_string(static_cast<int>(c.ratio)));
+        SCOPED_TRACE("zoom " + std::to_string(c.zoom) + ", ratio " +
+                     std::to_string(static_cast<int>(c.ratio)));
         EXPECT_FALSE(hits(c, c.firstHit - 1));
         EXPECT_TRUE(hits(c, c.firstHit));
         EXPECT_TRUE(hits(c, c.lastHit));
@@ -249,8 +250,8 @@ TEST(Zoom, DragsMoveTheirWholeScreenMovementInPatchPixels) {
         std::int64_t patch;
     };
     const Case cases[] = {
-        {10, 100, 10}, {-10, 100, -10}, {10, 200, 5}, {11, 200, 5}, {-11, 200, -5}, {1, 200, 0},
-        {10, 50, 20},  {-3, 50, -6},    {10, 67, 14}, {-10, 67, -14},  // toward zero either way
+        {10, 100, 10}, {-10, 100, -10}, {10, 200, 5}, {11, 200, 5}, {-11, 200, -5},
+        {1, 200, 0},   {10, 50, 20},    {-3, 50, -6}, {10, 67, 14}, {-10, 67, -14},  // toward zero either way
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.screen) + " at " + std::to_string(c.zoom));
@@ -268,7 +269,7 @@ TEST(Zoom, ZoomingKeepsThePatchPointUnderThePointerAndComesBack) {
     const Case cases[] = {
         {100, 200, 300, 200, {190, 120}},  // patch (340, 220) stays at (300, 200)
         {100, 50, 300, 200, {-260, -180}},
-        {100, 67, 301, 200, {-108, -78}},   // 301 / 0.67 = 449.25: the pixel, not a part
+        {100, 67, 301, 200, {-108, -78}},    // 301 / 0.67 = 449.25: the pixel, not a part
         {100, 200, 300.5, 200, {190, 120}},  // mid-pixel at ratio 2
     };
     for (const Case& c : cases) {

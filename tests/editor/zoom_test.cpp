@@ -22,18 +22,19 @@ using ww::editortest::EditorRig;
 QPoint at(EditorRig& rig, int px, int py) {
     const double z = rig.editor->zoom() / 100.0;
     const PatchPoint v = rig.session.viewOffset;
-    return {static_cast<int>(std::floor((px - v.x + 0.5) * z)), static_cast<int>(std::floor((py - v.y + 0.5) * z))};
+    return {static_cast<int>(std::floor((px - v.x + 0.5) * z)),
+            static_cast<int>(std::floor((py - v.y + 0.5) * z))};
 }
 
 PatchPoint under(EditorRig& rig, QPoint window) {
-    const Point64 p = windowToPatch(window.x(), window.y(), {rig.session.viewOffset.x, rig.session.viewOffset.y},
-                                    rig.editor->zoom());
+    const Point64 p = windowToPatch(window.x(), window.y(),
+                                    {rig.session.viewOffset.x, rig.session.viewOffset.y}, rig.editor->zoom());
     return {static_cast<std::int32_t>(p.x), static_cast<std::int32_t>(p.y)};
 }
 
 void wheel(EditorRig& rig, QPoint window, int angle, Qt::KeyboardModifiers mods = Qt::ControlModifier) {
-    QWheelEvent e(QPointF(window), QPointF(rig.global(window)), QPoint(), QPoint(0, angle), Qt::NoButton, mods,
-                  Qt::NoScrollPhase, false);
+    QWheelEvent e(QPointF(window), QPointF(rig.global(window)), QPoint(), QPoint(0, angle), Qt::NoButton,
+                  mods, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(rig.editor.get(), &e);
 }
 
@@ -137,7 +138,8 @@ TEST(Zoomed, KeysStepAroundThePointerAndCtrlZeroGoesBack) {
 TEST(Zoomed, EditsWorkInPatchPixelsAtEveryZoomAndRatio) {
     for (int zoom : {50, 100, 200}) {
         for (qreal ratio : {1.0, 2.0}) {
-            SCOPED_TRACE("zoom " + std::to_string(zoom) + ", ratio " + std::to_string(static_cast<int>(ratio)));
+            SCOPED_TRACE("zoom " + std::to_string(zoom) + ", ratio " +
+                         std::to_string(static_cast<int>(ratio)));
             EditorRig rig;
             const int osc = rig.add("OSC", 100, 100);
             const int vca = rig.add("VCA", 400, 100);
@@ -256,8 +258,10 @@ TEST(Zoomed, APictureAtTwiceTheZoomIsThePictureAtTwiceTheRatio) {
     };
     for (int mode : {0, 1, 2}) {
         SCOPED_TRACE(mode);
-        EXPECT_EQ(differingPixels(picture(200, 1.0, {800, 600}, mode), picture(100, 2.0, {400, 300}, mode)), 0);
-        EXPECT_EQ(differingPixels(picture(50, 2.0, {400, 300}, mode), picture(100, 1.0, {800, 600}, mode)), 0);
+        EXPECT_EQ(differingPixels(picture(200, 1.0, {800, 600}, mode), picture(100, 2.0, {400, 300}, mode)),
+                  0);
+        EXPECT_EQ(differingPixels(picture(50, 2.0, {400, 300}, mode), picture(100, 1.0, {800, 600}, mode)),
+                  0);
     }
 }
 
