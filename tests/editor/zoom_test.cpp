@@ -116,6 +116,13 @@ TEST(Zoomed, KeysStepAroundThePointerAndCtrlZeroGoesBack) {
     // With Ctrl, + and - are no '+' and '-' keys: the adder keeps its inputs.
     EXPECT_EQ(rig.at(ad).type, findTypeByKey("AD2"));
     EXPECT_FALSE(rig.editor->canUndo());
+    // A module key and Enter place at the patch point under the pointer.
+    rig.type('o');
+    EXPECT_EQ(rig.at(ad + 1).type, findTypeByKey("OSC"));
+    EXPECT_EQ((PatchPoint{rig.at(ad + 1).x, rig.at(ad + 1).y}), point);
+    rig.key(Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(rig.editor->state().insertPosition, point);
+    rig.editor->command(cmd::kUndo);
     // The menu's items zoom around the middle of the window.
     const QPoint middle{500, 350};
     const PatchPoint centre = under(rig, middle);
