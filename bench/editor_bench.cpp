@@ -1,5 +1,6 @@
 // Patch editor speed: a full repaint of a full table (254 modules, 500 cables) in a
-// 1920 x 1200 window in each cable mode at device pixel ratios 1 and 2, the repaint of one
+// 1920 x 1200 window in each cable mode at device pixel ratios 1 and 2 (and, for the dense
+// layout, zoomed to 50 % and 200 %), the repaint of one
 // module after a knob change, and how long the structural edits and undo steps run.
 //
 // Two layouts of the same table: "dense" heaps all 254 modules into the window, two or
@@ -87,18 +88,23 @@ void BM_FullRepaint(benchmark::State& state) {
     Scene& s = scene(layout);
     const int mode = static_cast<int>(state.range(1));
     const qreal ratio = static_cast<qreal>(state.range(2));
+    const int zoom = static_cast<int>(state.range(3));
     QImage image(kWindow * ratio, QImage::Format_RGB32);
     image.setDevicePixelRatio(ratio);
-    const editor::PaintView view{layout == kDense ? PatchPoint{} : kSpreadView, mode, 0, 0, false};
+    const editor::PaintView view{layout == kDense ? PatchPoint{} : kSpreadView, mode, 0, 0, false, zoom};
     for (auto _ : state) {
         QPainter p(&image);
         s.painter.paint(p, s.synth.modules(), view, QRect(QPoint(0, 0), kWindow));
     }
     state.SetLabel(std::string(layout == kDense ? "dense" : "spread") + ", mode " + std::to_string(mode) +
-                   ", ratio " + std::to_string(static_cast<int>(ratio)));
+                   ", ratio " + std::to_string(static_cast<int>(ratio)) + ", zoom " + std::to_string(zoom) +
+                   " %");
 }
+// At 50 % the whole dense heap takes a quarter of the window; at 200 % the window shows a
+// quarter of it, twice the size.
 BENCHMARK(BM_FullRepaint)
-    ->ArgsProduct({{kDense, kSpread}, {0, 1, 2}, {1, 2}})
+    ->ArgsProduct({{kDense, kSpread}, {0, 1, 2}, {1, 2}, {editor::kZoomNormal}})
+    ->ArgsProduct({{kDense}, {0, 1, 2}, {1, 2}, {editor::kZoomMin, editor::kZoomMax}})
     ->Unit(benchmark::kMillisecond);
 
 void BM_ScrollingRepaint(benchmark::State& state) {

@@ -3,6 +3,8 @@
 #   main-mode0.png .. main-mode2.png   the main window with patches/demo.wrp, one per cable
 #                                       display mode, with the tool windows beside it
 #   quickadd.png                        the quick-add field (Tab) over the editor, "env" typed
+#   main-zoom50.png, main-zoom200.png  the same in mode 1 with the editor zoomed to 50 % and
+#                                       200 % (the zoom kept in a settings file of their own)
 #   help-editor.png, help-about.png,    the help window with three of its pages
 #   help-contents.png
 # each at device pixel ratio 1 and (with -2x in the name) 2, playing, so the scope and the
@@ -14,12 +16,18 @@ out=$(mkdir -p "$1" && cd "$1" && pwd)
 program=${2:-$root/build/src/wirewright}
 [ -x "$program" ] || { echo "screenshots: build the program first ($program)" >&2; exit 1; }
 
-shoot() {  # shoot SCALE SUFFIX MODE
-  local scale=$1 suffix=$2 mode=$3
-  local work
+shoot() {  # shoot SCALE SUFFIX MODE [ZOOM]
+  local scale=$1 suffix=$2 mode=$3 zoom=${4:-}
+  local work name=main-mode$mode
   work=$(mktemp -d)
   {
     mkdir -p "$work/$mode"
+    if [ -n "$zoom" ]; then
+      name=main-zoom$zoom
+      mkdir -p "$work/config/wirewright"
+      printf '[editor]\nzoom=%d\n' "$zoom" >"$work/config/wirewright/wirewright.conf"
+      export XDG_CONFIG_HOME=$work/config
+    fi
     {
       cat "$root/patches/demo.wrp"
       printf 'PATCHCABLES %d\r\nCURRENTFILE %s,demo.wrp\r\n' "$mode" "$root/patches/demo.wrp"
@@ -41,8 +49,8 @@ shoot() {  # shoot SCALE SUFFIX MODE
     top=$(/usr/bin/python3 "$root/tests/e2e/xwin.py" rowof "$win" $((600 * scale)) c0c0c0)
     xdotool mousemove 1 1 sleep 0.2 mousemove --window "$win" $((272 * scale)) $((top + 16 * scale)) sleep 0.2 click 1
     sleep 1.5
-    import -window root "$out/main-mode$mode$suffix.png"
-    if [ "$mode" = 1 ]; then
+    import -window root "$out/$name$suffix.png"
+    if [ "$mode" = 1 ] && [ -z "$zoom" ]; then
       xdotool mousemove --window "$win" $((250 * scale)) $((top + 250 * scale)) sleep 0.2
       xdotool windowfocus --sync "$win" key Tab sleep 0.3 type --delay 80 env
       sleep 0.5
@@ -50,7 +58,7 @@ shoot() {  # shoot SCALE SUFFIX MODE
       xdotool key Escape
       sleep 0.3
     fi
-    if [ "$mode" = 2 ]; then
+    if [ "$mode" = 2 ] && [ -z "$zoom" ]; then
       xdotool windowfocus --sync "$win" key F1
       sleep 0.8
       import -window root "$out/help-editor$suffix.png"
@@ -78,5 +86,9 @@ export root out program
 for mode in 0 1 2; do
   "$root/scripts/with-xvfb.sh" -s 1600x1000x24 bash -c "shoot 1 '' $mode"
   "$root/scripts/with-xvfb.sh" -s 3200x2000x24 bash -c "shoot 2 -2x $mode"
+done
+for zoom in 50 200; do
+  "$root/scripts/with-xvfb.sh" -s 1600x1000x24 bash -c "shoot 1 '' 1 $zoom"
+  "$root/scripts/with-xvfb.sh" -s 3200x2000x24 bash -c "shoot 2 -2x 1 $zoom"
 done
 ls "$out"

@@ -286,6 +286,7 @@ void Application::startUp() {
                             editor::recentTypeKeys(editor->recentTypes()));
         });
     }
+    if (p.window->editor()) p.window->editor()->setZoom(readEditorZoom(options_.configFile));
     if (options_.showWindow) {
         p.window->showAndStart(readMainWindowRect(options_.configFile));
     } else {
@@ -458,7 +459,10 @@ int Application::shutDown() {
         p.recovery.remove();
     }
     p.audio.closeAudio();
-    if (options_.showWindow) writeMainWindowRect(options_.configFile, p.window->normalGeometry());
+    if (options_.showWindow) {
+        writeMainWindowRect(options_.configFile, p.window->normalGeometry());
+        if (p.window->editor()) writeEditorZoom(options_.configFile, p.window->editor()->zoom());
+    }
     p.window->destroyWindows();
     p.log->write("Shutdown: Closing logfile\n\n");
     p.log->close();

@@ -77,7 +77,10 @@ std::vector<MenuEntry> menuBarTable() {
                      for (int id = cmd::kSoundDeviceFirst; id <= cmd::kSoundDeviceLast; ++id)
                          entries.push_back(item(soundDeviceMenuText(soundDeviceOfCommand(id)), id));
                      return entries;
-                 }())}),
+                 }()),
+                 // The patch editor's zoom, kept across runs (the keys work without it).
+                 submenu("&Zoom", {item("Zoom &in\tCtrl+=", cmd::kZoomIn), item("Zoom &out\tCtrl+-", cmd::kZoomOut),
+                                   item("&Actual size\tCtrl+0", cmd::kZoomReset)})}),
         submenu("&Window", {item("Output &Scope", cmd::kShowScope), item("&Playback control", cmd::kShowTransport),
                             item("&Mixing Console", cmd::kShowMixer)}),
         submenu("&Help", {item("&Context help\tF1", cmd::kContextHelp), item("Contents", cmd::kHelpContents),

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "app/Placement.h"
+#include "editor/Geometry.h"
 
 namespace ww {
 
@@ -36,6 +37,21 @@ void writeMainWindowRect(const std::string& file, const QRect& rect) {
     settings.setValue("width", rect.width());
     settings.setValue("height", rect.height());
     settings.endGroup();
+    settings.sync();
+}
+
+int readEditorZoom(const std::string& file) {
+    if (file.empty()) return editor::kZoomNormal;
+    const QSettings settings(QString::fromStdString(file), QSettings::IniFormat);
+    bool ok = false;
+    const int zoom = settings.value("editor/zoom").toInt(&ok);
+    return ok ? editor::clampZoom(zoom) : editor::kZoomNormal;
+}
+
+void writeEditorZoom(const std::string& file, int zoom) {
+    if (file.empty()) return;
+    QSettings settings(QString::fromStdString(file), QSettings::IniFormat);
+    settings.setValue("editor/zoom", zoom);
     settings.sync();
 }
 

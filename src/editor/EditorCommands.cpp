@@ -43,6 +43,13 @@ void PatchEditor::Impl::dropStaleCableSource() {
     if (st.cableSourceModule != 0 && table()[st.cableSourceModule].type == kTypeEmpty) st.cableSourceModule = 0;
 }
 
+void PatchEditor::Impl::zoomCommand(int id, QPointF around) {
+    const int zoom = id == cmd::kZoomIn    ? editor::zoomStep(st.zoom, 1)
+                     : id == cmd::kZoomOut ? editor::zoomStep(st.zoom, -1)
+                                           : editor::kZoomNormal;
+    zoomAround(zoom, around);
+}
+
 void PatchEditor::Impl::undo() {
     if (st.dragMode != editor::DragMode::None || !history.undo(table())) return;
     dropStaleCableSource();
@@ -76,6 +83,9 @@ void PatchEditor::command(int id) {
         case cmd::kContextHelp: d.showContextHelp(); break;
         case cmd::kUndo: d.undo(); break;
         case cmd::kRedo: d.redo(); break;
+        case cmd::kZoomIn:
+        case cmd::kZoomOut:
+        case cmd::kZoomReset: d.zoomCommand(id, QPointF(width() / 2.0, height() / 2.0)); break;
         default:
             if (id >= cmd::kCableColor0 && id <= cmd::kCableColor4) {
                 d.st.cableColorIndex = d.st.cableMode == 0 ? 0 : id - cmd::kCableColor0;
@@ -117,6 +127,11 @@ std::optional<int> editorKeyCommand(int key, Qt::KeyboardModifiers modifiers) {
         {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, cmd::kRedo},
         {Qt::Key_Z, Qt::ControlModifier, cmd::kUndo},
         {Qt::Key_Y, Qt::ControlModifier, cmd::kRedo},
+        // Zoom: = and + (Shift+= on most keyboards, or the keypad's) in, - out, 0 back.
+        {Qt::Key_Equal, Qt::ControlModifier, cmd::kZoomIn},
+        {Qt::Key_Plus, Qt::ControlModifier, cmd::kZoomIn},
+        {Qt::Key_Minus, Qt::ControlModifier, cmd::kZoomOut},
+        {Qt::Key_0, Qt::ControlModifier, cmd::kZoomReset},
     };
     for (const KeyCommand& k : table)
         if (k.key == key && (modifiers & k.modifiers) == k.modifiers) return k.command;
@@ -147,9 +162,16 @@ void PatchEditor::forwardKeyPress(QKeyEvent* e) {
         case Qt::Key_Down: QCursor::setPos(QCursor::pos() + QPoint(0, d.st.cursorStep)); break;
         default: break;
     }
-    if (const std::optional<int> id = editorKeyCommand(e->key(), e->modifiers())) command(*id);
-
     const QPoint cursor = mapFromGlobal(QCursor::pos());
+    if (const std::optional<int> id = editorKeyCommand(e->key(), e->modifiers())) {
+        // The zoom keys zoom around the pointer when it is over the editor.
+        if (*id == cmd::kZoomIn || *id == cmd::kZoomOut || *id == cmd::kZoomReset)
+            d.zoomCommand(*id,
+                          rect().contains(cursor) ? QPointF(cursor) : QPointF(width() / 2.0, height() / 2.0));
+        else
+            command(*id);
+    }
+
     // The character it types; with Ctrl held, none.
     if (!ctrl && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
         d.st.insertPosition = d.patchPoint(cursor);

@@ -4,6 +4,7 @@
 
 #include <QPoint>
 
+#include "editor/Geometry.h"
 #include "file/PatchText.h"
 #include "gui/ControlDrag.h"
 
@@ -18,6 +19,7 @@ struct EditorState {
     int cableSourceModule = 0;  // slot whose output was picked, 0 = none
     int cableSourceOutput = 0;
     int scrollSettleTicks = 0;  // above 0: the simplified picture (no cables, no drum grids)
+    int zoom = kZoomNormal;     // percent: window pixels per 100 patch pixels
 
     // Repaint requests, served at the end of every event and by the timer.
     bool redrawPending = false;        // the whole window
@@ -28,6 +30,8 @@ struct EditorState {
     int dragModule = 0;    // module under the last left press, 0 = background
     int dragControl = 0;   // control being turned
     QPoint dragAnchor;     // screen point a Move drag measures from
+    Point64 dragMoved;     // patch pixels a Move drag has moved so far (its whole screen
+                           // movement at the zoom, so no part of a pixel is lost)
     PatchPoint insertPosition;  // where a module from the popup menu goes
     int cursorStep = 1;    // pixels an arrow key moves the cursor: 1, then 8 while held
 };

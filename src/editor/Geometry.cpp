@@ -141,4 +141,62 @@ std::optional<Segment> clipSegment(Segment s, double left, double top, double ri
     return Segment{s.x0 + t0 * dx, s.y0 + t0 * dy, s.x0 + t1 * dx, s.y0 + t1 * dy};
 }
 
+int clampZoom(int zoom) { return std::clamp(zoom, kZoomMin, kZoomMax); }
+
+int zoomStep(int zoom, int direction) {
+    zoom = clampZoom(zoom);
+    if (direction > 0) {
+        for (int step : kZoomSteps)
+            if (step > zoom) return step;
+        return kZoomMax;
+    }
+    if (direction < 0) {
+        for (auto it = kZoomSteps.rbegin(); it != kZoomSteps.rend(); ++it)
+            if (*it < zoom) return *it;
+        return kZoomMin;
+    }
+    return zoom;
+}
+
+namespace {
+
+// Window pixels to patch pixels, rounded down: the pixel that holds the point.
+std::int64_t unzoomFloor(double w, int zoom) {
+    return static_cast<std::int64_t>(std::floor(w * 100.0 / zoom));
+}
+
+}  // namespace
+
+Point64 windowToPatch(double wx, double wy, Point64 view, int zoom) {
+    return {view.x + unzoomFloor(wx, zoom), view.y + unzoomFloor(wy, zoom)};
+}
+
+PointD patchToWindow(Point64 p, Point64 view, int zoom) {
+    return {static_cast<double>(p.x - view.x) * zoom / 100.0,
+            static_cast<double>(p.y - view.y) * zoom / 100.0};
+}
+
+WindowRect zoomedRect(const WindowRect& r, int zoom) {
+    const auto down = [zoom](std::int64_t v) {
+        return static_cast<std::int64_t>(std::floor(v * (zoom / 100.0)));
+    };
+    const auto up = [zoom](std::int64_t v) {
+        return static_cast<std::int64_t>(std::ceil(v * (zoom / 100.0)));
+    };
+    return {down(r.left), down(r.top), up(r.right), up(r.bottom)};
+}
+
+WindowRect unzoomedRect(const WindowRect& r, int zoom) {
+    const auto up = [zoom](std::int64_t v) { return static_cast<std::int64_t>(std::ceil(v * 100.0 / zoom)); };
+    return {unzoomFloor(static_cast<double>(r.left), zoom), unzoomFloor(static_cast<double>(r.top), zoom),
+            up(r.right), up(r.bottom)};
+}
+
+Point64 viewForZoom(Point64 view, int from, int to, double wx, double wy) {
+    const Point64 p = windowToPatch(wx, wy, view, from);
+    return {p.x - unzoomFloor(wx, to), p.y - unzoomFloor(wy, to)};
+}
+
+std::int64_t patchDistance(std::int64_t screen, int zoom) { return screen * 100 / zoom; }
+
 }  // namespace ww::editor

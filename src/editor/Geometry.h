@@ -125,4 +125,33 @@ struct WindowRect {
     }
 };
 
+// --- Zoom. The editor shows the patch at `zoom` percent: 100 patch pixels take `zoom`
+// window pixels (the widget's device-independent pixels). Patch points, positions and
+// viewOffset stay in patch pixels at every zoom; viewOffset is the patch point at the
+// window's top-left corner.
+inline constexpr int kZoomMin = 50;
+inline constexpr int kZoomNormal = 100;
+inline constexpr int kZoomMax = 200;
+// The steps of zooming in and out.
+inline constexpr std::array<int, 11> kZoomSteps{50, 67, 75, 80, 90, 100, 110, 125, 150, 175, 200};
+int clampZoom(int zoom);
+// The next step above (direction > 0) or below (direction < 0) the zoom, from any zoom
+// in range; the ends stay.
+int zoomStep(int zoom, int direction);
+// The patch point under a window point: the patch pixel that holds it.
+Point64 windowToPatch(double wx, double wy, Point64 view, int zoom);
+// Where a patch point's top-left corner lies in the window.
+PointD patchToWindow(Point64 p, Point64 view, int zoom);
+// The window pixels that cover a rectangle of unzoomed window coordinates (patch pixels
+// relative to the view), and the unzoomed rectangle that a window rectangle shows; both
+// rounded outward.
+WindowRect zoomedRect(const WindowRect& unzoomed, int zoom);
+WindowRect unzoomedRect(const WindowRect& window, int zoom);
+// The view after a change of zoom that keeps the patch point under the window point
+// (wx, wy) under it.
+Point64 viewForZoom(Point64 view, int from, int to, double wx, double wy);
+// The patch pixels a pointer movement of `screen` pixels makes at the zoom, truncated
+// toward zero (a drag measures its whole movement so no part of a pixel is lost).
+std::int64_t patchDistance(std::int64_t screen, int zoom);
+
 }  // namespace ww::editor

@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <cstdlib>
 
 #include "editor/PatchEdits.h"
 #include "file/Log.h"
@@ -53,6 +54,27 @@ void PatchEditor::setCableMode(int mode) {
 
 void PatchEditor::setCableColorIndex(int index) { impl_->st.cableColorIndex = index; }
 
+int PatchEditor::zoom() const { return impl_->st.zoom; }
+
+void PatchEditor::setZoom(int percent) {
+    const int zoom = editor::clampZoom(percent);
+    if (zoom == impl_->st.zoom) return;
+    impl_->st.zoom = zoom;
+    impl_->st.eraseRedrawPending = true;
+    serveRepaintRequests();
+}
+
+bool PatchEditor::Impl::zoomAround(int zoom, QPointF window) {
+    zoom = editor::clampZoom(zoom);
+    if (zoom == st.zoom || st.dragMode != DragMode::None) return false;
+    const editor::Point64 v =
+        editor::viewForZoom({view().x, view().y}, st.zoom, zoom, window.x(), window.y());
+    view() = {clampToInt32(v.x), clampToInt32(v.y)};
+    st.zoom = zoom;
+    st.eraseRedrawPending = true;
+    return true;
+}
+
 void PatchEditor::requestRedraw(bool erase) {
     (erase ? impl_->st.eraseRedrawPending : impl_->st.redrawPending) = true;
 }
@@ -94,7 +116,8 @@ void PatchEditor::serveRepaintRequests() {
     if (st.moduleRedrawPending) {
         st.moduleRedrawPending = false;
         const Module& m = impl_->table()[st.dragModule];
-        const editor::WindowRect r = editor::PatchPainter::moduleRect(m.x, m.y, m.width, m.height, impl_->view());
+        const editor::WindowRect r = editor::zoomedRect(
+            editor::PatchPainter::moduleRect(m.x, m.y, m.width, m.height, impl_->view()), st.zoom);
         const editor::WindowRect w{0, 0, width(), height()};
         if (m.type != kTypeEmpty && r.intersects(w)) {
             const auto left = std::max(r.left, w.left), top = std::max(r.top, w.top);
@@ -113,8 +136,9 @@ void PatchEditor::serveRepaintRequests() {
 void PatchEditor::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const editor::EditorState& st = impl_->st;
-    editor::PaintView view{impl_->view(), st.cableMode, st.cableSourceModule, st.cableSourceOutput,
-                           st.scrollSettleTicks > 0};
+    editor::PaintView view{
+        impl_->view(), st.cableMode, st.cableSourceModule, st.cableSourceOutput, st.scrollSettleTicks > 0,
+        st.zoom};
     impl_->painter.paint(painter, impl_->table(), view, event->rect());
     const ModuleTable& table = impl_->table();
     for (int slot = 1; slot < kNumSlots; ++slot)
@@ -132,10 +156,15 @@ void PatchEditor::timerTick() {
     if (st.scrollSettleTicks > 0 && --st.scrollSettleTicks == 0) st.redrawPending = true;
 
     if (st.dragMode == DragMode::Move) {
+        // The whole movement since the press, in patch pixels at the zoom, less what has
+        // been moved: at 200 % a pointer step of one pixel moves half a patch pixel, and
+        // the halves add up.
         const QPoint q = QCursor::pos();
-        if (q != st.dragAnchor) {
-            const std::int64_t dx = q.x() - st.dragAnchor.x();
-            const std::int64_t dy = q.y() - st.dragAnchor.y();
+        const editor::Point64 total{editor::patchDistance(q.x() - st.dragAnchor.x(), st.zoom),
+                                    editor::patchDistance(q.y() - st.dragAnchor.y(), st.zoom)};
+        if (total != st.dragMoved) {
+            const std::int64_t dx = total.x - st.dragMoved.x;
+            const std::int64_t dy = total.y - st.dragMoved.y;
             if (st.dragModule != 0) {
                 for (int s = 1; s < kNumSlots; ++s) {
                     Module& m = table[s];
@@ -150,7 +179,7 @@ void PatchEditor::timerTick() {
                 v.y = clampToInt32(v.y - dy);
                 st.scrollSettleTicks = kScrollSettleTicks;
             }
-            st.dragAnchor = q;
+            st.dragMoved = total;
             st.eraseRedrawPending = true;
         }
     } else if (st.dragMode == DragMode::Control || st.dragMode == DragMode::FineControl) {
@@ -175,9 +204,7 @@ void PatchEditor::mousePressEvent(QMouseEvent* e) {
     if (e->button() == Qt::RightButton) {
         if (st.dragMode == DragMode::None) {
             const QPoint global = e->globalPosition().toPoint();
-            const QPoint local = mapFromGlobal(global);
-            st.insertPosition = {clampToInt32(std::int64_t{local.x()} + impl_->view().x),
-                                 clampToInt32(std::int64_t{local.y()} + impl_->view().y)};
+            st.insertPosition = impl_->patchPoint(mapFromGlobal(e->globalPosition()));
             impl_->services.host.popupModuleMenu(global);
         } else if (st.dragMode == DragMode::Control) {
             st.dragMode = DragMode::FineControl;
@@ -186,13 +213,13 @@ void PatchEditor::mousePressEvent(QMouseEvent* e) {
     }
     if (e->button() != Qt::LeftButton || st.dragMode != DragMode::None) return;
 
-    const QPoint local = e->position().toPoint();
-    const editor::Point64 p{std::int64_t{local.x()} + impl_->view().x, std::int64_t{local.y()} + impl_->view().y};
+    const editor::Point64 p = impl_->patchPoint64(e->position());
     st.dragModule = editor::moduleAt(table, p);
     if (editor::selectOnClick(table, st.dragModule, e->modifiers().testFlag(Qt::ControlModifier)))
         st.redrawPending = true;
     if (st.dragModule == 0) {
         st.dragAnchor = e->globalPosition().toPoint();
+        st.dragMoved = {};
         st.dragMode = DragMode::Move;
         return;
     }
@@ -247,6 +274,7 @@ void PatchEditor::mousePressEvent(QMouseEvent* e) {
     }
     if (editor::onTitleBar(rx, ry)) {
         st.dragAnchor = e->globalPosition().toPoint();
+        st.dragMoved = {};
         st.dragMode = DragMode::Move;
         if (!impl_->dragEditOpen) history.begin(table);
         impl_->dragEditOpen = true;
@@ -279,7 +307,7 @@ void PatchEditor::mouseDoubleClickEvent(QMouseEvent* e) {
         return;
     }
     if (e->button() != Qt::LeftButton) return;
-    const std::optional<ControlRef> hit = controlAt(e->position().toPoint());
+    const std::optional<ControlRef> hit = controlAt(e->position());
     if (!hit) return;
     if (st.dragMode == DragMode::Control || st.dragMode == DragMode::FineControl) {
         QMouseEvent release(QEvent::MouseButtonRelease, e->position(), e->globalPosition(), Qt::LeftButton,
@@ -300,8 +328,18 @@ void PatchEditor::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void PatchEditor::wheelEvent(QWheelEvent* e) {
-    const std::optional<ControlRef> hit = controlAt(e->position().toPoint());
     const QPoint delta = e->angleDelta();
+    if (e->modifiers().testFlag(Qt::ControlModifier)) {
+        // Ctrl+wheel zooms around the pointer, a step a notch (while no drag is on: a drag
+        // measures in patch pixels at one zoom).
+        const int notches = impl_->zoomWheel.take(delta.y() != 0 ? delta.y() : delta.x());
+        if (notches == 0) return;
+        int zoom = impl_->st.zoom;
+        for (int n = 0; n < std::abs(notches); ++n) zoom = editor::zoomStep(zoom, notches);
+        impl_->zoomAround(zoom, e->position());
+        return;
+    }
+    const std::optional<ControlRef> hit = controlAt(e->position());
     // Some systems turn a wheel with Shift held into a sideways one.
     const int notches = impl_->wheel.take(delta.y() != 0 ? delta.y() : delta.x());
     if (!hit || notches == 0 || impl_->st.dragMode != DragMode::None) return;
@@ -313,9 +351,9 @@ void PatchEditor::wheelEvent(QWheelEvent* e) {
     impl_->services.session.markPatchModified();
 }
 
-std::optional<PatchEditor::ControlRef> PatchEditor::controlAt(QPoint local) {
+std::optional<PatchEditor::ControlRef> PatchEditor::controlAt(QPointF local) {
     ModuleTable& table = impl_->table();
-    const editor::Point64 p{std::int64_t{local.x()} + impl_->view().x, std::int64_t{local.y()} + impl_->view().y};
+    const editor::Point64 p = impl_->patchPoint64(local);
     const int slot = editor::moduleAt(table, p);
     if (slot == 0) return std::nullopt;
     const Module& m = table[slot];

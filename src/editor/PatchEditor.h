@@ -66,7 +66,8 @@ public:
     ~PatchEditor() override;
 
     // Every command the main window passes on: 7 to 12, 14 to 18, 27 to 29, 33 to 39, 40,
-    // the undo commands and the module items; anything else does nothing.
+    // the undo and zoom commands and the module items; anything else does nothing. The
+    // zoom commands zoom around the middle of the window.
     void command(int id);
 
     // Keys the main window forwards (it keeps the focus).
@@ -79,6 +80,12 @@ public:
     void setCableMode(int mode);  // settings from a patch file; repaints with erasing
     int cableColorIndex() const;
     void setCableColorIndex(int index);  // the menus hold it at 0 in mode 0
+
+    // The zoom in percent (50..200; window pixels per 100 patch pixels). Ctrl+wheel zooms
+    // around the pointer, Ctrl+= (Ctrl++) and Ctrl+- step around the pointer, Ctrl+0 goes
+    // back to 100. setZoom (the kept zoom at start) clamps it and keeps viewOffset.
+    int zoom() const;
+    void setZoom(int percent);
 
     // Repaint requests from the table (PatchListener), served at the end of the current
     // event or by the timer.
@@ -134,7 +141,7 @@ private:
         int control;
     };
     // The knob under a window point, if any.
-    std::optional<ControlRef> controlAt(QPoint local);
+    std::optional<ControlRef> controlAt(QPointF local);
     void serveRepaintRequests();
     void openQuickAdd(QPoint window);
     struct Impl;

@@ -34,6 +34,7 @@ struct PatchEditor::Impl {
     QTimer timer;
     PointerSampler pointer;  // of control drags
     WheelNotches wheel;
+    WheelNotches zoomWheel;     // Ctrl+wheel
     bool dragEditOpen = false;  // an undo bracket is open for the drag in progress
     long long clipboardCopies = 0;
     bool toldCanUndo = false;  // what undoRedoChanged said last
@@ -43,10 +44,19 @@ struct PatchEditor::Impl {
 
     ModuleTable& table() { return services.synth.modules(); }
     PatchPoint& view() { return services.session.viewOffset; }
-    // The patch point under a window point.
-    PatchPoint patchPoint(QPoint window) {
-        return {clampToInt32(std::int64_t{window.x()} + view().x), clampToInt32(std::int64_t{window.y()} + view().y)};
+    // The patch point under a window point, at the zoom.
+    editor::Point64 patchPoint64(QPointF window) {
+        return editor::windowToPatch(window.x(), window.y(), {view().x, view().y}, st.zoom);
     }
+    PatchPoint patchPoint(QPointF window) {
+        const editor::Point64 p = patchPoint64(window);
+        return {clampToInt32(p.x), clampToInt32(p.y)};
+    }
+    // Sets the zoom (clamped to its range) keeping the patch point under the window point
+    // where it is; true when it changed.
+    bool zoomAround(int zoom, QPointF window);
+    // A zoom command (in, out, back to 100) around a window point.
+    void zoomCommand(int id, QPointF around);
 
     // Commands and keys (EditorCommands.cpp). `edit` runs one undoable edit.
     template <class F>

@@ -78,7 +78,7 @@ PatchPainter::PatchPainter(const DrawingKit& kit, const EngineTables& tables) : 
 void PatchPainter::clearCaches() {
     faces_.clear();
     waveIcons_ = {};
-    cacheRatio_ = 0;
+    cacheScale_ = 0;
 }
 
 WindowRect PatchPainter::moduleRect(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
@@ -88,7 +88,7 @@ WindowRect PatchPainter::moduleRect(std::int32_t x, std::int32_t y, std::int32_t
     return {left, top, left + width, top + height};
 }
 
-const QImage& PatchPainter::face(int typeNumber, int width, qreal ratio) {
+const QImage& PatchPainter::face(int typeNumber, int width, qreal scale) {
     const std::uint64_t key = (std::uint64_t{static_cast<std::uint32_t>(typeNumber)} << 32) |
                               static_cast<std::uint32_t>(width);
     auto found = faces_.find(key);
@@ -96,10 +96,11 @@ const QImage& PatchPainter::face(int typeNumber, int width, qreal ratio) {
 
     const ModuleType& type = moduleTypes[index(typeNumber)];
     const int height = moduleHeight(type);
-    QImage image(QSize(width, height) * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
+    QImage image(QSize(width, height) * scale, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
+    // Scaled by hand: a painter does not scale by an image's ratio below 1 (zoomed out).
     QPainter p(&image);
+    p.scale(scale, scale);
     p.setPen(Qt::black);
     p.setBrush(kModuleBody);
     p.drawRoundedRect(QRect(0, 0, width - 1, height - 1), 6, 6);
@@ -130,33 +131,43 @@ const QImage& PatchPainter::face(int typeNumber, int width, qreal ratio) {
         drawKnobBody(p, kit_, static_cast<int>(o.x), static_cast<int>(o.y), label[0] != '\0' ? label : nullptr);
     }
     p.end();
+    image.setDevicePixelRatio(scale);
     return faces_.emplace(key, std::move(image)).first->second;
 }
 
-const QImage& PatchPainter::waveIcon(int waveform, bool on, qreal ratio) {
+const QImage& PatchPainter::waveIcon(int waveform, bool on, qreal scale) {
     QImage& icon = waveIcons_[index(2 * waveform + (on ? 1 : 0))];
     if (icon.isNull()) {
-        icon = QImage(QSize(kWaveButtonSize, kWaveButtonSize) * ratio, QImage::Format_ARGB32_Premultiplied);
-        icon.setDevicePixelRatio(ratio);
+        icon = QImage(QSize(kWaveButtonSize, kWaveButtonSize) * scale, QImage::Format_ARGB32_Premultiplied);
         icon.fill(Qt::transparent);
         QPainter p(&icon);
+        p.scale(scale, scale);
         drawWaveButton(p, 0, 0, waveform, on);
+        p.end();
+        icon.setDevicePixelRatio(scale);
     }
     return icon;
 }
 
 void PatchPainter::paint(QPainter& painter, const ModuleTable& modules, const PaintView& view, const QRect& exposed) {
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    if (ratio != cacheRatio_) {
+    deviceRatio_ = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const qreal scale = deviceRatio_ * view.zoom / 100.0;
+    if (scale != cacheScale_) {
         clearCaches();
-        cacheRatio_ = ratio;
+        cacheScale_ = scale;
     }
     painter.save();
     painter.setClipRect(exposed);
     painter.fillRect(exposed, kBackground);
+    // From here on everything is drawn in patch pixels relative to the view.
+    painter.scale(view.zoom / 100.0, view.zoom / 100.0);
+    const WindowRect seen = unzoomedRect({exposed.left(), exposed.top(), std::int64_t{exposed.right()} + 1,
+                                          std::int64_t{exposed.bottom()} + 1},
+                                         view.zoom);
+    const QRect shown(static_cast<int>(seen.left), static_cast<int>(seen.top),
+                      static_cast<int>(seen.right - seen.left), static_cast<int>(seen.bottom - seen.top));
     // Text and knob values may reach a little beyond a module's box.
-    const WindowRect area{std::int64_t{exposed.left()} - 64, std::int64_t{exposed.top()} - 16,
-                          std::int64_t{exposed.right()} + 65, std::int64_t{exposed.bottom()} + 17};
+    const WindowRect area{seen.left - 64, seen.top - 16, seen.right + 64, seen.bottom + 16};
 
     const std::array<int, 256> numbers = consoleNumbers(modules);
     for (int s = 1; s < kNumSlots; ++s) {
@@ -166,7 +177,7 @@ void PatchPainter::paint(QPainter& painter, const ModuleTable& modules, const Pa
         if (!r.intersects(area)) continue;  // also every module far away: no overflow below
         paintModule(painter, modules, s, static_cast<int>(r.left), static_cast<int>(r.top), view, numbers[index(s)]);
     }
-    if (!view.scrolling) paintCables(painter, modules, view, exposed);
+    if (!view.scrolling) paintCables(painter, modules, view, shown);
     painter.restore();
 }
 
@@ -174,7 +185,7 @@ void PatchPainter::paintModule(QPainter& painter, const ModuleTable& modules, in
                                const PaintView& view, int number) {
     const Module& m = modules[slot];
     const ModuleType& type = moduleTypes[index(m.type)];
-    painter.drawImage(QPoint(left, top), face(m.type, m.width, cacheRatio_));
+    painter.drawImage(QPoint(left, top), face(m.type, m.width, cacheScale_));
 
     if (m.selected) {
         // The title on an opaque white box.
@@ -210,7 +221,7 @@ void PatchPainter::paintModule(QPainter& painter, const ModuleTable& modules, in
             for (int w = 0; w < kNumWaveforms; ++w) {
                 const Point64 o = waveButtonOrigin(w);
                 painter.drawImage(QPoint(left + static_cast<int>(o.x), top + static_cast<int>(o.y)),
-                                  waveIcon(w, w == current, cacheRatio_));
+                                  waveIcon(w, w == current, cacheScale_));
             }
             break;
         }
@@ -255,11 +266,11 @@ void PatchPainter::paintCables(QPainter& painter, const ModuleTable& modules, co
     const Point64 v{view.viewOffset.x, view.viewOffset.y};
     const int mode = view.cableMode == 1 || view.cableMode == 2 ? view.cableMode : 0;
 
-    // Wide lines are drawn fastest untransformed: at a ratio other than 1 the cables are
-    // drawn in device pixels, their coordinates and pen widths scaled by hand.
+    // Wide lines are drawn fastest untransformed: at a ratio or zoom other than 1 the
+    // cables are drawn in device pixels, their coordinates and pen widths scaled by hand.
     painter.save();
-    const qreal r = cacheRatio_;
-    if (r != 1.0) painter.setWorldTransform(QTransform::fromScale(1.0 / r, 1.0 / r));
+    const qreal r = cacheScale_;
+    if (r != 1.0) painter.setWorldTransform(QTransform::fromScale(1.0 / deviceRatio_, 1.0 / deviceRatio_));
     const auto pen = [r](const QColor& colour, int width) {
         // Square ends: the raster engine draws such wide lines directly, round ends go
         // through its general stroker at many times the cost. The ends sit under the

@@ -1,8 +1,10 @@
 // Paints the patch area: the modules in slot order (a higher slot covers a lower one) and
 // then the cables over them. paint() only reads the table.
 //
-// Coordinates are window pixels; QPainter maps them to device pixels, so the picture and
-// every position stay the same at any device pixel ratio.
+// Coordinates are patch pixels relative to the view; one scale at the top of the paint
+// maps them to window pixels at the zoom, and QPainter maps those to device pixels, so
+// the picture and every position stay the same at any device pixel ratio. The kept
+// faces are drawn at the device scale (ratio times zoom), so their text stays sharp.
 #pragma once
 
 #include <QColor>
@@ -44,17 +46,19 @@ struct PaintView {
     int cableSourceModule = 0;
     int cableSourceOutput = 0;
     bool scrolling = false;  // scrollSettleTicks above 0: no cables, no drum grids
+    int zoom = kZoomNormal;  // percent, kZoomMin..kZoomMax
 };
 
 class PatchPainter {
 public:
     PatchPainter(const DrawingKit& kit, const EngineTables& tables);
 
-    // Paints the window rectangle `exposed`: the background, every module that reaches
-    // into it and, unless scrolling, every cable that crosses it.
+    // Paints the window rectangle `exposed` (window pixels): the background, every module
+    // that reaches into it and, unless scrolling, every cable that crosses it.
     void paint(QPainter& painter, const ModuleTable& modules, const PaintView& view, const QRect& exposed);
 
-    // The window rectangle of a module at the view (64 bits: far-away modules stay far).
+    // The rectangle of a module relative to the view, in patch pixels (64 bits: far-away
+    // modules stay far); zoomedRect gives its window pixels.
     static WindowRect moduleRect(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
                                  PatchPoint view);
 
@@ -63,9 +67,9 @@ public:
 
 private:
     // What never changes for a type at a width: body, title, connector frames and labels,
-    // knob bodies and labels, painted once per device pixel ratio and then copied.
-    const QImage& face(int type, int width, qreal ratio);
-    const QImage& waveIcon(int waveform, bool on, qreal ratio);
+    // knob bodies and labels, painted once per device scale and then copied.
+    const QImage& face(int type, int width, qreal scale);
+    const QImage& waveIcon(int waveform, bool on, qreal scale);
     void paintModule(QPainter& painter, const ModuleTable& modules, int slot, int left, int top,
                      const PaintView& view, int number);
     void paintCables(QPainter& painter, const ModuleTable& modules, const PaintView& view,
@@ -73,7 +77,8 @@ private:
 
     const DrawingKit& kit_;
     const EngineTables& tables_;
-    qreal cacheRatio_ = 0;
+    qreal deviceRatio_ = 1;  // device pixels per window pixel
+    qreal cacheScale_ = 0;   // device pixels per patch pixel: the ratio times the zoom
     std::unordered_map<std::uint64_t, QImage> faces_;  // by type and width
     std::array<QImage, 12> waveIcons_;                 // off and on of each waveform
     std::vector<QLineF> lines_;                        // cable pieces of one pass

@@ -45,6 +45,10 @@ inline constexpr int kSoundDeviceLast = 64;
 inline constexpr int kRecentPatchesMenu = 139;
 inline constexpr int kRecentPatchFirst = 140;
 inline constexpr int kRecentPatchLast = 147;
+// Config > "Zoom": the patch editor's zoom in, out and back to 100 %.
+inline constexpr int kZoomIn = 80;
+inline constexpr int kZoomOut = 81;
+inline constexpr int kZoomReset = 82;
 // Module items: kModuleBase + type number (1027 = OSC, ..., 1107 = MIDI, the last type).
 inline constexpr int kModuleBase = 1024;
 

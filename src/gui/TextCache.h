@@ -1,6 +1,9 @@
 // Laid-out texts kept for reuse: the windows draw the same few hundred strings (labels,
 // control values, unit texts) over and over, and laying a text out costs far more than
 // drawing it. One cache per font. UI thread only.
+//
+// The texts are laid out unscaled; a painter that scales (a device pixel ratio, the patch
+// editor's zoom) renders their glyphs at its own scale, so they stay sharp at any scale.
 #pragma once
 
 #include <QFont>

@@ -9,6 +9,7 @@
 #include "app/ClientArea.h"
 #include "app/Toolbar.h"
 #include "app/WindowMemory.h"
+#include "editor/PatchEditor.h"
 #include "app_fixture.h"
 #include "audio/core/AudioStream.h"
 #include "gui/Commands.h"
@@ -85,6 +86,33 @@ TEST(Comforts, TheMainWindowsPlaceIsKeptAndFittedOntoAScreen) {
     // A broken file keeps nothing.
     writeFile(conf, "[MainWindow]\nx=1\ny=oops\nwidth=100\nheight=100\n");
     EXPECT_EQ(readMainWindowRect(conf), std::nullopt);
+}
+
+TEST(Comforts, TheEditorsZoomIsKeptFromOneRunToTheNext) {
+    const fs::path folder = freshFolder("zoom-kept");
+    const std::string conf = (folder / "config" / "wirewright.conf").string();
+    {
+        ProgramRun run(folder, {}, conf);
+        run.start();
+        EXPECT_EQ(run.window().editor()->zoom(), 100);  // the first start
+        run.window().command(cmd::kZoomIn);
+        run.window().command(cmd::kZoomIn);
+        run.stop();
+    }
+    EXPECT_EQ(readEditorZoom(conf), 125);
+    {
+        ProgramRun run(folder, {}, conf);
+        run.start();
+        EXPECT_EQ(run.window().editor()->zoom(), 125);
+        run.stop();
+    }
+    // What a hand-edited file may hold: out of range is clamped, a broken value is 100.
+    const std::pair<const char*, int> kept[] = {{"500", 200}, {"10", 50}, {"133", 133}, {"oops", 100}, {"", 100}};
+    for (const auto& [text, zoom] : kept) {
+        writeFile(conf, std::string("[editor]\nzoom=") + text + "\n");
+        EXPECT_EQ(readEditorZoom(conf), zoom) << text;
+    }
+    EXPECT_EQ(readEditorZoom(""), 100);
 }
 
 }  // namespace

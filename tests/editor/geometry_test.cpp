@@ -190,5 +190,114 @@ TEST(Cables, ClipSegmentKeepsTheVisiblePart) {
     EXPECT_DOUBLE_EQ(inside->y1, 40);
 }
 
+// --- Zoom: window points (device-independent pixels) and patch points.
+
+TEST(Zoom, StepsWalkTheListFromAnyZoomAndStopAtTheEnds) {
+    struct Case {
+        int zoom, direction, expected;
+    };
+    const Case cases[] = {
+        {100, 1, 110}, {100, -1, 90}, {90, 1, 100},   {67, -1, 50},
+        {175, 1, 200}, {200, 1, 200}, {50, -1, 50},                    // the ends stay
+        {60, 1, 67},   {60, -1, 50},  {130, 1, 150},  {130, -1, 125},  // between two steps
+        {20, 1, 67},   {20, -1, 50},  {900, -1, 175}, {900, 1, 200},   // out of range: clamped first
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.zoom) + (c.direction > 0 ? " in" : " out"));
+        EXPECT_EQ(zoomStep(c.zoom, c.direction), c.expected);
+    }
+    EXPECT_EQ(clampZoom(49), 50);
+    EXPECT_EQ(clampZoom(201), 200);
+    EXPECT_EQ(clampZoom(133), 133);
+}
+
+TEST(Zoom, HitsAtEveryZoomAndRatioAreThePatchPixelsThePointerIsOn) {
+    // An input connector at patch x 100..110 (bounds inclusive), the view at (40, 20). At
+    // ratio 2 a device pixel is half a window pixel, so a window point may fall mid-pixel:
+    // the patch pixel that holds it counts.
+    struct Case {
+        int zoom;
+        double ratio;
+        int firstHit, lastHit;  // device pixels
+    };
+    const Case cases[] = {
+        {50, 1, 30, 35},    {50, 2, 60, 70},  // patch 110 ends half way through window pixel 35
+        {100, 1, 60, 70},   {100, 2, 120, 141},
+        {200, 1, 120, 141}, {200, 2, 240, 283},  // patch 110 takes window pixels 140 and 141
+    };
+    const Point64 view{40, 20};
+    const int moduleX = 100;
+    const auto hits = [&](const Case& c, int device) {
+        const Point64 p = windowToPatch(device / c.ratio, 0.0, view, c.zoom);
+        return onInput(p.x - moduleX, kConnectorTop, 0);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("zoom " + std::to_string(c.zoom) + ", ratio " +
+                     std::to_string(static_cast<int>(c.ratio)));
+        EXPECT_FALSE(hits(c, c.firstHit - 1));
+        EXPECT_TRUE(hits(c, c.firstHit));
+        EXPECT_TRUE(hits(c, c.lastHit));
+        EXPECT_FALSE(hits(c, c.lastHit + 1));
+        // And back: the connector's left edge lies at the first hit.
+        EXPECT_DOUBLE_EQ(patchToWindow({moduleX, 20}, view, c.zoom).x, c.firstHit / c.ratio);
+    }
+}
+
+TEST(Zoom, DragsMoveTheirWholeScreenMovementInPatchPixels) {
+    struct Case {
+        std::int64_t screen;
+        int zoom;
+        std::int64_t patch;
+    };
+    const Case cases[] = {
+        {10, 100, 10}, {-10, 100, -10}, {10, 200, 5}, {11, 200, 5}, {-11, 200, -5},
+        {1, 200, 0},   {10, 50, 20},    {-3, 50, -6}, {10, 67, 14}, {-10, 67, -14},  // toward zero either way
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.screen) + " at " + std::to_string(c.zoom));
+        EXPECT_EQ(patchDistance(c.screen, c.zoom), c.patch);
+    }
+}
+
+TEST(Zoom, ZoomingKeepsThePatchPointUnderThePointerAndComesBack) {
+    struct Case {
+        int from, to;
+        double wx, wy;
+        Point64 view;  // after
+    };
+    const Point64 start{40, 20};
+    const Case cases[] = {
+        {100, 200, 300, 200, {190, 120}},  // patch (340, 220) stays at (300, 200)
+        {100, 50, 300, 200, {-260, -180}},
+        {100, 67, 301, 200, {-108, -78}},    // 301 / 0.67 = 449.25: the pixel, not a part
+        {100, 200, 300.5, 200, {190, 120}},  // mid-pixel at ratio 2
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+        const Point64 under = windowToPatch(c.wx, c.wy, start, c.from);
+        const Point64 v = viewForZoom(start, c.from, c.to, c.wx, c.wy);
+        EXPECT_EQ(v, c.view);
+        EXPECT_EQ(windowToPatch(c.wx, c.wy, v, c.to), under);
+        EXPECT_EQ(viewForZoom(v, c.to, c.from, c.wx, c.wy), start);  // and back, exactly
+    }
+}
+
+TEST(Zoom, RectanglesRoundOutward) {
+    // A module's rectangle to the window pixels a repaint must cover, and the window's
+    // pixels to the patch rectangle a paint must draw.
+    const WindowRect z = zoomedRect({60, 80, 236, 216}, 67);  // 40.2, 53.6, 158.12, 144.72
+    EXPECT_EQ((std::array<std::int64_t, 4>{z.left, z.top, z.right, z.bottom}),
+              (std::array<std::int64_t, 4>{40, 53, 159, 145}));
+    const WindowRect w = zoomedRect({-7, -3, 5, 9}, 200);
+    EXPECT_EQ((std::array<std::int64_t, 4>{w.left, w.top, w.right, w.bottom}),
+              (std::array<std::int64_t, 4>{-14, -6, 10, 18}));
+    const WindowRect u = unzoomedRect({5, 5, 10, 10}, 67);
+    EXPECT_EQ((std::array<std::int64_t, 4>{u.left, u.top, u.right, u.bottom}),
+              (std::array<std::int64_t, 4>{7, 7, 15, 15}));
+    const WindowRect whole = unzoomedRect({0, 0, 700, 500}, 200);
+    EXPECT_EQ((std::array<std::int64_t, 4>{whole.left, whole.top, whole.right, whole.bottom}),
+              (std::array<std::int64_t, 4>{0, 0, 350, 250}));
+}
+
 }  // namespace
 }  // namespace ww::editor
