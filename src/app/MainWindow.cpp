@@ -157,8 +157,10 @@ CommandTarget commandTarget(int id) {
         case cmd::kHelpContents:
         case cmd::kAbout: return CommandTarget::MainWindow;
         default:
-            return id >= cmd::kSoundDeviceFirst && id <= cmd::kSoundDeviceLast ? CommandTarget::MainWindow
-                                                                               : CommandTarget::Editor;
+            return (id >= cmd::kSoundDeviceFirst && id <= cmd::kSoundDeviceLast) ||
+                           (id >= cmd::kMidiInputFirst && id <= cmd::kMidiInputLast)
+                       ? CommandTarget::MainWindow
+                       : CommandTarget::Editor;
     }
 }
 
@@ -189,6 +191,7 @@ void MainWindow::command(int id) {
         case cmd::kAbout: showHelpTopic(std::string(help::kAboutTopic)); return;
         default:
             if (soundDevice_ && id >= cmd::kSoundDeviceFirst && id <= cmd::kSoundDeviceLast) soundDevice_(id);
+            if (midiInput_ && id >= cmd::kMidiInputFirst && id <= cmd::kMidiInputLast) midiInput_(id);
             return;
     }
 }

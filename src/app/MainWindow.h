@@ -76,6 +76,8 @@ public:
     void setQuitHandler(std::function<void()> quit) { quit_ = std::move(quit); }
     // Config > "Sound device": the item chosen, as its command id.
     void setSoundDeviceHandler(std::function<void(int)> choose) { soundDevice_ = std::move(choose); }
+    // Config > "MIDI input": a port's item chosen, as its command id.
+    void setMidiInputHandler(std::function<void(int)> choose) { midiInput_ = std::move(choose); }
 
     void command(int id);
     void layoutPages();
@@ -159,6 +161,7 @@ private:
     QBasicTimer timer_;
     std::function<void()> quit_;
     std::function<void(int)> soundDevice_;
+    std::function<void(int)> midiInput_;
 };
 
 // The client area: paints the toolbar, takes its clicks and the keys, and holds the

@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "app/MidiInputSetting.h"
 #include "app/SoundDeviceSetting.h"
 #include "gui/Commands.h"
 #include "patch/ModuleType.h"
@@ -73,7 +74,9 @@ std::vector<MenuEntry> menuBarTable() {
                      for (int id = cmd::kSoundDeviceFirst; id <= cmd::kSoundDeviceLast; ++id)
                          entries.push_back(item(soundDeviceMenuText(soundDeviceOfCommand(id)), id));
                      return entries;
-                 }())}),
+                 }()),
+                 // The MIDI input ports, listed afresh each time it opens.
+                 submenu(kMidiInputMenuText, {})}),
         submenu("&Window", {item("Output &Scope", cmd::kShowScope), item("&Playback control", cmd::kShowTransport),
                             item("&Mixing Console", cmd::kShowMixer)}),
         submenu("&Help", {item("&Context help\tF1", cmd::kContextHelp), item("Contents", cmd::kHelpContents),
@@ -139,7 +142,16 @@ void Menus::fill(QMenu* menu, const std::vector<MenuEntry>& entries) {
     for (const MenuEntry& entry : entries) {
         switch (entry.kind) {
             case Kind::Separator: menu->addSeparator(); break;
-            case Kind::Submenu: fill(menu->addMenu(QString::fromLatin1(entry.text)), entry.children); break;
+            case Kind::Submenu: {
+                QMenu* sub = menu->addMenu(QString::fromLatin1(entry.text));
+                fill(sub, entry.children);
+                if (std::string_view(entry.text) == kMidiInputMenuText) {
+                    midiInputMenus_.push_back(sub);
+                    fillMidiInputMenu(sub);
+                    QObject::connect(sub, &QMenu::aboutToShow, owner_.get(), [this, sub] { fillMidiInputMenu(sub); });
+                }
+                break;
+            }
             case Kind::Item: {
                 QAction* action = menu->addAction(QString::fromLatin1(entry.text));
                 action->setData(entry.id);
@@ -149,6 +161,21 @@ void Menus::fill(QMenu* menu, const std::vector<MenuEntry>& entries) {
                 break;
             }
         }
+    }
+}
+
+void Menus::fillMidiInputMenu(QMenu* menu) {
+    menu->clear();
+    const std::vector<MidiInputItem> items =
+        midiInputItems_ ? midiInputItems_() : std::vector<MidiInputItem>{{kNoMidiPortsText, 0, false}};
+    for (const MidiInputItem& entry : items) {
+        QAction* action = menu->addAction(QString::fromStdString(entry.text));
+        action->setData(entry.id);
+        action->setEnabled(entry.id != 0);
+        action->setCheckable(entry.id != 0);
+        action->setChecked(entry.checked);
+        const int id = entry.id;
+        QObject::connect(action, &QAction::triggered, menu, [this, id] { handler_(id); });
     }
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/MidiInputSetting.h"
 #include "audio/core/AudioStream.h"
 #include "audio/device/Devices.h"
 
@@ -27,6 +28,8 @@ struct MenuEntry {
     int id = 0;
     std::vector<MenuEntry> children;  // submenus only
 };
+
+inline constexpr const char* kMidiInputMenuText = "MIDI input";
 
 // The tables the menus are built from.
 std::vector<MenuEntry> menuBarTable();      // File, Edit, Play mode, Config, Window, Help
@@ -47,12 +50,17 @@ public:
     void updateTransportChecks(PlayState state);
     void setUndoRedoEnabled(bool canUndo, bool canRedo);
     void updateSoundDeviceChecks(DeviceChoice choice);
+    // Config > "MIDI input" (in the bar and in the popup) asks for its items each time it
+    // opens; without a provider it holds the disabled "No MIDI input ports".
+    void setMidiInputItems(std::function<std::vector<MidiInputItem>()> items) { midiInputItems_ = std::move(items); }
+    const std::vector<QMenu*>& midiInputMenus() const { return midiInputMenus_; }
 
     // Every action carrying `id`, in the bar and in the popup (tests).
     std::vector<QAction*> actions(int id) const;
 
 private:
     void fill(QMenu* menu, const std::vector<MenuEntry>& entries);
+    void fillMidiInputMenu(QMenu* menu);
     void setChecked(int id, bool checked);
     void setEnabled(int id, bool enabled);
 
@@ -61,6 +69,8 @@ private:
     std::unique_ptr<QMenu> popup_;
     std::multimap<int, QAction*> actions_;
     std::unique_ptr<QObject> owner_;
+    std::function<std::vector<MidiInputItem>()> midiInputItems_;
+    std::vector<QMenu*> midiInputMenus_;
 };
 
 }  // namespace ww

@@ -41,6 +41,9 @@ inline constexpr int kRedo = 51;
 // Config > "Sound device": Auto, JACK, PulseAudio, ALSA, None, in that order.
 inline constexpr int kSoundDeviceFirst = 60;
 inline constexpr int kSoundDeviceLast = 64;
+// Config > "MIDI input": the ports the submenu lists when it opens, in its order.
+inline constexpr int kMidiInputFirst = 300;
+inline constexpr int kMidiInputLast = 363;
 // Module items: kModuleBase + type number (1027 = OSC, ..., 1107 = MIDI, the last type).
 inline constexpr int kModuleBase = 1024;
 
