@@ -25,7 +25,9 @@ public:
     bool opened() const { return !inputs_.opened().empty(); }
     std::string error() const { return inputs_.errors().empty() ? "" : inputs_.errors().front(); }
     MidiSource& source() override { return inputs_.source(); }
-    std::size_t room() const override { return const_cast<MidiInputs&>(inputs_).source().queue(0).capacity(); }
+    std::size_t room() const override {
+        return const_cast<MidiInputs&>(inputs_).source().queue(0).capacity();
+    }
 
 private:
     MidiInputs inputs_;
@@ -73,8 +75,8 @@ void saveMidiInputs(const std::vector<std::string>& ports, const std::string& fi
     settings.sync();
 }
 
-MidiInputChoice::MidiInputChoice(MidiPortDriver& driver, AudioStream& audio, std::recursive_mutex& engine, Log& log,
-                                 std::string configFile)
+MidiInputChoice::MidiInputChoice(MidiPortDriver& driver, AudioStream& audio, std::recursive_mutex& engine,
+                                 Log& log, std::string configFile)
     : driver_(driver), audio_(audio), engine_(engine), log_(log), configFile_(std::move(configFile)) {
     audio_.setMidiSource(&mix_);
 }
@@ -99,7 +101,8 @@ void MidiInputChoice::start() {
             log_.write("MIDI: the input port " + name + " is not there\n");
             continue;
         }
-        if (!openPort(name, error)) log_.write("MIDI: the input port " + name + " did not open: " + error + "\n");
+        if (!openPort(name, error))
+            log_.write("MIDI: the input port " + name + " did not open: " + error + "\n");
     }
 }
 

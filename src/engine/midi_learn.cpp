@@ -33,7 +33,8 @@ void ControllerLinks::apply(const MidiEvent& e, ModuleTable& table) noexcept {
     if ((e.status & 0xF0) != 0xB0 || e.data1 >= 0x80) return;
     const int channel = (e.status & 0x0F) + 1;
     const std::uint32_t count = (seen_.load(std::memory_order_relaxed) >> 11) + 1;
-    seen_.store(count << 11 | static_cast<std::uint32_t>(channel - 1) << 7 | e.data1, std::memory_order_relaxed);
+    seen_.store(count << 11 | static_cast<std::uint32_t>(channel - 1) << 7 | e.data1,
+                std::memory_order_relaxed);
     bool turned = false;
     for (const Entry& entry : entries_) {
         if (entry.channel != channel || entry.controller != e.data1) continue;

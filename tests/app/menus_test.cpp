@@ -42,7 +42,8 @@ const char* const kBarMenus =
     "Set BufferSize 2048 * 5 (58 ms)=35\nSet BufferSize 4096 * 5 (116 ms)=36\n"
     "Set BufferSize 8192 * 5 (232 ms)=37\nSet BufferSize 16384 * 5 (464 ms)=38\n"
     "Set BufferSize 32768 * 5 (928 ms)=39\n}\n"
-    "Sound device{\nAuto=60\nJACK=61\nPulseAudio=62\nALSA=63\nNone=64\n}\n}\n"
+    "Sound device{\nAuto=60\nJACK=61\nPulseAudio=62\nALSA=63\nNone=64\n}\n"
+    "MIDI input{\nNo MIDI input ports=0\n}\n}\n"
     "&Window{\nOutput &Scope=23\n&Playback control=24\n&Mixing Console=25\n}\n"
     "&Help{\n&Context help\tF1=40\nContents=41\nAbout Wirewright=42\n}\n";
 

@@ -1,10 +1,11 @@
 // Knobs learned to MIDI controllers: the value a controller gives, the frame it lands on
 // inside a block, and which events turn which knobs.
+#include "engine/midi_learn.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "engine/midi_learn.h"
 #include "rig.h"
 
 namespace ww {
@@ -18,7 +19,8 @@ MidiEvent cc(std::uint32_t frame, int number, int value, int channel = 1) {
 }
 
 TEST(MidiLearn, ControllerValuesCoverTheKnobsRange) {
-    const std::pair<int, std::int32_t> rows[] = {{0, 0}, {1, 258}, {63, 16254}, {64, 16513}, {126, 32509}, {127, 32767}};
+    const std::pair<int, std::int32_t> rows[] = {{0, 0},      {1, 258},     {63, 16254},
+                                                 {64, 16513}, {126, 32509}, {127, 32767}};
     for (const auto& [v, value] : rows) EXPECT_EQ(learnedControlValue(v), value) << "controller value " << v;
 }
 
@@ -42,7 +44,8 @@ TEST(MidiLearn, ALearnedKnobMovesAtItsEventsFrameInsideABlock) {
             for (int f = 0; f < 64; ++f) {
                 std::vector<MidiEvent> now;
                 for (MidiEvent e : events)
-                    if (e.frame == static_cast<std::uint32_t>(f)) now.push_back({0, e.status, e.data1, e.data2});
+                    if (e.frame == static_cast<std::uint32_t>(f))
+                        now.push_back({0, e.status, e.data1, e.data2});
                 r.synth.renderBlock(samples.data() + 2 * f, 2, now);
                 knob.push_back(control(r[bit], 0));
             }
@@ -69,7 +72,8 @@ TEST(MidiLearn, OnlyTheLearnedChannelAndControllerTurnAKnobAndOneControllerMayTu
     r.table().setControllerLink(b, 0, {3, 20});
     r.table().setControllerLink(b, 1, {3, 21});
     std::int16_t block[8];
-    const std::vector<MidiEvent> misses = {cc(0, 20, 100, 2), cc(0, 19, 100, 3), {0, 0x92, 20, 100}, {0, 0xE2, 20, 100}};
+    const std::vector<MidiEvent> misses = {
+        cc(0, 20, 100, 2), cc(0, 19, 100, 3), {0, 0x92, 20, 100}, {0, 0xE2, 20, 100}};
     r.synth.renderBlock(block, 8, misses);
     EXPECT_EQ(control(r[a], 0), 0);
     EXPECT_EQ(control(r[b], 1), 0);

@@ -15,7 +15,8 @@ namespace {
 // to controller 7 on channel 16, wired together.
 const std::string kLearned =
     "FILETYPE WRP\r\nPROGRAM Wirewright\r\nVERSION 1.00\r\nNAME test\r\n{{{PATCH\r\nOFFSET 0,0\r\n"
-    "{{{MODULE 1,OSC\r\nOFFSET 10,20\r\nPOT 0,5000\r\nPOT 2,16384\r\nPOT 4,32767\r\nMIDICC 0,1,74\r\nMODE 0\r\n"
+    "{{{MODULE 1,OSC\r\nOFFSET 10,20\r\nPOT 0,5000\r\nPOT 2,16384\r\nPOT 4,32767\r\nMIDICC 0,1,74\r\nMODE "
+    "0\r\n"
     "}}}MODULE\r\n"
     "{{{MODULE 2,VCA\r\nOFFSET 200,20\r\nPOT 0,0\r\nMIDICC 1,16,7\r\nINPUT 0,1,0\r\n}}}MODULE\r\n"
     "}}}PATCH\r\n";
@@ -45,7 +46,8 @@ TEST(MidiLearnText, LearnedKnobsReadAndWriteBackByteForByte) {
 // word in MIDICC's place is what such a reader reads.
 TEST(MidiLearnText, AReaderThatDoesNotKnowTheKeywordLoadsTheRestUnharmed) {
     std::string unknown = kLearned;
-    for (std::size_t at; (at = unknown.find("MIDICC ")) != std::string::npos;) unknown.replace(at, 6, "LATERWORD");
+    for (std::size_t at; (at = unknown.find("MIDICC ")) != std::string::npos;)
+        unknown.replace(at, 6, "LATERWORD");
     auto p = std::make_unique<Program>();
     const ReadResult r = p->read(unknown);
     ASSERT_TRUE(r.ok());
@@ -55,12 +57,13 @@ TEST(MidiLearnText, AReaderThatDoesNotKnowTheKeywordLoadsTheRestUnharmed) {
 }
 
 TEST(MidiLearnText, LinesOutOfRangeOrOutsideAModuleChangeNothingAndReadingGoesOn) {
-    const char* lines[] = {"MIDICC 16,1,74", "MIDICC -1,1,74", "MIDICC 0,0,74", "MIDICC 0,17,74",
-                           "MIDICC 0,1,128", "MIDICC 0,1,-1"};
+    const char* lines[] = {"MIDICC 16,1,74", "MIDICC -1,1,74", "MIDICC 0,0,74",
+                           "MIDICC 0,17,74", "MIDICC 0,1,128", "MIDICC 0,1,-1"};
     for (const char* line : lines) {
         SCOPED_TRACE(line);
         const std::string text = "FILETYPE WRP\r\n" + std::string(line) +
-                                 "\r\n{{{PATCH\r\n{{{MODULE 1,VCA\r\n" + line + "\r\nPOT 0,77\r\n}}}MODULE\r\n}}}PATCH\r\n";
+                                 "\r\n{{{PATCH\r\n{{{MODULE 1,VCA\r\n" + line +
+                                 "\r\nPOT 0,77\r\n}}}MODULE\r\n}}}PATCH\r\n";
         auto p = std::make_unique<Program>();
         ASSERT_TRUE(p->read(text).ok());
         EXPECT_EQ(control(p->table[1], 0), 77);

@@ -25,7 +25,8 @@ std::span<const MidiEvent> MidiMix::take(int frames) noexcept {
         // Each source's events are in frame order; an earlier port's come first in a tie.
         // std::merge into the second buffer: inplace_merge may allocate.
         merged_.clear();
-        std::merge(block_.begin(), block_.end(), events.begin(), events.begin() + n, std::back_inserter(merged_),
+        std::merge(block_.begin(), block_.end(), events.begin(), events.begin() + n,
+                   std::back_inserter(merged_),
                    [](const MidiEvent& a, const MidiEvent& b) { return a.frame < b.frame; });
         block_.swap(merged_);
     }
