@@ -8,6 +8,7 @@
 #include <QWheelEvent>
 
 #include "editor/PatchEdits.h"
+#include "engine/midi_learn.h"
 #include "file/Log.h"
 #include "gui/ValueEntry.h"
 
@@ -59,6 +60,7 @@ void PatchEditor::requestRedraw(bool erase) {
 
 void PatchEditor::moduleDeleted(int slot) {
     if (impl_->st.cableSourceModule == slot) impl_->st.cableSourceModule = 0;
+    if (impl_->st.learnModule == slot) impl_->st.learnModule = 0;
 }
 
 void PatchEditor::clearHistory() {
@@ -113,8 +115,8 @@ void PatchEditor::serveRepaintRequests() {
 void PatchEditor::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const editor::EditorState& st = impl_->st;
-    editor::PaintView view{impl_->view(), st.cableMode, st.cableSourceModule, st.cableSourceOutput,
-                           st.scrollSettleTicks > 0};
+    editor::PaintView view{impl_->view(),         st.cableMode,     st.cableSourceModule, st.cableSourceOutput,
+                           st.scrollSettleTicks > 0, st.learnModule, st.learnControl};
     impl_->painter.paint(painter, impl_->table(), view, event->rect());
     const ModuleTable& table = impl_->table();
     for (int slot = 1; slot < kNumSlots; ++slot)
@@ -161,7 +163,59 @@ void PatchEditor::timerTick() {
             st.moduleRedrawPending = true;
         }
     }
+    followMidiLearn();
     serveRepaintRequests();
+}
+
+// --- MIDI learn: a middle click on a knob makes it wait for the next controller moved;
+// Shift and a middle click forget what it learned.
+
+void PatchEditor::learnGesture(QPoint local, bool forget) {
+    editor::EditorState& st = impl_->st;
+    ModuleTable& table = impl_->table();
+    const std::optional<ControlRef> hit = controlAt(local);
+    const bool isWaiting = hit && st.learnModule == hit->slot && st.learnControl == hit->control;
+    if (st.learnModule != 0) st.redrawPending = true;
+    st.learnModule = 0;  // a second click, or a click anywhere else, ends a wait
+    if (!hit) return;
+    st.redrawPending = true;
+    if (forget) {
+        if (!table[hit->slot].links[static_cast<std::size_t>(hit->control)].learned()) return;
+        impl_->edit([&] { table.setControllerLink(hit->slot, hit->control, {}); }, false);
+        impl_->services.session.markPatchModified();
+        return;
+    }
+    if (isWaiting) return;
+    st.learnModule = hit->slot;
+    st.learnControl = hit->control;
+    st.learnType = table[hit->slot].type;
+    st.learnFrom = impl_->services.synth.controllerLinks().lastSeen().count;
+}
+
+void PatchEditor::followMidiLearn() {
+    editor::EditorState& st = impl_->st;
+    ModuleTable& table = impl_->table();
+    const ControllerLinks& links = impl_->services.synth.controllerLinks();
+    if (st.learnModule != 0) {
+        const ControllerSeen seen = links.lastSeen();
+        if (table[st.learnModule].type != st.learnType) {
+            st.learnModule = 0;
+            st.redrawPending = true;
+        } else if (seen.channel != 0 && seen.count != st.learnFrom) {
+            const int slot = st.learnModule, k = st.learnControl;
+            st.learnModule = 0;
+            const ControllerLink link{static_cast<std::uint8_t>(seen.channel),
+                                      static_cast<std::uint8_t>(seen.controller)};
+            impl_->edit([&] { table.setControllerLink(slot, k, link); }, false);
+            impl_->services.session.markPatchModified();
+        }
+    }
+    // Knobs turned by their controllers show their new values.
+    if (const std::uint32_t turns = links.turns(); turns != st.turnsSeen) {
+        st.turnsSeen = turns;
+        st.redrawPending = true;
+        impl_->services.session.markPatchModified();
+    }
 }
 
 // --- The mouse.
@@ -169,6 +223,11 @@ void PatchEditor::timerTick() {
 void PatchEditor::mousePressEvent(QMouseEvent* e) {
     editor::EditorState& st = impl_->st;
     ModuleTable& table = impl_->table();
+    if (e->button() == Qt::MiddleButton) {
+        if (st.dragMode == DragMode::None)
+            learnGesture(e->position().toPoint(), e->modifiers().testFlag(Qt::ShiftModifier));
+        return;
+    }
     if (e->button() == Qt::RightButton) {
         if (st.dragMode == DragMode::None) {
             const QPoint global = e->globalPosition().toPoint();

@@ -120,6 +120,10 @@ private:
     };
     // The knob under a window point, if any.
     std::optional<ControlRef> controlAt(QPoint local);
+    // MIDI learn: the middle click on a knob (with Shift: forget), and the timer's look
+    // at the controllers that came.
+    void learnGesture(QPoint local, bool forget);
+    void followMidiLearn();
     void serveRepaintRequests();
     struct Impl;
     std::unique_ptr<Impl> impl_;
