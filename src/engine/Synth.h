@@ -50,6 +50,9 @@ public:
     // frames count as the last). Each event is applied before its frame is computed: to
     // the MIDI modules, and a controller's to the knobs learned to it.
     void renderBlock(std::int16_t* block, int n, std::span<const MidiEvent> events);
+    // Audio thread, engine mutex held, while no frames are computed (the transport stands):
+    // the events reach the MIDI modules' state and the learned knobs all the same.
+    void applyMidi(std::span<const MidiEvent> events);
     MidiState& midi() { return *midi_; }
     ControllerLinks& controllerLinks() { return *links_; }
     const ControllerLinks& controllerLinks() const { return *links_; }

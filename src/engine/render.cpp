@@ -44,6 +44,16 @@ void Synth::renderBlock(std::int16_t* block, int n, std::span<const MidiEvent> e
     frames_ += frames;
 }
 
+void Synth::applyMidi(std::span<const MidiEvent> events) {
+    if (events.empty()) return;
+    midi_->prepare(modules_);
+    links_->prepare(modules_);
+    for (const MidiEvent& e : events) {
+        midi_->apply(e, frames_);
+        links_->apply(e, modules_);
+    }
+}
+
 void Synth::renderBlockPlain(std::int16_t* block, int n) {
     EngineContext c{tables_, noise_, modules_.auxSends()};
     c.midi = midi_.get();

@@ -21,6 +21,7 @@ public:
 
     // Audio thread, engine mutex held.
     std::span<const MidiEvent> take(int frames) noexcept override;
+    bool live() const noexcept override { return true; }
 
 private:
     struct Part {
