@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include "editor/PatchEdits.h"
@@ -79,6 +80,20 @@ void PatchEditor::runUndoable(const std::function<void()>& edit) {
 // --- Repaints.
 
 bool PatchEditor::event(QEvent* e) {
+    if (e->type() == QEvent::ToolTip) {
+        // A learned knob names its controller.
+        const auto* help = static_cast<QHelpEvent*>(e);
+        const std::optional<ControlRef> hit = controlAt(help->pos());
+        const ControllerLink link =
+            hit ? impl_->table()[hit->slot].links[static_cast<std::size_t>(hit->control)] : ControllerLink{};
+        if (link.learned()) {
+            QToolTip::showText(help->globalPos(), QString::fromStdString(learnedKnobTooltip(link)), this);
+        } else {
+            QToolTip::hideText();
+            e->ignore();
+        }
+        return true;
+    }
     const bool handled = QWidget::event(e);
     // Every event the editor handles ends by serving the repaint requests; a paint's own
     // update() calls are harmless, Qt merges them.
@@ -165,6 +180,11 @@ void PatchEditor::timerTick() {
     }
     followMidiLearn();
     serveRepaintRequests();
+}
+
+std::string learnedKnobTooltip(ControllerLink link) {
+    return "MIDI controller " + std::to_string(link.controller) + ", channel " + std::to_string(link.channel) +
+           " (Shift and a middle click forget it)";
 }
 
 // --- MIDI learn: a middle click on a knob makes it wait for the next controller moved;

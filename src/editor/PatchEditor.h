@@ -11,6 +11,7 @@
 #include <string>
 
 #include "editor/EditorState.h"
+#include "patch/ModuleTable.h"
 
 class QKeyEvent;
 
@@ -52,6 +53,9 @@ struct EditorServices {
 // What an empty patch shows in the middle of the editor; it goes with the first module.
 inline constexpr const char* kEmptyPatchHint =
     "Right-click for modules, or press o for an oscillator, t for an output; F1 for help";
+
+// The tooltip of a knob learned to a MIDI controller.
+std::string learnedKnobTooltip(ControllerLink link);
 
 class PatchEditor : public QWidget {
     Q_OBJECT

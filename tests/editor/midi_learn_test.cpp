@@ -3,6 +3,8 @@
 // cover both, and the knob shows what it is doing.
 #include <gtest/gtest.h>
 
+#include <QHelpEvent>
+#include <QToolTip>
 #include <mutex>
 
 #include "editor/UndoHistory.h"
@@ -75,6 +77,11 @@ TEST(MidiLearnEditor, TheNextControllerMovedIsLearnedAndThenTurnsTheKnob) {
         EXPECT_TRUE(markAt(learned, r.dot(0), editor::kLearnedMark));
         EXPECT_FALSE(markAt(learned, r.dot(2), editor::kLearnedMark));
         EXPECT_FALSE(markAt(learned, r.ringTop(0), editor::kLearningRing));
+
+        // Its tooltip names the controller.
+        QHelpEvent help(QEvent::ToolTip, r.knob(0), r.global(r.knob(0)));
+        QCoreApplication::sendEvent(r.editor.get(), &help);
+        EXPECT_EQ(QToolTip::text().toStdString(), "MIDI controller 74, channel 3 (Shift and a middle click forget it)");
 
         send(r, {cc(3, 74, 127)});
         EXPECT_EQ(control(r.at(r.vca), 0), 32767);
