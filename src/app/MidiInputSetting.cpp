@@ -21,16 +21,16 @@ bool contains(const std::vector<std::string>& names, const std::string& name) {
 
 class RtMidiPort final : public OpenMidiPort {
 public:
-    RtMidiPort(const std::string& port, const std::string& client) : inputs_({port}, client) {}
+    RtMidiPort(const std::string& port, const std::string& client)
+        : inputs_({port}, client), room_(inputs_.source().queue(0).capacity()) {}
     bool opened() const { return !inputs_.opened().empty(); }
     std::string error() const { return inputs_.errors().empty() ? "" : inputs_.errors().front(); }
     MidiSource& source() override { return inputs_.source(); }
-    std::size_t room() const override {
-        return const_cast<MidiInputs&>(inputs_).source().queue(0).capacity();
-    }
+    std::size_t room() const override { return room_; }
 
 private:
     MidiInputs inputs_;
+    std::size_t room_;
 };
 
 class RtMidiDriver final : public MidiPortDriver {
