@@ -20,8 +20,8 @@
 #include "app/Dialogs.h"
 #include "app/MainWindow.h"
 #include "app/Menus.h"
-#include "app/Recovery.h"
 #include "app/MidiInputSetting.h"
+#include "app/Recovery.h"
 #include "app/SoundDeviceSetting.h"
 #include "app/WindowMemory.h"
 #include "audio/core/AudioStream.h"
@@ -388,13 +388,15 @@ void Application::startMidiInputs() {
     p.window->menus().setMidiInputItems([&inputs] { return inputs.menuItems(); });
     p.window->setMidiInputHandler([this, &inputs](int id) {
         const std::string error = inputs.choose(id);
-        if (!error.empty()) parts_->messages->showMessage(MessageIcon::Warning, "", "The MIDI input port did not open: " + error);
+        if (!error.empty())
+            parts_->messages->showMessage(MessageIcon::Warning, "",
+                                          "The MIDI input port did not open: " + error);
     });
     QObject::connect(&p.midiPortTimer, &QTimer::timeout, [this] {
         for (const std::string& port : parts_->midiInputs->checkPorts())
-            parts_->messages->showMessage(MessageIcon::Warning, "",
-                                          "The MIDI input port " + port +
-                                              " went away. It opens again when it comes back.");
+            parts_->messages->showMessage(
+                MessageIcon::Warning, "",
+                "The MIDI input port " + port + " went away. It opens again when it comes back.");
     });
     p.midiPortTimer.start(kMidiPortCheckMs);
 }

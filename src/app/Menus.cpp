@@ -148,7 +148,8 @@ void Menus::fill(QMenu* menu, const std::vector<MenuEntry>& entries) {
                 if (std::string_view(entry.text) == kMidiInputMenuText) {
                     midiInputMenus_.push_back(sub);
                     fillMidiInputMenu(sub);
-                    QObject::connect(sub, &QMenu::aboutToShow, owner_.get(), [this, sub] { fillMidiInputMenu(sub); });
+                    QObject::connect(sub, &QMenu::aboutToShow, owner_.get(),
+                                     [this, sub] { fillMidiInputMenu(sub); });
                 }
                 break;
             }

@@ -52,7 +52,9 @@ public:
     void updateSoundDeviceChecks(DeviceChoice choice);
     // Config > "MIDI input" (in the bar and in the popup) asks for its items each time it
     // opens; without a provider it holds the disabled "No MIDI input ports".
-    void setMidiInputItems(std::function<std::vector<MidiInputItem>()> items) { midiInputItems_ = std::move(items); }
+    void setMidiInputItems(std::function<std::vector<MidiInputItem>()> items) {
+        midiInputItems_ = std::move(items);
+    }
     const std::vector<QMenu*>& midiInputMenus() const { return midiInputMenus_; }
 
     // Every action carrying `id`, in the bar and in the popup (tests).

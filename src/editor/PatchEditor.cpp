@@ -130,8 +130,9 @@ void PatchEditor::serveRepaintRequests() {
 void PatchEditor::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const editor::EditorState& st = impl_->st;
-    editor::PaintView view{impl_->view(),         st.cableMode,     st.cableSourceModule, st.cableSourceOutput,
-                           st.scrollSettleTicks > 0, st.learnModule, st.learnControl};
+    editor::PaintView view{
+        impl_->view(),  st.cableMode,   st.cableSourceModule, st.cableSourceOutput, st.scrollSettleTicks > 0,
+        st.learnModule, st.learnControl};
     impl_->painter.paint(painter, impl_->table(), view, event->rect());
     const ModuleTable& table = impl_->table();
     for (int slot = 1; slot < kNumSlots; ++slot)
@@ -183,8 +184,8 @@ void PatchEditor::timerTick() {
 }
 
 std::string learnedKnobTooltip(ControllerLink link) {
-    return "MIDI controller " + std::to_string(link.controller) + ", channel " + std::to_string(link.channel) +
-           " (Shift and a middle click forget it)";
+    return "MIDI controller " + std::to_string(link.controller) + ", channel " +
+           std::to_string(link.channel) + " (Shift and a middle click forget it)";
 }
 
 // --- MIDI learn: a middle click on a knob makes it wait for the next controller moved;

@@ -89,7 +89,8 @@ void restoreSlots(ModuleTable& modules, const std::vector<SlotChange>& changes) 
         m.selected = c.image.selected;
         for (int k = 0; k < kNumControls; ++k) setControl(m, k, c.image.controls[index(k)]);
         for (int k = 0; k < kNumControls; ++k)
-            if (m.links[index(k)] != c.image.links[index(k)]) modules.setControllerLink(c.slot, k, c.image.links[index(k)]);
+            if (m.links[index(k)] != c.image.links[index(k)])
+                modules.setControllerLink(c.slot, k, c.image.links[index(k)]);
         if (hasPattern(m.type))
             for (std::size_t b = 0; b < m.buffer.size() && b < c.image.pattern.size(); ++b)
                 setBufferByte(m, b, c.image.pattern[b]);

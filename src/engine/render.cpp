@@ -9,7 +9,9 @@
 namespace ww {
 
 Synth::Synth(const EngineTables& tables)
-    : tables_(tables), plan_(std::make_unique<WalkPlan>()), midi_(std::make_unique<MidiState>(tables)),
+    : tables_(tables),
+      plan_(std::make_unique<WalkPlan>()),
+      midi_(std::make_unique<MidiState>(tables)),
       links_(std::make_unique<ControllerLinks>()) {}
 
 Synth::~Synth() = default;

@@ -1,6 +1,8 @@
 // MIDI learn in the patch editor: a middle click makes a knob wait, the next controller
 // moved is learned and then turns it, Shift and a middle click forget it; undo and redo
 // cover both, and the knob shows what it is doing.
+#include "engine/midi_learn.h"
+
 #include <gtest/gtest.h>
 
 #include <QHelpEvent>
@@ -9,7 +11,6 @@
 
 #include "editor/UndoHistory.h"
 #include "editor_rig.h"
-#include "engine/midi_learn.h"
 #include "gui/Commands.h"
 
 namespace ww::editortest {
@@ -27,7 +28,8 @@ MidiEvent cc(int channel, int number, int value) {
 }
 
 bool near(QColor a, QColor b) {
-    return std::abs(a.red() - b.red()) < 60 && std::abs(a.green() - b.green()) < 60 && std::abs(a.blue() - b.blue()) < 60;
+    return std::abs(a.red() - b.red()) < 60 && std::abs(a.green() - b.green()) < 60 &&
+           std::abs(a.blue() - b.blue()) < 60;
 }
 // Whether a pixel of that colour is within two pixels of the point.
 bool markAt(const QImage& image, QPoint p, QColor colour) {
@@ -81,7 +83,8 @@ TEST(MidiLearnEditor, TheNextControllerMovedIsLearnedAndThenTurnsTheKnob) {
         // Its tooltip names the controller.
         QHelpEvent help(QEvent::ToolTip, r.knob(0), r.global(r.knob(0)));
         QCoreApplication::sendEvent(r.editor.get(), &help);
-        EXPECT_EQ(QToolTip::text().toStdString(), "MIDI controller 74, channel 3 (Shift and a middle click forget it)");
+        EXPECT_EQ(QToolTip::text().toStdString(),
+                  "MIDI controller 74, channel 3 (Shift and a middle click forget it)");
 
         send(r, {cc(3, 74, 127)});
         EXPECT_EQ(control(r.at(r.vca), 0), 32767);
