@@ -130,9 +130,10 @@ void PatchEditor::serveRepaintRequests() {
 void PatchEditor::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const editor::EditorState& st = impl_->st;
-    editor::PaintView view{
-        impl_->view(),  st.cableMode,   st.cableSourceModule, st.cableSourceOutput, st.scrollSettleTicks > 0,
-        st.learnModule, st.learnControl};
+    editor::PaintView view{impl_->view(), st.cableMode, st.cableSourceModule, st.cableSourceOutput,
+                           st.scrollSettleTicks > 0};
+    view.learnModule = st.learnModule;
+    view.learnControl = st.learnControl;
     impl_->painter.paint(painter, impl_->table(), view, event->rect());
     const ModuleTable& table = impl_->table();
     for (int slot = 1; slot < kNumSlots; ++slot)
