@@ -18,6 +18,7 @@
 #include <filesystem>
 
 #include "app/Dialogs.h"
+#include "app/FileCommands.h"
 #include "app/MainWindow.h"
 #include "app/Menus.h"
 #include "app/MidiInputSetting.h"
@@ -31,6 +32,7 @@
 #include "file/PatchWriter.h"
 #include "gui/DrawingKit.h"
 #include "patch/ModuleTable.h"
+#include "patch/ModuleType.h"
 #include "windows/MixerConsole.h"
 
 namespace ww {
@@ -258,8 +260,10 @@ void Application::startUp() {
     parts_ = std::make_unique<Parts>(
         options_, secondInFolder_ ? path(("wirewright-" + std::to_string(::getpid()) + ".log").c_str()) : path(kLogName));
     Parts& p = *parts_;
-    p.log->write("Activated: logfile\nWirewright " WW_VERSION "\nBuildin objects: 83\nProgram limits:\n"
-                 "  Maximum modules 256\n  Maximum events: 32000\n");
+    // "Buildin objects" counts the catalogue's types; the other limits are fixed figures.
+    p.log->write(
+        "Activated: logfile\nWirewright " WW_VERSION "\nBuildin objects: " + std::to_string(kNumModuleTypes) +
+        "\nProgram limits:\n  Maximum modules 256\n  Maximum events: 32000\n");
 
     ModuleTable& modules = p.synth.modules();
     modules.setListener(&p);
@@ -352,7 +356,7 @@ void Application::startUp() {
             MainWindow* window = p.window.get();
             const std::string file = leftOvers.front();
             QObject::connect(openNow, &QPushButton::clicked, window,
-                             [window, file] { window->openRecoveredFile(file); });
+                             [window, file] { window->files().openRecoveredFile(file); });
             box->setAttribute(Qt::WA_DeleteOnClose);
             box->setModal(false);
             box->show();

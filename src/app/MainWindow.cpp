@@ -6,13 +6,12 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QScreen>
 #include <QTimerEvent>
-#include <QToolTip>
-#include <filesystem>
 
+#include "app/ClientArea.h"
 #include "app/Dialogs.h"
+#include "app/FileCommands.h"
 #include "app/HelpContents.h"
 #include "app/Menus.h"
 #include "app/Placement.h"
@@ -41,12 +40,28 @@ constexpr QSize kMinimumToolSize(120, 60);
 constexpr QSize kHelpSize(600, 560);
 constexpr QSize kFrameAllowance(16, 40);
 
-// The file name part of a path.
-std::string fileTitle(const std::string& path) { return std::filesystem::path(path).filename().string(); }
-
 // Space without Ctrl or Alt (Shift is let through: it is easy to hold by accident).
 bool isPlayKey(const QKeyEvent* event) {
     return event->key() == Qt::Key_Space && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
+// The File menu's keys, which the main window carries out itself: Ctrl and the letter,
+// with neither Shift nor Alt held (those go on to the editor). The editor's keys are in
+// its own table.
+std::optional<int> windowKeyCommand(int key, Qt::KeyboardModifiers modifiers) {
+    struct KeyCommand {
+        int key;
+        int command;
+    };
+    static constexpr KeyCommand table[] = {
+        {Qt::Key_O, cmd::kOpen},
+        {Qt::Key_S, cmd::kSave},
+    };
+    if ((modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) != Qt::ControlModifier)
+        return std::nullopt;
+    for (const KeyCommand& k : table)
+        if (k.key == key) return k.command;
+    return std::nullopt;
 }
 
 std::vector<QRect> availableScreens() {
@@ -57,7 +72,8 @@ std::vector<QRect> availableScreens() {
 
 }  // namespace
 
-MainWindow::MainWindow(ShellServices services) : s_(services) {
+MainWindow::MainWindow(ShellServices services)
+    : s_(services), files_(std::make_unique<FileCommands>(s_.session, s_.dialogs, s_.messages, *this)) {
     menus_ = std::make_unique<Menus>([this](int id) { command(id); });
     setWindowTitle(QString::fromLatin1(kVersionText.data(), static_cast<int>(kVersionText.size())));
     setMenuBar(menus_->menuBar());
@@ -68,6 +84,7 @@ MainWindow::MainWindow(ShellServices services) : s_(services) {
     help_ = new HelpWindow(s_.log, this);
     master_ = new MasterPatchWindow(s_.log, client_);
     editor_ = new PatchEditor(EditorServices{s_.synth, s_.session, s_.audio, s_.log, s_.kit, *this}, client_);
+    files_->setEditor(editor_);
     transport_ = new TransportWindow(s_.kit, s_.audio, *this, s_.log, this);
     scope_ = new ScopeWindow(s_.kit, s_.audio, s_.log, this);
     mixer_ = new MixerConsole(s_.kit, s_.synth, s_.session, s_.log, this);
@@ -129,6 +146,7 @@ void MainWindow::destroyWindows() {
     scope_ = nullptr;
     delete transport_;
     transport_ = nullptr;
+    files_->setEditor(nullptr);
     delete editor_;
     editor_ = nullptr;
     delete master_;
@@ -170,11 +188,11 @@ void MainWindow::command(int id) {
         return;
     }
     switch (id) {
-        case cmd::kNew: newPatch(); return;
-        case cmd::kOpen: openPatch(true); return;
-        case cmd::kInsertFile: openPatch(false); return;
-        case cmd::kSave: savePatch(); return;
-        case cmd::kSaveAs: savePatchAs(); return;
+        case cmd::kNew: files_->newPatch(); return;
+        case cmd::kOpen: files_->openPatch(true); return;
+        case cmd::kInsertFile: files_->openPatch(false); return;
+        case cmd::kSave: files_->savePatch(); return;
+        case cmd::kSaveAs: files_->savePatchAs(); return;
         case cmd::kExit:
             if (quit_) quit_();
             return;
@@ -297,68 +315,6 @@ void MainWindow::updateTransportChecks(PlayState state) {
     if (transport_) transport_->transportChanged();
 }
 
-bool MainWindow::maySaveChanges() {
-    if (!s_.session.patchModified()) return true;
-    switch (s_.dialogs.saveChanges(this, s_.session.patchName())) {
-        case SaveAnswer::Save: return savePatch();
-        case SaveAnswer::Discard: return true;
-        case SaveAnswer::Cancel: return false;
-    }
-    return false;
-}
-
-void MainWindow::newPatch() {
-    if (!maySaveChanges()) return;
-    s_.session.newPatch();
-    if (editor_) editor_->clearHistory();
-}
-
-void MainWindow::openPatch(bool replace) {
-    if (replace && !maySaveChanges()) return;
-    const std::optional<std::string> path = s_.dialogs.openPatch(this, s_.session.currentFilePath());
-    if (!path) return;
-    if (replace) {
-        replacePatch(*path);
-    } else if (editor_) {
-        editor_->runUndoable([&] { s_.session.openPatchFile(*path, false); });
-    } else {
-        s_.session.openPatchFile(*path, false);
-    }
-}
-
-void MainWindow::openRecoveredFile(const std::string& path) {
-    if (maySaveChanges()) replacePatch(path);
-}
-
-void MainWindow::replacePatch(const std::string& path) {
-    const LoadResult result = s_.session.openPatchFile(path, true);
-    // A file that was not read left the patch, and so its history, as it was.
-    const bool read = result.ok() || result.status == LoadResult::Status::Failed;
-    if (editor_ && read) editor_->clearHistory();
-}
-
-bool MainWindow::savePatch() {
-    if (s_.session.currentFileTitle().empty()) return savePatchAs();
-    return saveTo(s_.session.currentFilePath());
-}
-
-bool MainWindow::savePatchAs() {
-    const std::optional<std::string> path = s_.dialogs.savePatch(this, s_.session.currentFilePath());
-    if (!path) return false;
-    s_.session.setCurrentFile(*path, fileTitle(*path));
-    const bool saved = saveTo(*path);
-    s_.session.updateWindowTitle();
-    return saved;
-}
-
-bool MainWindow::saveTo(const std::string& path) {
-    // A save that fails leaves the old file as it was; the user is told, so no edit is
-    // lost unnoticed.
-    const std::error_code ec = s_.session.savePatchFile(path, false, false);
-    if (ec) s_.messages.showMessage(MessageIcon::Error, kSaveErrorCaption, saveErrorText(path, ec));
-    return !ec;
-}
-
 void MainWindow::showHelp(const std::string& title, const std::string& text) {
     if (!help_) return;
     // The first time, the help window opens beside the main window, not over it, tall
@@ -414,18 +370,14 @@ void MainWindow::transportRecord(QWidget* dialogOwner) {
 }
 
 void MainWindow::handleKeyPress(QKeyEvent* event) {
-    const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    const bool noShift = !(event->modifiers() & (Qt::ShiftModifier | Qt::AltModifier));
     if (isPlayKey(event)) {
         if (!event->isAutoRepeat()) togglePlay();
     } else if (event->key() == Qt::Key_F4) {
         showPage(editor_);
     } else if (event->key() == Qt::Key_F1 && master_ && master_->isVisible()) {
         showHelpTopic(std::string(help::kMasterTopic));
-    } else if (ctrl && noShift && event->key() == Qt::Key_O) {
-        openPatch(true);
-    } else if (ctrl && noShift && event->key() == Qt::Key_S) {
-        savePatch();
+    } else if (const std::optional<int> id = windowKeyCommand(event->key(), event->modifiers())) {
+        command(*id);
     } else if (editor_ && editor_->isVisible()) {
         editor_->forwardKeyPress(event);
     }
@@ -452,68 +404,6 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::timerEvent(QTimerEvent* event) {
     if (event->timerId() != timer_.timerId()) return QMainWindow::timerEvent(event);
     s_.audio.flushCapture();
-}
-
-ClientArea::ClientArea(MainWindow& window) : QWidget(&window), window_(window) {
-    setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, kStockGrey);
-    setPalette(p);
-}
-
-void ClientArea::paintEvent(QPaintEvent*) {
-    if (!window_.toolbarVisible()) return;
-    QPainter painter(this);
-    const PatchEditor* editor = window_.editor();
-    const bool editorVisible = editor && editor->isVisible();
-    paintToolbar(painter, window_.services().kit, width(), window_.services().audio.playState(),
-                 editorVisible, editorVisible ? editor->cableColorIndex() : 0);
-}
-
-void ClientArea::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !window_.toolbarVisible()) return;
-    const PatchEditor* editor = window_.editor();
-    const QPoint p = event->position().toPoint();
-    if (const std::optional<int> id = toolbarCommandAt(p.x(), p.y(), editor && editor->isVisible())) {
-        if (*id == cmd::kRecord)
-            window_.transportRecord(&window_);
-        else
-            window_.command(*id);
-    }
-}
-
-bool ClientArea::event(QEvent* event) {
-    if (event->type() != QEvent::ToolTip) return QWidget::event(event);
-    auto* help = static_cast<QHelpEvent*>(event);
-    const PatchEditor* editor = window_.editor();
-    const std::optional<int> id = window_.toolbarVisible() ? toolbarCommandAt(help->pos().x(), help->pos().y(),
-                                                                              editor && editor->isVisible())
-                                                           : std::nullopt;
-    if (id)
-        QToolTip::showText(help->globalPos(), QString::fromUtf8(toolbarTooltip(*id)), this);
-    else
-        QToolTip::hideText();
-    return true;
-}
-
-void ClientArea::keyPressEvent(QKeyEvent* event) { window_.handleKeyPress(event); }
-void ClientArea::keyReleaseEvent(QKeyEvent* event) { window_.handleKeyRelease(event); }
-void ClientArea::resizeEvent(QResizeEvent*) { window_.layoutPages(); }
-
-}  // namespace ww
-
-namespace ww {
-
-std::string saveErrorText(const std::string& path, std::error_code reason) {
-    return "The patch could not be saved to\n" + path + (reason ? "\n(" + reason.message() + ")" : std::string()) +
-           ".\nThe file on disk is unchanged.";
-}
-
-std::string recordErrorText(const std::string& path, const std::string& reason) {
-    return "The recording could not be started in\n" + path + (reason.empty() ? std::string() : "\n(" + reason + ")") +
-           ".\nNothing is recorded.";
 }
 
 }  // namespace ww

@@ -10,8 +10,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <system_error>
 
 #include "audio/core/AudioStream.h"
 #include "editor/PatchEditor.h"
@@ -20,6 +18,7 @@
 
 namespace ww {
 
+class FileCommands;
 class FileDialogs;
 class HelpWindow;
 class Log;
@@ -48,13 +47,6 @@ class ClientArea;
 // which gets every identifier the main window does not handle, unchanged.
 enum class CommandTarget { MainWindow, Editor };
 CommandTarget commandTarget(int id);
-
-// The message box of a save that failed.
-inline constexpr std::string_view kSaveErrorCaption = "Wirewright Save error";
-std::string saveErrorText(const std::string& path, std::error_code reason);
-// The same for a recording whose file cannot be created.
-inline constexpr std::string_view kRecordErrorCaption = "Wirewright Record error";
-std::string recordErrorText(const std::string& path, const std::string& reason);
 
 class MainWindow final : public QMainWindow, public EditorHost, public TransportCommands {
 public:
@@ -96,14 +88,8 @@ public:
     void updateBufferSizeChecks() override;
     void updateTransportChecks(PlayState state);
 
-    // File commands. New, Open (replace) and opening a recovered file first ask whether
-    // to save a patch with unsaved changes; Cancel there, or a save that does not happen,
-    // leaves everything as it was. Save and Save As tell whether the patch was written.
-    void newPatch();
-    void openPatch(bool replace);
-    void openRecoveredFile(const std::string& path);
-    bool savePatch();
-    bool savePatchAs();
+    // The file commands (app/FileCommands.h).
+    FileCommands& files() const { return *files_; }
 
     // EditorHost.
     void showHelp(const std::string& title, const std::string& text) override;
@@ -142,12 +128,10 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    bool saveTo(const std::string& path);
-    bool maySaveChanges();
-    void replacePatch(const std::string& path);
     QWidget* toolWindow(ToolWindow which) const;
 
     ShellServices s_;
+    std::unique_ptr<FileCommands> files_;
     std::unique_ptr<Menus> menus_;
     ClientArea* client_ = nullptr;
     HelpWindow* help_ = nullptr;
@@ -162,25 +146,6 @@ private:
     std::function<void()> quit_;
     std::function<void(int)> soundDevice_;
     std::function<void(int)> midiInput_;
-};
-
-// The client area: paints the toolbar, takes its clicks and the keys, and holds the
-// page windows.
-class ClientArea final : public QWidget {
-public:
-    explicit ClientArea(MainWindow& window);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
-    bool event(QEvent* event) override;  // the toolbar buttons' tooltips
-    void resizeEvent(QResizeEvent* event) override;
-    bool focusNextPrevChild(bool) override { return false; }  // Tab goes to the editor
-
-private:
-    MainWindow& window_;
 };
 
 }  // namespace ww

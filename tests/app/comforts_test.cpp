@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include "app/ClientArea.h"
 #include "app/Toolbar.h"
 #include "app/WindowMemory.h"
 #include "app_fixture.h"

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include "app/ClientArea.h"
 #include "app/HelpContents.h"
 #include "app/Menus.h"
 #include "app/SoundDeviceSetting.h"
@@ -30,7 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kStartLines =
-    "Activated: logfile\nWirewright " WW_VERSION "\nBuildin objects: 83\nProgram limits:\n"
+    "Activated: logfile\nWirewright " WW_VERSION "\nBuildin objects: 84\nProgram limits:\n"
     "  Maximum modules 256\n  Maximum events: 32000\n"
     "Activated: onlineHelpWindow\nActivated: masterPatchWindow\nActivated: patchEditorWindow\n"
     "Activated: transportWindow\nActivated: scopeWindow\nActivated: mixerConsoleWindow\n"

@@ -2,6 +2,7 @@
 // recovered file, each answered Save, Discard and Cancel; and the title's modified mark.
 #include <gtest/gtest.h>
 
+#include "app/FileCommands.h"
 #include "app_fixture.h"
 #include "engine/Synth.h"
 #include "file/PatchSession.h"
@@ -49,7 +50,7 @@ struct ChangedPatch {
                 run.dialogs.answers.push_back(this->path("other.wrp"));
                 run.window().command(cmd::kOpen);
                 break;
-            case Path::Recovered: run.window().openRecoveredFile(this->path("other.wrp")); break;
+            case Path::Recovered: run.window().files().openRecoveredFile(this->path("other.wrp")); break;
         }
     }
 };

@@ -8,6 +8,9 @@
 set -euo pipefail
 program=$(realpath "$1")
 source=$(realpath "$2")
+# The main window's title begins with the version CMake sets (the ctest entry passes it).
+version=${WW_VERSION:?WW_VERSION is not set}
+title="^Wirewright ${version//./\\.}( |$)"
 for tool in Xvfb xdotool xprop xwininfo openbox; do
   command -v $tool >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
@@ -90,7 +93,7 @@ for start in first second; do
   "$program" --device null >"$work/out-$start.txt" 2>&1 &
   pid=$!
   pids+=($pid)
-  win=$(waitWindow '^Wirewright 1.12') || fail "no main window"
+  win=$(waitWindow "$title") || fail "no main window"
   sleep 0.5
   checkToolWindow "Playback control"
   # Window > Output Scope, Window > Mixing Console, Help > About; one at a time, so that

@@ -15,6 +15,9 @@ set -euo pipefail
 program=$1
 source=$2
 here=$(cd "$(dirname "$0")" && pwd)
+# The main window's title begins with the version CMake sets (the ctest entry passes it).
+version=${WW_VERSION:?WW_VERSION is not set}
+title="^Wirewright ${version//./\\.}( |$)"
 for tool in Xvfb xdotool openbox; do
   command -v $tool >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
@@ -105,7 +108,7 @@ sanitizerClean() { ! grep -q 'runtime error\|AddressSanitizer' "$work/out-$1.txt
 newCase overflow
 printf 'FILETYPE WRP\r\nSCOPEWINDOW 1,-2147483648,-2147483648\r\nMIXERWINDOW 1,-2147483648,-2147483647,400,300\r\nTRANSPORTWINDOW 1,-2147483647,-2147483648\r\n{{{PATCH\r\nOFFSET 0,0\r\n}}}PATCH\r\n' >autoload.wrp
 start overflow
-win=$(waitWindow '^Wirewright 1.12') || fail "no main window"
+win=$(waitWindow "$title") || fail "no main window"
 sleep 1
 closeAndWait "$win"
 [ "$status" -eq 0 ] || fail "exit status $status"
@@ -125,7 +128,7 @@ echo "places near -2^31 under openbox: $(grep WINDOW autoload.wrp | tr -d '\r' |
 # 2. SIGTERM while the Open dialog is up.
 newCase open-dialog
 start open-dialog
-win=$(waitWindow '^Wirewright 1.12') || fail "no main window"
+win=$(waitWindow "$title") || fail "no main window"
 sleep 0.5
 xdotool windowfocus --sync "$win" key ctrl+o
 dialog=$(waitWindow '^Open$|Open File|Find') || fail "no open dialog"
@@ -143,7 +146,7 @@ newCase pipe
 mkfifo pipe.wrp
 since=$(now)
 start pipe "$case_dir/pipe.wrp"
-win=$(waitWindow '^Wirewright 1.12') || fail "no main window"
+win=$(waitWindow "$title") || fail "no main window"
 shown=$(ms "$since")
 kill -TERM "$pid"
 since=$(now)
@@ -156,7 +159,7 @@ echo "a pipe without a writer as PATH: window after $shown ms, \"no data on the 
 # 4. SIGTERM while the box of a failed save at exit is up.
 newCase save-box
 start save-box
-win=$(waitWindow '^Wirewright 1.12') || fail "no main window"
+win=$(waitWindow "$title") || fail "no main window"
 mkdir -p autoload.wrp/inside
 sleep 1
 box=
@@ -183,14 +186,14 @@ rm -rf "$XDG_STATE_HOME"
 newCase two
 start first
 first=$pid
-firstWin=$(waitWindow '^Wirewright 1.12') || fail "no first window"
+firstWin=$(waitWindow "$title") || fail "no first window"
 start second
 second=$pid
 for _ in $(seq 100); do [ -f "wirewright-$second.log" ] && break; sleep 0.1; done
 [ -f "wirewright-$second.log" ] || fail "the second program has no log of its own"
 waitWindow '^Wirewright$' >/dev/null || fail "no notice from the second program"
 sleep 1
-secondWin=$(xdotool search --all --onlyvisible --pid "$second" --name '^Wirewright 1.12' | head -n 1)
+secondWin=$(xdotool search --all --onlyvisible --pid "$second" --name "$title" | head -n 1)
 [ -n "$secondWin" ] || fail "no second main window"
 closeAndWait "$secondWin"
 [ "$status" -eq 0 ] || fail "the second exited $status"
@@ -203,7 +206,7 @@ grep -q '^}}}PATCH' autoload.wrp || fail "the first program's autoload.wrp is in
 grep -q 'Activated: logfile' wirewright.log && grep -q 'Shutdown: Closing logfile' wirewright.log ||
   fail "the first program's log is not whole"
 start third
-win=$(waitWindow '^Wirewright 1.12') || fail "no third window"
+win=$(waitWindow "$title") || fail "no third window"
 sleep 1
 for _ in $(seq 50); do grep -q '^Recovery: .*unsaved-' wirewright.log && break; sleep 0.1; done
 grep -q '^Recovery: .*unsaved-' wirewright.log || fail "the next start does not announce the second's session"
