@@ -36,6 +36,9 @@ void checkTable(const ModuleTable& t) {
             check(m.type == kTypeOsc ? (m.kind >= kKindOscBase && m.kind < kKindOscBase + 6) : m.kind == m.type);
             check(m.buffer.size() == static_cast<std::size_t>(moduleTypes[static_cast<std::size_t>(m.type)].bufferBytes));
         }
+        // Learned knobs only in modules, with a channel and controller a MIDI event can have.
+        for (const ControllerLink& link : m.links)
+            check(!link.learned() || (m.type != kTypeEmpty && link.channel <= 16 && link.controller <= 127));
         for (int i = 0; i < kNumInputs; ++i) {
             const int src = m.srcModule[static_cast<std::size_t>(i)];
             if (src == 0) {

@@ -21,6 +21,7 @@
 #include "app/FileCommands.h"
 #include "app/MainWindow.h"
 #include "app/Menus.h"
+#include "app/MidiInputSetting.h"
 #include "app/RecentSettings.h"
 #include "app/Recovery.h"
 #include "app/SoundDeviceSetting.h"
@@ -44,6 +45,8 @@ constexpr int kRecoveryPeriodMs = 10'000;
 
 // The window waits no longer than this for a named pipe's writer (and for each piece).
 constexpr int kPipeWaitMs = 2'000;
+// How often the MIDI input ports are looked for (the command line tool does it as often).
+constexpr int kMidiPortCheckMs = 1'000;
 
 // " (reason)" when the system gave one.
 std::string reasonOf(int error) { return error != 0 ? std::string(" (") + std::strerror(error) + ")" : std::string(); }
@@ -168,6 +171,9 @@ struct Application::Parts final : PatchListener, AudioListener, SessionView {
     AudioStream audio;
     DrawingKit kit;
     std::unique_ptr<MainWindow> window;
+    std::unique_ptr<MidiPortDriver> rtMidi;
+    std::unique_ptr<MidiInputChoice> midiInputs;  // goes before the stream and the device
+    QTimer midiPortTimer;
     Recovery recovery;
     QTimer recoveryTimer;
     QEventLoop loop;
@@ -190,6 +196,7 @@ MainWindow& Application::mainWindow() { return *parts_->window; }
 Synth& Application::synth() { return parts_->synth; }
 AudioStream& Application::audio() { return parts_->audio; }
 PatchSession& Application::session() { return parts_->session; }
+MidiInputChoice& Application::midiInputs() { return *parts_->midiInputs; }
 std::uint64_t Application::deviceUnderruns() const {
     return parts_ && parts_->device ? parts_->device->underruns() : 0;
 }
@@ -313,6 +320,7 @@ void Application::startUp() {
         saveSoundDevice(choice);
         openSoundDevice(choice);
     });
+    startMidiInputs();
 
     const std::string autoload = path(kAutoloadName);
     const LoadResult loaded = p.session.loadPatchFile(autoload, false, true);
@@ -388,6 +396,33 @@ void Application::openSoundDevice(DeviceChoice choice) {
     p.window->menus().updateSoundDeviceChecks(choice);
 }
 
+void Application::startMidiInputs() {
+    Parts& p = *parts_;
+    MidiPortDriver* driver = options_.midiPorts;
+    if (driver == nullptr) {
+        p.rtMidi = makeRtMidiDriver(options_.deviceOptions.clientName);
+        driver = p.rtMidi.get();
+    }
+    p.midiInputs = std::make_unique<MidiInputChoice>(*driver, p.audio, p.synth.modules().mutex(), *p.log,
+                                                     options_.configFile);
+    p.midiInputs->start();
+    MidiInputChoice& inputs = *p.midiInputs;
+    p.window->menus().setMidiInputItems([&inputs] { return inputs.menuItems(); });
+    p.window->setMidiInputHandler([this, &inputs](int id) {
+        const std::string error = inputs.choose(id);
+        if (!error.empty())
+            parts_->messages->showMessage(MessageIcon::Warning, "",
+                                          "The MIDI input port did not open: " + error);
+    });
+    QObject::connect(&p.midiPortTimer, &QTimer::timeout, [this] {
+        for (const std::string& port : parts_->midiInputs->checkPorts())
+            parts_->messages->showMessage(
+                MessageIcon::Warning, "",
+                "The MIDI input port " + port + " went away. It opens again when it comes back.");
+    });
+    p.midiPortTimer.start(kMidiPortCheckMs);
+}
+
 void Application::writeRecovery() {
     Parts& p = *parts_;
     if (!p.session.patchModified()) {
@@ -432,6 +467,7 @@ int Application::shutDown() {
     if (p.shutDown) return 0;
     p.shutDown = true;
     p.recoveryTimer.stop();
+    p.midiPortTimer.stop();
     p.audio.finishCapture();
     if (secondInFolder_) {
         // The folder's autoload.wrp is the other program's.
@@ -459,6 +495,7 @@ int Application::shutDown() {
         p.recovery.remove();
     }
     p.audio.closeAudio();
+    p.midiInputs.reset();
     if (options_.showWindow) {
         writeMainWindowRect(options_.configFile, p.window->normalGeometry());
         if (p.window->editor()) writeEditorZoom(options_.configFile, p.window->editor()->zoom());

@@ -23,6 +23,8 @@ class Synth;
 class Log;
 class MessageSink;
 class MainWindow;
+class MidiInputChoice;
+class MidiPortDriver;
 
 struct AppOptions {
     // The folder the autoload patch and the log live in ("" = the current folder).
@@ -39,6 +41,8 @@ struct AppOptions {
     // Tests put their own dialogs and message boxes in; nullptr = the Qt ones.
     FileDialogs* dialogs = nullptr;
     MessageSink* messages = nullptr;
+    // The MIDI input ports; nullptr = RtMidi's.
+    MidiPortDriver* midiPorts = nullptr;
     bool showWindow = true;
 };
 
@@ -69,6 +73,7 @@ public:
     Synth& synth();
     AudioStream& audio();
     PatchSession& session();
+    MidiInputChoice& midiInputs();
     // The sound device's underruns so far (0 without a device).
     std::uint64_t deviceUnderruns() const;
 
@@ -90,6 +95,9 @@ public:
 private:
     // Closes the sound device in use, if any, and opens `choice` under the same stream.
     void openSoundDevice(DeviceChoice choice);
+    // Config > "MIDI input": the kept ports opened, the menu's items, its choices and the
+    // once-a-second look for ports that went or came.
+    void startMidiInputs();
 
     struct Parts;
     void lockFolder();

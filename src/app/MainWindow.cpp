@@ -181,7 +181,8 @@ CommandTarget commandTarget(int id) {
         case cmd::kAbout: return CommandTarget::MainWindow;
         default:
             return (id >= cmd::kSoundDeviceFirst && id <= cmd::kSoundDeviceLast) ||
-                           (id >= cmd::kRecentPatchFirst && id <= cmd::kRecentPatchLast)
+                           (id >= cmd::kRecentPatchFirst && id <= cmd::kRecentPatchLast) ||
+                           (id >= cmd::kMidiInputFirst && id <= cmd::kMidiInputLast)
                        ? CommandTarget::MainWindow
                        : CommandTarget::Editor;
     }
@@ -216,6 +217,7 @@ void MainWindow::command(int id) {
             if (soundDevice_ && id >= cmd::kSoundDeviceFirst && id <= cmd::kSoundDeviceLast) soundDevice_(id);
             if (id >= cmd::kRecentPatchFirst && id <= cmd::kRecentPatchLast)
                 files_->openRecentPatch(static_cast<std::size_t>(id - cmd::kRecentPatchFirst));
+            if (midiInput_ && id >= cmd::kMidiInputFirst && id <= cmd::kMidiInputLast) midiInput_(id);
             return;
     }
 }

@@ -73,6 +73,8 @@ public:
     void setRecentPatchesKeeper(std::function<void(const std::vector<std::string>&)> keep) {
         keepRecent_ = std::move(keep);
     }
+    // Config > "MIDI input": a port's item chosen, as its command id.
+    void setMidiInputHandler(std::function<void(int)> choose) { midiInput_ = std::move(choose); }
 
     void command(int id);
     void layoutPages();
@@ -149,6 +151,7 @@ private:
     std::function<void()> quit_;
     std::function<void(int)> soundDevice_;
     std::function<void(const std::vector<std::string>&)> keepRecent_;
+    std::function<void(int)> midiInput_;
 };
 
 }  // namespace ww

@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <algorithm>
 
+#include "app/MidiInputSetting.h"
 #include "app/RecentPatches.h"
 #include "app/SoundDeviceSetting.h"
 #include "gui/Commands.h"
@@ -78,6 +79,8 @@ std::vector<MenuEntry> menuBarTable() {
                          entries.push_back(item(soundDeviceMenuText(soundDeviceOfCommand(id)), id));
                      return entries;
                  }()),
+                 // The MIDI input ports, listed afresh each time it opens.
+                 submenu(kMidiInputMenuText, {}),
                  // The patch editor's zoom, kept across runs (the keys work without it).
                  submenu("&Zoom", {item("Zoom &in\tCtrl+=", cmd::kZoomIn), item("Zoom &out\tCtrl+-", cmd::kZoomOut),
                                    item("&Actual size\tCtrl+0", cmd::kZoomReset)})}),
@@ -151,6 +154,12 @@ void Menus::fill(QMenu* menu, const std::vector<MenuEntry>& entries) {
                 QMenu* sub = menu->addMenu(QString::fromLatin1(entry.text));
                 if (entry.id == cmd::kRecentPatchesMenu) recentMenus_.push_back(sub);
                 fill(sub, entry.children);
+                if (std::string_view(entry.text) == kMidiInputMenuText) {
+                    midiInputMenus_.push_back(sub);
+                    fillMidiInputMenu(sub);
+                    QObject::connect(sub, &QMenu::aboutToShow, owner_.get(),
+                                     [this, sub] { fillMidiInputMenu(sub); });
+                }
                 break;
             }
             case Kind::Item: addItem(menu, QString::fromLatin1(entry.text), entry.id); break;
@@ -177,6 +186,21 @@ void Menus::setRecentPatches(const std::vector<std::string>& paths) {
             menu->actions().back()->setStatusTip(QString::fromStdString(paths[i]));
         }
         if (count == 0) menu->addAction(QStringLiteral("No recent patches"))->setEnabled(false);
+    }
+}
+
+void Menus::fillMidiInputMenu(QMenu* menu) {
+    menu->clear();
+    const std::vector<MidiInputItem> items =
+        midiInputItems_ ? midiInputItems_() : std::vector<MidiInputItem>{{kNoMidiPortsText, 0, false}};
+    for (const MidiInputItem& entry : items) {
+        QAction* action = menu->addAction(QString::fromStdString(entry.text));
+        action->setData(entry.id);
+        action->setEnabled(entry.id != 0);
+        action->setCheckable(entry.id != 0);
+        action->setChecked(entry.checked);
+        const int id = entry.id;
+        QObject::connect(action, &QAction::triggered, menu, [this, id] { handler_(id); });
     }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/MidiInputSetting.h"
 #include "audio/core/AudioStream.h"
 #include "audio/device/Devices.h"
 
@@ -30,6 +31,8 @@ struct MenuEntry {
     // A submenu's id is 0, or cmd::kRecentPatchesMenu for File > "Recent patches", whose
     // items are filled at run time.
 };
+
+inline constexpr const char* kMidiInputMenuText = "MIDI input";
 
 // The tables the menus are built from.
 std::vector<MenuEntry> menuBarTable();      // File, Edit, Play mode, Config, Window, Help
@@ -53,12 +56,19 @@ public:
     // File > "Recent patches", in both menus: an item per path, newest first, commands
     // kRecentPatchFirst onwards; a greyed "No recent patches" when there is none.
     void setRecentPatches(const std::vector<std::string>& paths);
+    // Config > "MIDI input" (in the bar and in the popup) asks for its items each time it
+    // opens; without a provider it holds the disabled "No MIDI input ports".
+    void setMidiInputItems(std::function<std::vector<MidiInputItem>()> items) {
+        midiInputItems_ = std::move(items);
+    }
+    const std::vector<QMenu*>& midiInputMenus() const { return midiInputMenus_; }
 
     // Every action carrying `id`, in the bar and in the popup (tests).
     std::vector<QAction*> actions(int id) const;
 
 private:
     void fill(QMenu* menu, const std::vector<MenuEntry>& entries);
+    void fillMidiInputMenu(QMenu* menu);
     void setChecked(int id, bool checked);
     void setEnabled(int id, bool enabled);
 
@@ -70,6 +80,8 @@ private:
     std::multimap<int, QAction*> actions_;
     std::vector<QMenu*> recentMenus_;
     std::unique_ptr<QObject> owner_;
+    std::function<std::vector<MidiInputItem>()> midiInputItems_;
+    std::vector<QMenu*> midiInputMenus_;
 };
 
 }  // namespace ww

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QPoint>
+#include <cstdint>
 
 #include "editor/Geometry.h"
 #include "file/PatchText.h"
@@ -34,6 +35,15 @@ struct EditorState {
                            // movement at the zoom, so no part of a pixel is lost)
     PatchPoint insertPosition;  // where a module from the popup menu goes
     int cursorStep = 1;    // pixels an arrow key moves the cursor: 1, then 8 while held
+
+    // MIDI learn: the knob waiting for the next controller moved (learnModule 0: none),
+    // the module's type when it began (a module deleted meanwhile ends the wait) and the
+    // count of controller events seen then.
+    int learnModule = 0;
+    int learnControl = 0;
+    int learnType = 0;
+    std::uint32_t learnFrom = 0;
+    std::uint32_t turnsSeen = 0;  // learned knobs turned by their controllers, as last seen
 };
 
 }  // namespace ww::editor

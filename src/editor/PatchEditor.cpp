@@ -5,10 +5,12 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <cstdlib>
 
 #include "editor/PatchEdits.h"
+#include "engine/midi_learn.h"
 #include "file/Log.h"
 #include "gui/ValueEntry.h"
 
@@ -81,6 +83,7 @@ void PatchEditor::requestRedraw(bool erase) {
 
 void PatchEditor::moduleDeleted(int slot) {
     if (impl_->st.cableSourceModule == slot) impl_->st.cableSourceModule = 0;
+    if (impl_->st.learnModule == slot) impl_->st.learnModule = 0;
 }
 
 void PatchEditor::clearHistory() {
@@ -99,6 +102,20 @@ void PatchEditor::runUndoable(const std::function<void()>& edit) {
 // --- Repaints.
 
 bool PatchEditor::event(QEvent* e) {
+    if (e->type() == QEvent::ToolTip) {
+        // A learned knob names its controller.
+        const auto* help = static_cast<QHelpEvent*>(e);
+        const std::optional<ControlRef> hit = controlAt(help->pos());
+        const ControllerLink link =
+            hit ? impl_->table()[hit->slot].links[static_cast<std::size_t>(hit->control)] : ControllerLink{};
+        if (link.learned()) {
+            QToolTip::showText(help->globalPos(), QString::fromStdString(learnedKnobTooltip(link)), this);
+        } else {
+            QToolTip::hideText();
+            e->ignore();
+        }
+        return true;
+    }
     const bool handled = QWidget::event(e);
     // Every event the editor handles ends by serving the repaint requests; a paint's own
     // update() calls are harmless, Qt merges them.
@@ -139,6 +156,8 @@ void PatchEditor::paintEvent(QPaintEvent* event) {
     editor::PaintView view{
         impl_->view(), st.cableMode, st.cableSourceModule, st.cableSourceOutput, st.scrollSettleTicks > 0,
         st.zoom};
+    view.learnModule = st.learnModule;
+    view.learnControl = st.learnControl;
     impl_->painter.paint(painter, impl_->table(), view, event->rect());
     const ModuleTable& table = impl_->table();
     for (int slot = 1; slot < kNumSlots; ++slot)
@@ -190,7 +209,64 @@ void PatchEditor::timerTick() {
             st.moduleRedrawPending = true;
         }
     }
+    followMidiLearn();
     serveRepaintRequests();
+}
+
+std::string learnedKnobTooltip(ControllerLink link) {
+    return "MIDI controller " + std::to_string(link.controller) + ", channel " +
+           std::to_string(link.channel) + " (Shift and a middle click forget it)";
+}
+
+// --- MIDI learn: a middle click on a knob makes it wait for the next controller moved;
+// Shift and a middle click forget what it learned.
+
+void PatchEditor::learnGesture(QPoint local, bool forget) {
+    editor::EditorState& st = impl_->st;
+    ModuleTable& table = impl_->table();
+    const std::optional<ControlRef> hit = controlAt(local);
+    const bool isWaiting = hit && st.learnModule == hit->slot && st.learnControl == hit->control;
+    if (st.learnModule != 0) st.redrawPending = true;
+    st.learnModule = 0;  // a second click, or a click anywhere else, ends a wait
+    if (!hit) return;
+    st.redrawPending = true;
+    if (forget) {
+        if (!table[hit->slot].links[static_cast<std::size_t>(hit->control)].learned()) return;
+        impl_->edit([&] { table.setControllerLink(hit->slot, hit->control, {}); }, false);
+        impl_->services.session.markPatchModified();
+        return;
+    }
+    if (isWaiting) return;
+    st.learnModule = hit->slot;
+    st.learnControl = hit->control;
+    st.learnType = table[hit->slot].type;
+    st.learnFrom = impl_->services.synth.controllerLinks().lastSeen().count;
+}
+
+void PatchEditor::followMidiLearn() {
+    editor::EditorState& st = impl_->st;
+    ModuleTable& table = impl_->table();
+    const ControllerLinks& links = impl_->services.synth.controllerLinks();
+    if (st.learnModule != 0) {
+        const ControllerSeen seen = links.lastSeen();
+        if (table[st.learnModule].type != st.learnType) {
+            st.learnModule = 0;
+            st.redrawPending = true;
+        } else if (seen.channel != 0 && seen.count != st.learnFrom) {
+            const int slot = st.learnModule, k = st.learnControl;
+            st.learnModule = 0;
+            const ControllerLink link{static_cast<std::uint8_t>(seen.channel),
+                                      static_cast<std::uint8_t>(seen.controller)};
+            impl_->edit([&] { table.setControllerLink(slot, k, link); }, false);
+            impl_->services.session.markPatchModified();
+        }
+    }
+    // Knobs turned by their controllers show their new values.
+    if (const std::uint32_t turns = links.turns(); turns != st.turnsSeen) {
+        st.turnsSeen = turns;
+        st.redrawPending = true;
+        impl_->services.session.markPatchModified();
+    }
 }
 
 // --- The mouse.
@@ -201,6 +277,11 @@ void PatchEditor::mousePressEvent(QMouseEvent* e) {
     if (impl_->quickAdd) impl_->quickAdd->dismiss();
     editor::EditorState& st = impl_->st;
     ModuleTable& table = impl_->table();
+    if (e->button() == Qt::MiddleButton) {
+        if (st.dragMode == DragMode::None)
+            learnGesture(e->position().toPoint(), e->modifiers().testFlag(Qt::ShiftModifier));
+        return;
+    }
     if (e->button() == Qt::RightButton) {
         if (st.dragMode == DragMode::None) {
             const QPoint global = e->globalPosition().toPoint();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "editor/EditorState.h"
+#include "patch/ModuleTable.h"
 
 class QKeyEvent;
 
@@ -56,6 +57,9 @@ struct EditorServices {
 // What an empty patch shows in the middle of the editor; it goes with the first module.
 inline constexpr const char* kEmptyPatchHint =
     "Right-click for modules, or press o for an oscillator, t for an output; F1 for help";
+
+// The tooltip of a knob learned to a MIDI controller.
+std::string learnedKnobTooltip(ControllerLink link);
 
 class PatchEditor : public QWidget {
     Q_OBJECT
@@ -142,6 +146,10 @@ private:
     };
     // The knob under a window point, if any.
     std::optional<ControlRef> controlAt(QPointF local);
+    // MIDI learn: the middle click on a knob (with Shift: forget), and the timer's look
+    // at the controllers that came.
+    void learnGesture(QPoint local, bool forget);
+    void followMidiLearn();
     void serveRepaintRequests();
     void openQuickAdd(QPoint window);
     struct Impl;

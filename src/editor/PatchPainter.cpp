@@ -181,6 +181,22 @@ void PatchPainter::paint(QPainter& painter, const ModuleTable& modules, const Pa
     painter.restore();
 }
 
+void drawLearnMarks(QPainter& painter, int left, int top, bool learned, bool learning) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    if (learning) {
+        painter.setPen(QPen(kLearningRing, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QRectF(left - 1.5, top - 1.5, 27, 27));
+    }
+    if (learned) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kLearnedMark);
+        painter.drawEllipse(QRectF(left + 20, top - 1, 6, 6));
+    }
+    painter.restore();
+}
+
 void PatchPainter::paintModule(QPainter& painter, const ModuleTable& modules, int slot, int left, int top,
                                const PaintView& view, int number) {
     const Module& m = modules[slot];
@@ -213,6 +229,10 @@ void PatchPainter::paintModule(QPainter& painter, const ModuleTable& modules, in
         const Point64 o = knobOrigin(k);
         drawKnobValue(painter, kit_, tables_, left + static_cast<int>(o.x), top + static_cast<int>(o.y),
                       type.controlLabels[index(k)][0] != '\0', control(m, k), formatterFor(m.type, k));
+        const bool learning = view.learnModule == slot && view.learnControl == k;
+        if (learning || m.links[index(k)].learned())
+            drawLearnMarks(painter, left + static_cast<int>(o.x), top + static_cast<int>(o.y),
+                           m.links[index(k)].learned(), learning);
     }
 
     switch (m.type) {

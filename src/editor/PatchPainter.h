@@ -47,7 +47,16 @@ struct PaintView {
     int cableSourceOutput = 0;
     bool scrolling = false;  // scrollSettleTicks above 0: no cables, no drum grids
     int zoom = kZoomNormal;  // percent, kZoomMin..kZoomMax
+    int learnModule = 0;     // the knob waiting for a MIDI controller to learn (0: none)
+    int learnControl = 0;
 };
+
+// The marks of MIDI learn, drawn over a knob's 25 x 25 box at (left, top): a learned knob
+// gets a small blue dot in the box's top-right corner, outside the knob's body; a knob
+// waiting to learn gets an orange ring around its body.
+inline const QColor kLearnedMark{0, 64, 224};
+inline const QColor kLearningRing{255, 128, 0};
+void drawLearnMarks(QPainter& painter, int left, int top, bool learned, bool learning);
 
 class PatchPainter {
 public:

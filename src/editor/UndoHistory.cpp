@@ -22,7 +22,7 @@ bool SlotImage::samePatch(const SlotImage& o) const {
     if (type != o.type) return false;
     if (type == kTypeEmpty) return true;
     if (kind != o.kind || x != o.x || y != o.y || width != o.width || auxEntry != o.auxEntry ||
-        controls != o.controls || srcModule != o.srcModule)
+        controls != o.controls || links != o.links || srcModule != o.srcModule)
         return false;
     // An unconnected input keeps the output and colour of its last cable; they mean nothing.
     for (int i = 0; i < kNumInputs; ++i) {
@@ -44,6 +44,7 @@ SlotImage captureSlot(const ModuleTable& modules, int slot) {
     image.width = m.width;
     image.selected = m.selected;
     for (int k = 0; k < kNumControls; ++k) image.controls[index(k)] = control(m, k);
+    image.links = m.links;
     image.srcModule = m.srcModule;
     image.srcOutput = m.srcOutput;
     image.cableColor = m.cableColor;
@@ -87,6 +88,9 @@ void restoreSlots(ModuleTable& modules, const std::vector<SlotChange>& changes) 
         m.width = c.image.width;
         m.selected = c.image.selected;
         for (int k = 0; k < kNumControls; ++k) setControl(m, k, c.image.controls[index(k)]);
+        for (int k = 0; k < kNumControls; ++k)
+            if (m.links[index(k)] != c.image.links[index(k)])
+                modules.setControllerLink(c.slot, k, c.image.links[index(k)]);
         if (hasPattern(m.type))
             for (std::size_t b = 0; b < m.buffer.size() && b < c.image.pattern.size(); ++b)
                 setBufferByte(m, b, c.image.pattern[b]);

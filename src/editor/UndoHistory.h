@@ -34,6 +34,7 @@ struct SlotImage {
     std::int32_t auxEntry = -1;  // AUX: its aux bus entry, -1 when it holds none
     bool selected = false;
     std::array<std::int32_t, kNumControls> controls{};
+    std::array<ControllerLink, kNumControls> links{};  // knobs learned to MIDI controllers
     std::array<std::int32_t, kNumInputs> srcModule{};
     std::array<std::int32_t, kNumInputs> srcOutput{};
     std::array<std::int32_t, kNumInputs> cableColor{};

@@ -27,6 +27,7 @@ struct NoiseGenerator {
 
 class WalkPlan;
 class MidiState;
+class ControllerLinks;
 
 class Synth {
 public:
@@ -46,9 +47,15 @@ public:
     // module computed side by side, takes effect at the next block.
     void renderBlock(std::int16_t* block, int n);
     // The same with MIDI events for the MIDI modules, sorted by frame (0 .. n / 2 - 1; later
-    // frames count as the last). Each event is applied before its frame is computed.
+    // frames count as the last). Each event is applied before its frame is computed: to
+    // the MIDI modules, and a controller's to the knobs learned to it.
     void renderBlock(std::int16_t* block, int n, std::span<const MidiEvent> events);
+    // Audio thread, engine mutex held, while no frames are computed (the transport stands):
+    // the events reach the MIDI modules' state and the learned knobs all the same.
+    void applyMidi(std::span<const MidiEvent> events);
     MidiState& midi() { return *midi_; }
+    ControllerLinks& controllerLinks() { return *links_; }
+    const ControllerLinks& controllerLinks() const { return *links_; }
     // The same frames computed by the plain walk over the slots, one module at a time.
     // It is the reference every faster path must match sample for sample.
     void renderBlockPlain(std::int16_t* block, int n);
@@ -61,6 +68,7 @@ private:
     NoiseGenerator noise_;
     std::unique_ptr<WalkPlan> plan_;
     std::unique_ptr<MidiState> midi_;
+    std::unique_ptr<ControllerLinks> links_;
     std::uint64_t frames_ = 0;  // stereo frames computed so far
 };
 

@@ -3,12 +3,16 @@
 #include "engine/Synth.h"
 #include "engine/dispatch.h"
 #include "engine/midi.h"
+#include "engine/midi_learn.h"
 #include "engine/plan.h"
 
 namespace ww {
 
 Synth::Synth(const EngineTables& tables)
-    : tables_(tables), plan_(std::make_unique<WalkPlan>()), midi_(std::make_unique<MidiState>(tables)) {}
+    : tables_(tables),
+      plan_(std::make_unique<WalkPlan>()),
+      midi_(std::make_unique<MidiState>(tables)),
+      links_(std::make_unique<ControllerLinks>()) {}
 
 Synth::~Synth() = default;
 
@@ -21,7 +25,10 @@ void Synth::renderBlock(std::int16_t* block, int n, std::span<const MidiEvent> e
     plan_->beginBlock(tables_);
     EngineContext c{tables_, noise_, modules_.auxSends()};
     c.midi = midi_.get();
-    if (!events.empty()) midi_->prepare(modules_);
+    if (!events.empty()) {
+        midi_->prepare(modules_);
+        links_->prepare(modules_);
+    }
     const auto frames = static_cast<std::uint32_t>(n / 2);
     std::uint32_t done = 0;
     for (std::size_t e = 0; e < events.size();) {
@@ -29,12 +36,24 @@ void Synth::renderBlock(std::int16_t* block, int n, std::span<const MidiEvent> e
         const std::uint32_t at = std::clamp(events[e].frame, done, frames - 1);
         plan_->renderFrames(block + 2 * done, static_cast<int>(2 * (at - done)), c);
         done = at;
-        for (; e < events.size() && (events[e].frame <= done || done == frames - 1); ++e)
+        for (; e < events.size() && (events[e].frame <= done || done == frames - 1); ++e) {
             midi_->apply(events[e], frames_ + done);
+            links_->apply(events[e], modules_);
+        }
     }
     plan_->renderFrames(block + 2 * done, static_cast<int>(2 * (frames - done)), c);
     plan_->endBlock();
     frames_ += frames;
+}
+
+void Synth::applyMidi(std::span<const MidiEvent> events) {
+    if (events.empty()) return;
+    midi_->prepare(modules_);
+    links_->prepare(modules_);
+    for (const MidiEvent& e : events) {
+        midi_->apply(e, frames_);
+        links_->apply(e, modules_);
+    }
 }
 
 void Synth::renderBlockPlain(std::int16_t* block, int n) {

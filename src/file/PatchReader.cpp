@@ -163,6 +163,7 @@ private:
     void input();
     void cableColor();
     void mode();
+    void midiLearn();
     void drum();
     void controllers();
     void windowLine(ToolWindow window, bool withSize);
@@ -265,6 +266,8 @@ void Reader::keyword(const std::string& w) {
         drum();
     } else if (w == "CONTROLLERS") {
         controllers();
+    } else if (w == kMidiLearnKeyword) {
+        midiLearn();
     }
     // Any other word is skipped without a message.
 }
@@ -363,6 +366,20 @@ void Reader::mode() {
     if (!inModule() || current().type != kTypeOsc) return;
     const int waveform = older_ ? older::oscWaveform(n) : (n >= 0 && n <= 5 ? n : -1);
     if (waveform >= 0) setKind(current(), kKindOscBase + waveform);
+}
+
+// A learned knob. Outside a module, or with a control, channel or controller out of range,
+// the line does nothing: it is an addition of ours, and a hand-edited one must not cost
+// the rest of the patch.
+void Reader::midiLearn() {
+    const std::int32_t k = words_.number(kCommas);
+    const std::int32_t channel = words_.number(kCommas);
+    const std::int32_t controller = words_.number(kCommas);
+    if (!inModule() || !validIndex(k, kNumControls) || channel < 1 || channel > 16 || controller < 0 ||
+        controller > 127)
+        return;
+    t_.modules.setControllerLink(currentSlot_, k,
+                                 {static_cast<std::uint8_t>(channel), static_cast<std::uint8_t>(controller)});
 }
 
 void Reader::drum() {

@@ -49,6 +49,9 @@ inline constexpr int kRecentPatchLast = 147;
 inline constexpr int kZoomIn = 80;
 inline constexpr int kZoomOut = 81;
 inline constexpr int kZoomReset = 82;
+// Config > "MIDI input": the ports the submenu lists when it opens, in its order.
+inline constexpr int kMidiInputFirst = 300;
+inline constexpr int kMidiInputLast = 363;
 // Module items: kModuleBase + type number (1027 = OSC, ..., 1107 = MIDI, the last type).
 inline constexpr int kModuleBase = 1024;
 

@@ -86,6 +86,10 @@ constexpr char kEditor[] =
     "pattern to switch that step on or off.</li>"
     "<li>Click the right button on the background to open the popup menu and place a new "
     "module where you clicked.</li>"
+    "<li>Click a knob with the middle button for MIDI learn: an orange ring shows that it "
+    "waits, and the next MIDI controller you move turns it from then on, over 0 to 32767 "
+    "(a blue dot marks it). Shift and a middle click make it forget. Config, MIDI input "
+    "chooses the keyboards and controllers the program listens to.</li>"
     "</ul>";
 
 constexpr char kMixerConsole[] =

@@ -103,6 +103,7 @@ int ModuleTable::install(int slot, int type) {
     m.srcOutput.fill(0);
     m.outputs.fill(0);
     m.state.fill(0);
+    m.links = {};
     m.width = moduleWidth(t);
     m.height = moduleHeight(t);
     for (int k = 0; k < kNumControls; ++k) setControl(m, k, t.controlDefaults[static_cast<std::size_t>(k)]);
@@ -152,6 +153,7 @@ void ModuleTable::deleteModule(int slot) {
         m.inputs[bi] = zeroSignal();
     }
     m.buffer = {};
+    m.links = {};  // a deleted module's mappings go with it
     ++structureVersion_;
     if (listener_ != nullptr) listener_->moduleDeleted(slot);
     notifyModified();
@@ -198,6 +200,14 @@ void ModuleTable::resetModules() {
         m.outputs.fill(0);
         m.state.fill(0);
     }
+}
+
+void ModuleTable::setControllerLink(int slot, int k, ControllerLink link) {
+    std::scoped_lock lock(mutex_);
+    Module& m = slots_[static_cast<std::size_t>(slot)];
+    if (m.type == kTypeEmpty || k < 0 || k >= kNumControls) return;
+    m.links[static_cast<std::size_t>(k)] = link;
+    ++linkVersion_;
 }
 
 void ModuleTable::changeType(int slot, int newType) {

@@ -23,6 +23,15 @@ inline constexpr int kFirstModuleSlot = 1;
 inline constexpr int kLastModuleSlot = 254;  // slot 255 always ends the engine's walk
 inline constexpr int kNumAuxSends = 8;
 
+// A knob learned to a MIDI controller: that controller (0..127) on that channel (1..16)
+// turns it. Channel 0: not learned.
+struct ControllerLink {
+    std::uint8_t channel = 0;
+    std::uint8_t controller = 0;
+    bool learned() const { return channel != 0; }
+    bool operator==(const ControllerLink&) const = default;
+};
+
 // The fields the engine touches every sample come first, so that a module's working set
 // (kind, state, its first outputs and controls, its first inputs) spans four cache lines
 // from the start of the record; what only the editor and the files use follows.
@@ -43,6 +52,8 @@ struct alignas(64) Module {
     std::array<std::int32_t, kNumInputs> srcModule{};
     std::array<std::int32_t, kNumInputs> srcOutput{};
     std::array<std::int32_t, kNumInputs> cableColor{};
+    // Per control; written through setControllerLink only (engine mutex held).
+    std::array<ControllerLink, kNumControls> links{};
 };
 
 // Lock-free single-word accesses to the fields the UI writes while the engine runs.
@@ -118,6 +129,12 @@ public:
     // resize of adders, ORs, ANDs, OUT/OUTS); nothing else in the slot changes.
     void changeType(int slot, int newType);
 
+    // Learns control k of the module in `slot` to a controller, or forgets it (a link
+    // with channel 0). Takes the engine mutex; the engine sees it from the next block.
+    void setControllerLink(int slot, int k, ControllerLink link);
+    // Counts the changes of controller links; read it with the engine mutex held.
+    std::uint64_t linkVersion() const { return linkVersion_; }
+
     // Counts the changes of modules and cables (not of controls, kinds or values). Read it
     // with the engine mutex held: what the engine derived from the table at one count
     // stays valid while the count and every slot's kind are unchanged.
@@ -139,6 +156,7 @@ private:
     std::recursive_mutex mutex_;
     PatchListener* listener_ = nullptr;
     std::uint64_t structureVersion_ = 0;
+    std::uint64_t linkVersion_ = 0;
 };
 
 }  // namespace ww

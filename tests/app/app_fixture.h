@@ -82,7 +82,7 @@ inline std::filesystem::path freshFolder(const std::string& name) {
 class ProgramRun {
 public:
     explicit ProgramRun(const std::filesystem::path& folder, std::string recoveryFolder = {},
-                        std::string configFile = {}) {
+                        std::string configFile = {}, MidiPortDriver* midiPorts = nullptr) {
         AppOptions options;
         options.folder = folder.string();
         options.device = DeviceChoice::kNull;
@@ -90,6 +90,7 @@ public:
         options.messages = &messages;
         options.recoveryFolder = std::move(recoveryFolder);
         options.configFile = std::move(configFile);
+        options.midiPorts = midiPorts;
         app = std::make_unique<Application>(options);
     }
     void start() { app->startUp(); }

@@ -261,6 +261,8 @@ void AudioStream::refill(int i) {
             resetDone_ = false;
         } else {
             Synth::fillSilence(block, length);
+            if (MidiSource* midi = midi_.load(); midi != nullptr && midi->live())
+                synth_.applyMidi(midi->take(length / 2));
         }
     }
     if (!pausedState(playState_.load())) {

@@ -22,6 +22,7 @@ public:
     std::uint64_t dropped() const;
 
     std::span<const MidiEvent> take(int frames) noexcept override;
+    bool live() const noexcept override { return true; }
     // The same with the time of the request given (tests).
     std::span<const MidiEvent> takeAt(int frames, std::int64_t now) noexcept;
 

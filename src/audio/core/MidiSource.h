@@ -19,6 +19,10 @@ public:
     // frame order, counted from the block's first frame. Never blocks nor allocates; the
     // span stays valid until the next call.
     virtual std::span<const MidiEvent> take(int frames) noexcept = 0;
+    // A live source is drained while the transport stands too: its notes and controllers
+    // then reach the engine's MIDI state and the learned knobs at once, so nothing of it
+    // is heard late as a burst at the next Play. A file waits instead.
+    virtual bool live() const noexcept { return false; }
 };
 
 // A MIDI file's events in time, from its start.

@@ -1,0 +1,197 @@
+#include "app/MidiInputSetting.h"
+
+#include <QSettings>
+#include <QStringList>
+#include <algorithm>
+
+#include "audio/core/AudioStream.h"
+#include "audio/device/MidiPorts.h"
+#include "file/Log.h"
+#include "gui/Commands.h"
+
+namespace ww {
+
+namespace {
+
+constexpr const char* kKey = "midi/inputs";
+
+bool contains(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+class RtMidiPort final : public OpenMidiPort {
+public:
+    RtMidiPort(const std::string& port, const std::string& client)
+        : inputs_({port}, client), room_(inputs_.source().queue(0).capacity()) {}
+    bool opened() const { return !inputs_.opened().empty(); }
+    std::string error() const { return inputs_.errors().empty() ? "" : inputs_.errors().front(); }
+    MidiSource& source() override { return inputs_.source(); }
+    std::size_t room() const override { return room_; }
+
+private:
+    MidiInputs inputs_;
+    std::size_t room_;
+};
+
+class RtMidiDriver final : public MidiPortDriver {
+public:
+    explicit RtMidiDriver(std::string client) : client_(std::move(client)) {}
+    std::vector<std::string> ports(std::string& error) override { return listMidiPorts(error); }
+    std::unique_ptr<OpenMidiPort> open(const std::string& port, std::string& error) override {
+        auto opened = std::make_unique<RtMidiPort>(port, client_);
+        if (opened->opened()) return opened;
+        error = opened->error();
+        return nullptr;
+    }
+
+private:
+    std::string client_;
+};
+
+}  // namespace
+
+std::unique_ptr<MidiPortDriver> makeRtMidiDriver(const std::string& client) {
+    return std::make_unique<RtMidiDriver>(client);
+}
+
+std::vector<std::string> loadMidiInputs(const std::string& file) {
+    std::vector<std::string> ports;
+    if (file.empty()) return ports;
+    const QSettings settings(QString::fromStdString(file), QSettings::IniFormat);
+    for (const QString& port : settings.value(kKey).toStringList())
+        if (!port.isEmpty() && !contains(ports, port.toStdString())) ports.push_back(port.toStdString());
+    return ports;
+}
+
+void saveMidiInputs(const std::vector<std::string>& ports, const std::string& file) {
+    if (file.empty()) return;
+    QSettings settings(QString::fromStdString(file), QSettings::IniFormat);
+    QStringList list;
+    for (const std::string& port : ports) list << QString::fromStdString(port);
+    if (list.isEmpty())
+        settings.remove(kKey);
+    else
+        settings.setValue(kKey, list);
+    settings.sync();
+}
+
+MidiInputChoice::MidiInputChoice(MidiPortDriver& driver, AudioStream& audio, std::recursive_mutex& engine,
+                                 Log& log, std::string configFile)
+    : driver_(driver), audio_(audio), engine_(engine), log_(log), configFile_(std::move(configFile)) {
+    audio_.setMidiSource(&mix_);
+}
+
+MidiInputChoice::~MidiInputChoice() {
+    {
+        // Once the lock is ours, the audio thread is out of the mix's take and sees no
+        // source at its next block.
+        std::scoped_lock lock(engine_);
+        audio_.setMidiSource(nullptr);
+    }
+    while (!open_.empty()) closePort(open_.begin()->first);
+}
+
+void MidiInputChoice::start() {
+    kept_ = loadMidiInputs(configFile_);
+    if (kept_.empty()) return;
+    std::string error;
+    const std::vector<std::string> there = driver_.ports(error);
+    for (const std::string& name : kept_) {
+        if (!contains(there, name)) {
+            log_.write("MIDI: the input port " + name + " is not there\n");
+            continue;
+        }
+        if (!openPort(name, error))
+            log_.write("MIDI: the input port " + name + " did not open: " + error + "\n");
+    }
+}
+
+std::vector<MidiInputItem> MidiInputChoice::menuItems() {
+    std::string error;
+    const std::vector<std::string> there = driver_.ports(error);
+    if (!error.empty()) log_.write("MIDI: no input ports: " + error + "\n");
+    listed_.clear();
+    std::vector<MidiInputItem> items;
+    auto add = [&](const std::string& name, std::string text) {
+        const int id = cmd::kMidiInputFirst + static_cast<int>(listed_.size());
+        if (id > cmd::kMidiInputLast) return;
+        listed_.push_back(name);
+        items.push_back({std::move(text), id, contains(kept_, name)});
+    };
+    for (const std::string& name : there) add(name, name);
+    for (const std::string& name : kept_)
+        if (!contains(there, name)) add(name, name + kAbsentPortSuffix);
+    if (items.empty()) items.push_back({kNoMidiPortsText, 0, false});
+    return items;
+}
+
+std::string MidiInputChoice::choose(int id) {
+    const int i = id - cmd::kMidiInputFirst;
+    if (i < 0 || i >= static_cast<int>(listed_.size())) return "";
+    const std::string name = listed_[static_cast<std::size_t>(i)];
+    if (contains(kept_, name)) {
+        closePort(name);
+        std::erase(kept_, name);
+        save();
+        return "";
+    }
+    std::string error;
+    if (!openPort(name, error)) {
+        log_.write("MIDI: the input port " + name + " did not open: " + error + "\n");
+        return error.empty() ? "it did not open" : error;
+    }
+    kept_.push_back(name);
+    save();
+    return "";
+}
+
+std::vector<std::string> MidiInputChoice::checkPorts() {
+    std::vector<std::string> gone;
+    if (kept_.empty()) return gone;
+    std::string error;
+    const std::vector<std::string> there = driver_.ports(error);
+    for (const std::string& name : kept_) {
+        const bool isOpen = open_.contains(name);
+        if (isOpen && !contains(there, name)) {
+            closePort(name);
+            log_.write("MIDI: the input port " + name + " went away\n");
+            gone.push_back(name);
+        } else if (!isOpen && contains(there, name) && openPort(name, error)) {
+            log_.write("MIDI: the input port " + name + " is back\n");
+        }
+    }
+    return gone;
+}
+
+std::vector<std::string> MidiInputChoice::openPorts() const {
+    std::vector<std::string> names;
+    for (const std::string& name : kept_)
+        if (open_.contains(name)) names.push_back(name);
+    return names;
+}
+
+bool MidiInputChoice::openPort(const std::string& name, std::string& error) {
+    std::unique_ptr<OpenMidiPort> port = driver_.open(name, error);
+    if (!port) return false;
+    {
+        std::scoped_lock lock(engine_);
+        mix_.add(&port->source(), port->room());
+    }
+    log_.write("MIDI: from " + name + "\n");
+    open_[name] = std::move(port);
+    return true;
+}
+
+void MidiInputChoice::closePort(const std::string& name) {
+    const auto it = open_.find(name);
+    if (it == open_.end()) return;
+    {
+        std::scoped_lock lock(engine_);
+        mix_.remove(&it->second->source());
+    }
+    open_.erase(it);  // the audio thread no longer reaches it
+}
+
+void MidiInputChoice::save() { saveMidiInputs(kept_, configFile_); }
+
+}  // namespace ww

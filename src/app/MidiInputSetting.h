@@ -1,0 +1,102 @@
+// Config > "MIDI input": the MIDI input ports the desktop program plays from. Several may
+// be checked; checking one opens it at once and its events reach the engine through the
+// stream's MIDI source, as wirewright-cli play --midi-in does. The choice, by port name,
+// is kept in wirewright.conf (key "midi/inputs") and opened again at the next start; a
+// kept port that is not there stays kept and shows as such, without a message. A port
+// that goes away is closed, reported once and opened again when it comes back.
+// UI thread.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "audio/core/MidiMix.h"
+
+namespace ww {
+
+class AudioStream;
+class Log;
+class MidiSource;
+
+// An input port the program has open; its events come through source().
+class OpenMidiPort {
+public:
+    virtual ~OpenMidiPort() = default;
+    virtual MidiSource& source() = 0;
+    // The most events source() gives in one block.
+    virtual std::size_t room() const = 0;
+};
+
+// Where the ports come from: RtMidi, or a test's own.
+class MidiPortDriver {
+public:
+    virtual ~MidiPortDriver() = default;
+    // The names of the input ports there are now; an error leaves it empty and says why.
+    virtual std::vector<std::string> ports(std::string& error) = 0;
+    // Opens a port by name; nullptr and the reason when it does not open.
+    virtual std::unique_ptr<OpenMidiPort> open(const std::string& port, std::string& error) = 0;
+};
+// RtMidi's ports (audio/device/MidiPorts.h), opened under the client name.
+std::unique_ptr<MidiPortDriver> makeRtMidiDriver(const std::string& client);
+
+// The kept choice; empty without a file ("" = none is kept) or key.
+std::vector<std::string> loadMidiInputs(const std::string& file);
+void saveMidiInputs(const std::vector<std::string>& ports, const std::string& file);
+
+// One item of the submenu: a port (id in kMidiInputFirst..kMidiInputLast), or the
+// disabled line that says there is none (id 0).
+struct MidiInputItem {
+    std::string text;
+    int id = 0;
+    bool checked = false;
+    bool operator==(const MidiInputItem&) const = default;
+};
+inline constexpr const char* kNoMidiPortsText = "No MIDI input ports";
+inline constexpr const char* kAbsentPortSuffix = " (not present)";
+
+class MidiInputChoice {
+public:
+    // Becomes the stream's MIDI source; `engine` is the engine mutex.
+    MidiInputChoice(MidiPortDriver& driver, AudioStream& audio, std::recursive_mutex& engine, Log& log,
+                    std::string configFile);
+    // Takes itself off the stream, then closes the ports.
+    ~MidiInputChoice();
+    MidiInputChoice(const MidiInputChoice&) = delete;
+    MidiInputChoice& operator=(const MidiInputChoice&) = delete;
+
+    // Start-up: opens the kept ports that are there. Failures go to the log only.
+    void start();
+    // The submenu as it is now, refreshed each time it opens: the ports there are, then
+    // the kept ones that are not there.
+    std::vector<MidiInputItem> menuItems();
+    // An item of the last menuItems() chosen: an unchecked port is opened and kept, a
+    // checked one closed and forgotten. Returns why a port did not open ("" when it did).
+    std::string choose(int id);
+    // Once a second: an open port that went away is closed and named in the result (once
+    // each time it goes); a kept port that came back is opened again.
+    std::vector<std::string> checkPorts();
+
+    const std::vector<std::string>& kept() const { return kept_; }
+    std::vector<std::string> openPorts() const;
+
+private:
+    bool openPort(const std::string& name, std::string& error);
+    void closePort(const std::string& name);
+    void save();
+
+    MidiPortDriver& driver_;
+    AudioStream& audio_;
+    std::recursive_mutex& engine_;
+    Log& log_;
+    std::string configFile_;
+    std::vector<std::string> kept_;  // in the order they were checked
+    std::map<std::string, std::unique_ptr<OpenMidiPort>> open_;
+    std::vector<std::string> listed_;  // the ports of the last menu, by item
+    MidiMix mix_;
+};
+
+}  // namespace ww

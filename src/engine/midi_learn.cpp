@@ -1,0 +1,53 @@
+#include "engine/midi_learn.h"
+
+#include "patch/ModuleTable.h"
+
+namespace ww {
+
+std::int32_t learnedControlValue(int v) {
+    if (v <= 0) return 0;
+    if (v >= 127) return 32767;
+    return (v * 32767 + 63) / 127;
+}
+
+ControllerLinks::ControllerLinks() { entries_.reserve(static_cast<std::size_t>(kNumSlots) * kNumControls); }
+
+void ControllerLinks::prepare(const ModuleTable& table) {
+    if (table.structureVersion() == structureSeen_ && table.linkVersion() == linksSeen_) return;
+    structureSeen_ = table.structureVersion();
+    linksSeen_ = table.linkVersion();
+    entries_.clear();  // keeps its room: nothing is allocated here
+    for (int slot = kFirstModuleSlot; slot <= kLastModuleSlot; ++slot) {
+        const Module& m = table[slot];
+        if (m.type == kTypeEmpty) continue;
+        for (int k = 0; k < kNumControls; ++k) {
+            const ControllerLink link = m.links[static_cast<std::size_t>(k)];
+            if (link.learned())
+                entries_.push_back({link.channel, link.controller, static_cast<std::uint8_t>(slot),
+                                    static_cast<std::uint8_t>(k)});
+        }
+    }
+}
+
+void ControllerLinks::apply(const MidiEvent& e, ModuleTable& table) noexcept {
+    if ((e.status & 0xF0) != 0xB0 || e.data1 >= 0x80) return;
+    const int channel = (e.status & 0x0F) + 1;
+    const std::uint32_t count = (seen_.load(std::memory_order_relaxed) >> 11) + 1;
+    seen_.store(count << 11 | static_cast<std::uint32_t>(channel - 1) << 7 | e.data1,
+                std::memory_order_relaxed);
+    bool turned = false;
+    for (const Entry& entry : entries_) {
+        if (entry.channel != channel || entry.controller != e.data1) continue;
+        setControl(table[entry.slot], entry.control, learnedControlValue(e.data2));
+        turned = true;
+    }
+    if (turned) turns_.fetch_add(1, std::memory_order_relaxed);
+}
+
+ControllerSeen ControllerLinks::lastSeen() const {
+    const std::uint32_t w = seen_.load(std::memory_order_relaxed);
+    if (w == 0) return {};
+    return {w >> 11, static_cast<int>((w >> 7) & 15) + 1, static_cast<int>(w & 127)};
+}
+
+}  // namespace ww

@@ -1,0 +1,57 @@
+// MIDI learn in the engine: knobs learned to MIDI controllers (ModuleTable::
+// setControllerLink) follow their controller at the frame its event lands on, in renders
+// of MIDI files and in live play alike, and the user interface sees which controller
+// moved last, to learn it.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "engine/MidiEvent.h"
+
+namespace ww {
+
+class ModuleTable;
+
+// The control value of controller value v (0..127): 0 gives 0, 127 gives 32767, in
+// between the nearest of (v x 32767 / 127): 64 gives 16513.
+std::int32_t learnedControlValue(int v);
+
+// The last controller moved, as one word the UI thread reads without the mutex: how many
+// controller events have come (it changes with each), the channel (1..16) and the number.
+struct ControllerSeen {
+    std::uint32_t count = 0;
+    int channel = 0;  // 0: none yet
+    int controller = 0;
+    bool operator==(const ControllerSeen&) const = default;
+};
+
+class ControllerLinks {
+public:
+    ControllerLinks();
+
+    // Audio thread, engine mutex held: the links of the table as they are now (rebuilt
+    // only when the table's modules or links changed since the last call).
+    void prepare(const ModuleTable& table);
+    // Audio thread, engine mutex held: a controller event turns the knobs learned to it
+    // and is remembered as the last one seen; other events do nothing. Never allocates.
+    void apply(const MidiEvent& e, ModuleTable& table) noexcept;
+
+    // Any thread.
+    ControllerSeen lastSeen() const;
+    // Changes each time a learned knob was turned by its controller (the editor repaints).
+    std::uint32_t turns() const { return turns_.load(std::memory_order_relaxed); }
+
+private:
+    struct Entry {
+        std::uint8_t channel, controller, slot, control;
+    };
+    std::vector<Entry> entries_;  // room for every control of every slot
+    std::uint64_t structureSeen_ = ~std::uint64_t{0};
+    std::uint64_t linksSeen_ = ~std::uint64_t{0};
+    std::atomic<std::uint32_t> seen_{0};  // count << 11 | (channel - 1) << 7 | controller
+    std::atomic<std::uint32_t> turns_{0};
+};
+
+}  // namespace ww

@@ -1,0 +1,111 @@
+// Learned knobs in patch text: the MIDICC line read and written, what a reader that does
+// not know it makes of a patch, and patches without learned knobs written as before.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "file_test_util.h"
+
+namespace ww::test {
+namespace {
+
+// An OSC with Freq. learned to controller 74 on channel 1 and a VCA with its gain learned
+// to controller 7 on channel 16, wired together.
+const std::string kLearned =
+    "FILETYPE WRP\r\nPROGRAM Wirewright\r\nVERSION 1.00\r\nNAME test\r\n{{{PATCH\r\nOFFSET 0,0\r\n"
+    "{{{MODULE 1,OSC\r\nOFFSET 10,20\r\nPOT 0,5000\r\nPOT 2,16384\r\nPOT 4,32767\r\nMIDICC 0,1,74\r\nMODE "
+    "0\r\n"
+    "}}}MODULE\r\n"
+    "{{{MODULE 2,VCA\r\nOFFSET 200,20\r\nPOT 0,0\r\nMIDICC 1,16,7\r\nINPUT 0,1,0\r\n}}}MODULE\r\n"
+    "}}}PATCH\r\n";
+
+std::string withoutLines(std::string text, std::string_view start) {
+    for (std::size_t at; (at = text.find(start)) != std::string::npos;)
+        text.erase(at, text.find("\r\n", at) + 2 - at);
+    return text;
+}
+
+TEST(MidiLearnText, LearnedKnobsReadAndWriteBackByteForByte) {
+    auto p = std::make_unique<Program>();
+    ASSERT_TRUE(p->read(kLearned).ok());
+    EXPECT_EQ(p->table[1].links[0], (ControllerLink{1, 74}));
+    EXPECT_EQ(p->table[2].links[1], (ControllerLink{16, 7}));
+    EXPECT_FALSE(p->table[1].links[1].learned());
+    EXPECT_EQ(p->write(), kLearned);
+    // The clipboard carries a module's learned knobs with it.
+    p->table[2].selected = true;
+    auto pasted = std::make_unique<Program>();
+    ASSERT_TRUE(pasted->read(p->write(false, true)).ok());
+    EXPECT_EQ(pasted->table[1].links[1], (ControllerLink{16, 7}));
+}
+
+// A reader that does not know MIDICC skips it and the numbers after it as unknown words:
+// our reader does the same with any word it does not know, so the patch it reads with a
+// word in MIDICC's place is what such a reader reads.
+TEST(MidiLearnText, AReaderThatDoesNotKnowTheKeywordLoadsTheRestUnharmed) {
+    std::string unknown = kLearned;
+    for (std::size_t at; (at = unknown.find("MIDICC ")) != std::string::npos;)
+        unknown.replace(at, 6, "LATERWORD");
+    auto p = std::make_unique<Program>();
+    const ReadResult r = p->read(unknown);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(p->moduleCount(), 2);
+    EXPECT_EQ(p->table[2].srcModule[0], 1);
+    EXPECT_EQ(p->write(), withoutLines(kLearned, "MIDICC"));
+}
+
+TEST(MidiLearnText, LinesOutOfRangeOrOutsideAModuleChangeNothingAndReadingGoesOn) {
+    const char* lines[] = {"MIDICC 16,1,74", "MIDICC -1,1,74", "MIDICC 0,0,74",
+                           "MIDICC 0,17,74", "MIDICC 0,1,128", "MIDICC 0,1,-1"};
+    for (const char* line : lines) {
+        SCOPED_TRACE(line);
+        const std::string text = "FILETYPE WRP\r\n" + std::string(line) +
+                                 "\r\n{{{PATCH\r\n{{{MODULE 1,VCA\r\n" + line +
+                                 "\r\nPOT 0,77\r\n}}}MODULE\r\n}}}PATCH\r\n";
+        auto p = std::make_unique<Program>();
+        ASSERT_TRUE(p->read(text).ok());
+        EXPECT_EQ(control(p->table[1], 0), 77);
+        for (const ControllerLink& link : p->table[1].links) EXPECT_FALSE(link.learned());
+    }
+    // The edges that are in range.
+    auto p = std::make_unique<Program>();
+    ASSERT_TRUE(p->read("FILETYPE WRP {{{PATCH {{{MODULE 1,VCA MIDICC 15,16,127 MIDICC 0,1,0").ok());
+    EXPECT_EQ(p->table[1].links[15], (ControllerLink{16, 127}));
+    EXPECT_EQ(p->table[1].links[0], (ControllerLink{1, 0}));
+}
+
+// demo.wrp is the writer's own text, so it comes back whole; the others were written by
+// hand (without the default controls), so they come back as the writer's fixed point.
+TEST(MidiLearnText, TheRepositorysPatchesAreWrittenAsBefore) {
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(WW_SOURCE_DIR) + "/patches")) {
+        SCOPED_TRACE(entry.path().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream read;
+        read << in.rdbuf();
+        const std::string text = read.str();
+        const std::size_t name = text.find("NAME ") + 5;
+        const std::string nameValue = text.substr(name, text.find("\r\n", name) - name);
+        auto p = std::make_unique<Program>();
+        ASSERT_TRUE(p->read(text).ok());
+        const std::string written = p->write(false, false, nameValue);
+        EXPECT_EQ(written.find("MIDICC"), std::string::npos);
+        if (entry.path().filename() == "demo.wrp") EXPECT_EQ(written, text);
+        auto again = std::make_unique<Program>();
+        ASSERT_TRUE(again->read(written).ok());
+        EXPECT_EQ(again->write(false, false, nameValue), written);
+    }
+}
+
+TEST(MidiLearnText, ADeletedModuleTakesItsLearnedKnobsAlong) {
+    auto p = std::make_unique<Program>();
+    ASSERT_TRUE(p->read(kLearned).ok());
+    p->table.deleteModule(2);
+    EXPECT_EQ(p->table.allocateModule(kTypeVca), 2);
+    for (const ControllerLink& link : p->table[2].links) EXPECT_FALSE(link.learned());
+    EXPECT_EQ(p->write().find("MIDICC 1,16,7"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace ww::test
