@@ -30,6 +30,8 @@ constexpr int kChannels = 16;
 constexpr int kMaxVoices = 16;
 // Held notes the state remembers; a further note-on forgets the oldest.
 constexpr int kMaxHeld = 64;
+// The Bend control's highest range, in semitones.
+constexpr int kMaxBendRange = 24;
 }  // namespace midi
 
 // What control k of a MIDI module means for its value: floor(value / 256) clamped to the
@@ -46,8 +48,8 @@ struct MidiVoice {
     std::int32_t note = -1;  // -1: none yet
     std::uint8_t channel = 0;
     std::uint8_t velocity = 0;
-    bool on = false;         // held, or released while the sustain pedal is down
-    bool sustained = false;  // released while the pedal is down
+    bool on = false;          // held, or released while the sustain pedal is down
+    bool sustained = false;   // released while the pedal is down
     std::int32_t serial = 0;  // changes with each note-on the voice takes
     std::uint32_t onStamp = 0;
     std::uint32_t offStamp = 0;
@@ -70,6 +72,10 @@ public:
     // P(note): the pitch value nearest the note's frequency.
     std::int32_t notePitch(int note) const { return notePitch_[static_cast<std::size_t>(note & 127)]; }
     std::int32_t bend(int channel) const { return bend_[static_cast<std::size_t>(channel & 15)] - 8192; }
+    // midiBend(bend(channel), semitones), kept since the last bend message.
+    std::int32_t bendPitch(int channel, int semitones) const {
+        return bendPitch_[static_cast<std::size_t>(channel & 15)][static_cast<std::size_t>(semitones)];
+    }
     int controller(int chan, int number) const {
         return controllers_[static_cast<std::size_t>(chan)][static_cast<std::size_t>(number & 127)];
     }
@@ -83,6 +89,7 @@ private:
         bool sustained;
         std::int32_t serial;
     };
+    void setBend(int channel, std::int32_t value);
     void noteOn(int channel, int note, int velocity);
     void noteOff(int channel, int note);
     void sustainOff(int channel);
@@ -99,6 +106,8 @@ private:
     int numHeld_ = 0;
     std::array<std::array<std::uint8_t, 128>, midi::kChannels + 1> controllers_{};  // [0]: any channel
     std::array<std::int32_t, midi::kChannels> bend_{};
+    std::array<std::array<std::int32_t, midi::kMaxBendRange + 1>, midi::kChannels>
+        bendPitch_{};  // 0 at the centre
     std::array<bool, midi::kChannels> sustain_{};
     std::int32_t serial_ = 0;
     std::uint32_t stamp_ = 0;
