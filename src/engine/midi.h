@@ -48,8 +48,8 @@ struct MidiVoice {
     std::int32_t note = -1;  // -1: none yet
     std::uint8_t channel = 0;
     std::uint8_t velocity = 0;
-    bool on = false;          // held, or released while the sustain pedal is down
-    bool sustained = false;   // released while the pedal is down
+    bool on = false;         // held, or released while the sustain pedal is down
+    bool sustained = false;  // released while the pedal is down
     std::int32_t serial = 0;  // changes with each note-on the voice takes
     std::uint32_t onStamp = 0;
     std::uint32_t offStamp = 0;
