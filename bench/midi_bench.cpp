@@ -41,8 +41,8 @@ void BM_DemoMidi(benchmark::State& state) {
     // module computes a sounding note, so the difference is what the events cost. (With a
     // single note, three voices of the group sounded only once the events came, and their
     // pitch work was counted as the events' cost.)
-    const MidiEvent start[] = {{0, 0x90, 60, 100}, {0, 0x90, 64, 100}, {0, 0x90, 67, 100},
-                               {0, 0x90, 72, 100}, {0, 0xE0, 0, 70}};
+    const MidiEvent start[] = {
+        {0, 0x90, 60, 100}, {0, 0x90, 64, 100}, {0, 0x90, 67, 100}, {0, 0x90, 72, 100}, {0, 0xE0, 0, 70}};
     synth.renderBlock(block.data(), values, start);
     std::vector<MidiEvent> events;
     events.reserve(4096);

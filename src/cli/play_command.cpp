@@ -159,7 +159,8 @@ int play(const PlayOptions& o) {
         }
         midiInputs = std::make_unique<MidiInputs>(ports, o.name, device.get());
         for (const auto& e : midiInputs->errors()) printError("--midi-in: " + e);
-        for (const auto& p : midiInputs->opened()) std::fprintf(stderr, "wirewright-cli: MIDI from %s\n", p.c_str());
+        for (const auto& p : midiInputs->opened())
+            std::fprintf(stderr, "wirewright-cli: MIDI from %s\n", p.c_str());
         stream.setMidiSource(&midiInputs->source());
     }
     // The five blocks, and what the converter holds back.
@@ -230,12 +231,13 @@ int play(const PlayOptions& o) {
                  wall, static_cast<unsigned long long>(device->underruns()),
                  static_cast<unsigned long long>(device->serverUnderflows()), wall > 0 ? 100.0 * cpu / wall : 0.0);
     if (midiInputs)
-        std::fprintf(stderr,
-                     "wirewright-cli: MIDI: %llu events dropped (queue full), %llu messages skipped, %llu came "
-                     "late\n",
-                     static_cast<unsigned long long>(midiInputs->source().dropped()),
-                     static_cast<unsigned long long>(midiInputs->skipped()),
-                     static_cast<unsigned long long>(midiInputs->source().late()));
+        std::fprintf(
+            stderr,
+            "wirewright-cli: MIDI: %llu events dropped (queue full), %llu messages skipped, %llu came "
+            "late\n",
+            static_cast<unsigned long long>(midiInputs->source().dropped()),
+            static_cast<unsigned long long>(midiInputs->skipped()),
+            static_cast<unsigned long long>(midiInputs->source().late()));
     return recordingFailed || deviceStopped ? kExitFailure : kExitOk;
 }
 

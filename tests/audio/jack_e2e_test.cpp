@@ -210,9 +210,10 @@ struct Server {
 
     Server(const test::ScratchDir& dir, int rate, int period = 1024)
         : name("ww-e2e-" + std::to_string(getpid()) + "-" + std::to_string(rate)) {
-        jackd = std::make_unique<Child>(std::vector<std::string>{"jackd", "--no-mlock", "-n", name, "-d", "dummy", "-r",
-                                                                 std::to_string(rate), "-p", std::to_string(period)},
-                                        dir.file("jackd.log"));
+        jackd = std::make_unique<Child>(
+            std::vector<std::string>{"jackd", "--no-mlock", "-n", name, "-d", "dummy", "-r",
+                                     std::to_string(rate), "-p", std::to_string(period)},
+            dir.file("jackd.log"));
         if (!jackd->started()) {
             skipReason = "jackd cannot be run";
             return;
@@ -477,8 +478,9 @@ public:
 
     MidiSender(const std::string& server, std::vector<Message> messages) : messages_(std::move(messages)) {
         jack_status_t status{};
-        client_ = jack_client_open("ww-sender", static_cast<jack_options_t>(JackNoStartServer | JackServerName),
-                                   &status, server.c_str());
+        client_ =
+            jack_client_open("ww-sender", static_cast<jack_options_t>(JackNoStartServer | JackServerName),
+                             &status, server.c_str());
         if (client_ == nullptr) return;
         out_ = jack_port_register(client_, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
         jack_set_process_callback(client_, &MidiSender::process, this);
@@ -559,8 +561,8 @@ std::vector<Edge> gateEdges(const std::vector<float>& gate) {
 TEST(JackMidiEndToEnd, NotesSoundAtTheirPitchAFixedLatencyAfterTheirFrame) {
     // Irregular offsets, one of them on the last frame of a period, one on a first.
     const std::vector<MidiSender::Message> messages = {
-        {0, 0x90, 69, 100},     {13230, 0x80, 69, 0},  {15103, 0x90, 81, 90}, {22050, 0x80, 81, 0},
-        {25855, 0x90, 69, 100}, {26112, 0x80, 69, 0},  {30000, 0x90, 81, 64}, {30001, 0x80, 81, 0},
+        {0, 0x90, 69, 100},     {13230, 0x80, 69, 0}, {15103, 0x90, 81, 90}, {22050, 0x80, 81, 0},
+        {25855, 0x90, 69, 100}, {26112, 0x80, 69, 0}, {30000, 0x90, 81, 64}, {30001, 0x80, 81, 0},
         {35000, 0x90, 69, 127}, {44099, 0x80, 69, 0},
     };
     for (int rate : {44100, 48000}) {
@@ -583,7 +585,8 @@ TEST(JackMidiEndToEnd, NotesSoundAtTheirPitchAFixedLatencyAfterTheirFrame) {
         EXPECT_EQ(play.exitCode(), 0) << log;
         EXPECT_TRUE(sender.done()) << "the sender did not get all its messages out";
         EXPECT_NE(log.find("MIDI from ww-sender:out"), std::string::npos) << log;
-        EXPECT_NE(log.find(", 0 underruns"), std::string::npos) << "the timing holds only without underruns\n" << log;
+        EXPECT_NE(log.find(", 0 underruns"), std::string::npos) << "the timing holds only without underruns\n"
+                                                                << log;
         server.recorder->close();
         sender.close();
 
@@ -609,8 +612,8 @@ TEST(JackMidiEndToEnd, NotesSoundAtTheirPitchAFixedLatencyAfterTheirFrame) {
         }
         const double ms = (*low + 0.5) * 1000.0 / rate;
         RecordProperty("latency_ms_" + std::to_string(rate), std::to_string(ms));
-        std::cout << "MIDI to sound at " << rate << " Hz, buffer size 256: " << *low + 0.5 << " to " << *high + 0.5
-                  << " frames (" << ms << " ms)\n";
+        std::cout << "MIDI to sound at " << rate << " Hz, buffer size 256: " << *low + 0.5 << " to "
+                  << *high + 0.5 << " frames (" << ms << " ms)\n";
 
         const std::vector<float> heard = server.recorder->left();
         const auto from = [&](std::size_t i) { return static_cast<std::size_t>(edges[i].at) + 200; };
@@ -636,7 +639,8 @@ TEST(JackMidiEndToEnd, ASequencersNotesKeepTheirDistanceAndItsDisappearanceIsRep
     if (!server.skipReason.empty()) GTEST_SKIP() << server.skipReason;
     // A loop of 22050 frames: note 69 from 0 for 8000 frames, note 81 from 10000 for 6000.
     const std::string seqName = "ww-seq-" + std::to_string(getpid());
-    Child seq({"jack_midiseq", seqName, "22050", "0", "69", "8000", "10000", "81", "6000"}, dir.file("seq.log"));
+    Child seq({"jack_midiseq", seqName, "22050", "0", "69", "8000", "10000", "81", "6000"},
+              dir.file("seq.log"));
     ASSERT_TRUE(seq.started());
     bool seqUp = false;
     for (auto end = Clock::now() + 10s; Clock::now() < end && seq.running() && !seqUp;) {
@@ -667,8 +671,8 @@ TEST(JackMidiEndToEnd, ASequencersNotesKeepTheirDistanceAndItsDisappearanceIsRep
     for (std::size_t i = 1; i < starts.size(); ++i) {
         // The loop starts with note 69: which note an edge is follows from the distance.
         const double distance = starts[i] - starts[i - 1];
-        EXPECT_TRUE(distance == 10000 || distance == 12050) << "note " << i << " starts " << distance
-                                                            << " frames after the one before";
+        EXPECT_TRUE(distance == 10000 || distance == 12050)
+            << "note " << i << " starts " << distance << " frames after the one before";
     }
     const std::vector<float> heard = server.recorder->left();
     for (const Edge& e : edges) {

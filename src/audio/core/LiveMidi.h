@@ -44,7 +44,9 @@ public:
     std::span<const MidiEvent> take(int frames) noexcept override;
     std::span<const MidiEvent> takeForStream(int frames, StreamPlace place) noexcept override;
     // The same with the time of the request given (tests).
-    std::span<const MidiEvent> takeAt(int frames, std::int64_t now) noexcept { return takeAt(frames, now, {}); }
+    std::span<const MidiEvent> takeAt(int frames, std::int64_t now) noexcept {
+        return takeAt(frames, now, {});
+    }
     std::span<const MidiEvent> takeAt(int frames, std::int64_t now, StreamPlace place) noexcept;
 
     // Only short messages pass: status 0x80 .. 0xEF with their data bytes, and the clock,

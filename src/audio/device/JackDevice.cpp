@@ -3,8 +3,8 @@
 #include <jack/midiport.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 #include "audio/core/LiveMidi.h"
@@ -90,7 +90,8 @@ bool JackDevice::open(DeviceClient& client, std::string& error) {
     if (connectPorts_) connectToPlayback();
     // The MIDI sources chosen before (a server that came back, say); one that is not
     // there now stays chosen for the next open.
-    for (const std::string& port : midiWanted_) jack_connect(client_, port.c_str(), jack_port_name(midiPort_));
+    for (const std::string& port : midiWanted_)
+        jack_connect(client_, port.c_str(), jack_port_name(midiPort_));
     return true;
 }
 
@@ -105,7 +106,8 @@ std::vector<std::string> JackDevice::midiSources() {
 }
 
 bool JackDevice::connectMidiSource(const std::string& port, std::string& error) {
-    if (std::find(midiWanted_.begin(), midiWanted_.end(), port) == midiWanted_.end()) midiWanted_.push_back(port);
+    if (std::find(midiWanted_.begin(), midiWanted_.end(), port) == midiWanted_.end())
+        midiWanted_.push_back(port);
     if (client_ == nullptr) {
         error = "JACK: the client is not open";
         return false;
@@ -120,7 +122,8 @@ bool JackDevice::connectMidiSource(const std::string& port, std::string& error) 
 
 void JackDevice::disconnectMidiSource(const std::string& port) {
     midiWanted_.erase(std::remove(midiWanted_.begin(), midiWanted_.end(), port), midiWanted_.end());
-    if (client_ != nullptr && !stopped_.load()) jack_disconnect(client_, port.c_str(), jack_port_name(midiPort_));
+    if (client_ != nullptr && !stopped_.load())
+        jack_disconnect(client_, port.c_str(), jack_port_name(midiPort_));
 }
 
 bool JackDevice::midiSourceExists(const std::string& port) {

@@ -77,7 +77,8 @@ std::vector<std::string> listMidiPorts(std::string& error, AudioDevice* device) 
     std::vector<std::string> names = listAlsaPorts(alsaError);
     std::string jackError;
     DeviceMidiInput* own = device != nullptr ? device->midiInput() : nullptr;
-    const std::vector<std::string> jack = own != nullptr ? own->midiSources() : listJackMidiSources(jackError);
+    const std::vector<std::string> jack =
+        own != nullptr ? own->midiSources() : listJackMidiSources(jackError);
     names.insert(names.end(), jack.begin(), jack.end());
     error.clear();
     if (!alsaError.empty() && (own == nullptr && !jackError.empty()))
@@ -86,7 +87,8 @@ std::vector<std::string> listMidiPorts(std::string& error, AudioDevice* device) 
 }
 
 std::vector<std::string> newlyGonePorts(const std::vector<std::string>& opened,
-                                        const std::vector<std::string>& present, std::vector<std::string>& reported) {
+                                        const std::vector<std::string>& present,
+                                        std::vector<std::string>& reported) {
     std::vector<std::string> gone;
     for (const std::string& p : opened)
         if (!contains(present, p) && !contains(reported, p)) {

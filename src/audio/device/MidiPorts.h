@@ -39,7 +39,8 @@ std::vector<std::string> matchMidiPorts(const std::vector<std::string>& ports, c
 // Of the ports `opened`, those not in `present` and not in `reported` yet; they are added
 // to `reported`.
 std::vector<std::string> newlyGonePorts(const std::vector<std::string>& opened,
-                                        const std::vector<std::string>& present, std::vector<std::string>& reported);
+                                        const std::vector<std::string>& present,
+                                        std::vector<std::string>& reported);
 
 class MidiInputs {
 public:
@@ -48,7 +49,8 @@ public:
     // to the device's input, any other is opened through the ALSA sequencer. `opened`
     // lists the ports that opened, `errors` those that did not, with the reason. The
     // device must outlive this.
-    MidiInputs(const std::vector<std::string>& ports, const std::string& client, AudioDevice* device = nullptr);
+    MidiInputs(const std::vector<std::string>& ports, const std::string& client,
+               AudioDevice* device = nullptr);
     ~MidiInputs();
     MidiInputs(const MidiInputs&) = delete;
     MidiInputs& operator=(const MidiInputs&) = delete;
