@@ -77,12 +77,17 @@ std::vector<std::string> listMidiPorts(std::string& error, AudioDevice* device) 
     std::vector<std::string> names = listAlsaPorts(alsaError);
     std::string jackError;
     DeviceMidiInput* own = device != nullptr ? device->midiInput() : nullptr;
-    const std::vector<std::string> jack =
-        own != nullptr ? own->midiSources() : listJackMidiSources(jackError);
+    // A device without MIDI of its own (PulseAudio, ALSA) cannot take JACK's ports.
+    std::vector<std::string> jack;
+    if (own != nullptr)
+        jack = own->midiSources();
+    else if (device == nullptr)
+        jack = listJackMidiSources(jackError);
+    else
+        jackError = "the sound device is not JACK";
     names.insert(names.end(), jack.begin(), jack.end());
     error.clear();
-    if (!alsaError.empty() && (own == nullptr && !jackError.empty()))
-        error = "ALSA: " + alsaError + "; " + jackError;
+    if (!alsaError.empty() && !jackError.empty()) error = "ALSA: " + alsaError + "; " + jackError;
     return names;
 }
 

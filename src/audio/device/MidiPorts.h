@@ -28,7 +28,8 @@ namespace ww {
 
 // The names of the MIDI input ports there are now: the ALSA sequencer's and, when a
 // JACK server runs, its MIDI output ports. With an open `device` that has MIDI of its
-// own (JACK), its client lists the JACK ports; otherwise a short-lived client does.
+// own (JACK), its client lists the JACK ports; with another device there are none (it
+// cannot take them); without a device a short-lived client lists them.
 // `error` says why when no port could be listed at all (no ALSA sequencer and no JACK
 // server); the list is empty then.
 std::vector<std::string> listMidiPorts(std::string& error, AudioDevice* device = nullptr);
