@@ -611,6 +611,10 @@ TEST(JackMidiEndToEnd, NotesSoundAtTheirPitchAFixedLatencyAfterTheirFrame) {
             EXPECT_LE(*high - *low, rate / 44100.0 + 0.05);
         }
         const double ms = (*low + 0.5) * 1000.0 / rate;
+        // The latency play shows, rounded to the millisecond, is the one measured.
+        const std::size_t shown = log.find("latency ");
+        ASSERT_NE(shown, std::string::npos) << log;
+        EXPECT_NEAR(std::stod(log.substr(shown + 8)), ms, 0.6) << log;
         RecordProperty("latency_ms_" + std::to_string(rate), std::to_string(ms));
         std::cout << "MIDI to sound at " << rate << " Hz, buffer size 256: " << *low + 0.5 << " to "
                   << *high + 0.5 << " frames (" << ms << " ms)\n";
