@@ -16,7 +16,7 @@ void mergeRuns(std::vector<T>& v, std::vector<T>& scratch, std::span<const std::
     for (std::size_t r = 1; r < ends.size(); ++r) {
         const auto mid = v.begin() + static_cast<std::ptrdiff_t>(ends[r - 1]);
         const auto end = v.begin() + static_cast<std::ptrdiff_t>(ends[r]);
-        if (mid == end || !before(*mid, *(mid - 1))) continue;  // already in order
+        if (mid == v.begin() || mid == end || !before(*mid, *(mid - 1))) continue;  // already in order
         scratch.clear();
         std::merge(v.begin(), mid, mid, end, std::back_inserter(scratch), before);
         std::copy(scratch.begin(), scratch.end(), v.begin());
