@@ -146,6 +146,11 @@ public:
         return {right_.begin(),
                 right_.begin() + static_cast<std::ptrdiff_t>(frames_.load(std::memory_order_acquire))};
     }
+    // While recording: the right channel's latest frame.
+    float lastRight() const {
+        const std::size_t n = frames_.load(std::memory_order_acquire);
+        return n == 0 ? 0.0f : right_[n - 1];
+    }
     // The server's frame time of the first frame kept.
     jack_nframes_t firstFrameTime() const { return firstFrameTime_.load(std::memory_order_acquire); }
     // After close: the frames as 16-bit values, or what was not a 16-bit value as 99999.
@@ -636,7 +641,7 @@ namespace {
 
 // jack_midiseq loops two notes into play --midi-in: each note sounds at its pitch, the
 // frames between the note starts are the sequence's exactly, and when the sequencer is
-// killed play says the port went away and plays on to its end.
+// killed play says the port went away, releases its notes and plays on to its end.
 TEST(JackMidiEndToEnd, ASequencersNotesKeepTheirDistanceAndItsDisappearanceIsReported) {
     test::ScratchDir dir;
     Server server(dir, 44100, 256);
@@ -659,6 +664,9 @@ TEST(JackMidiEndToEnd, ASequencersNotesKeepTheirDistanceAndItsDisappearanceIsRep
     ASSERT_TRUE(play.started());
     ASSERT_TRUE(server.connect(play, "wirewright")) << fileText(dir.file("play.log"));
     std::this_thread::sleep_for(3s);
+    // Mid-note: the note-off never comes.
+    for (auto end = Clock::now() + 2s; Clock::now() < end && server.recorder->lastRight() == 0;)
+        std::this_thread::sleep_for(1ms);
     seq.kill9();
     ASSERT_TRUE(play.wait(30s)) << "play did not end";
     const std::string log = fileText(dir.file("play.log"));
@@ -685,6 +693,11 @@ TEST(JackMidiEndToEnd, ASequencersNotesKeepTheirDistanceAndItsDisappearanceIsRep
         const double f = frequency(heard, 1, from, from + 5000, 44100);
         EXPECT_TRUE(std::abs(f - 440) < 0.22 || std::abs(f - 880) < 0.44) << f << " Hz at frame " << e.at;
     }
+    // Killed mid-note or not, no note hangs: the gate ends low, within the second play
+    // takes to notice.
+    ASSERT_FALSE(edges.empty());
+    EXPECT_FALSE(edges.back().rising) << "a note still sounds after its sequencer went";
+    EXPECT_LT(edges.back().at, starts.back() + 16000 + 1.2 * 44100);
 }
 
 }  // namespace

@@ -37,6 +37,9 @@ public:
     virtual bool midiSourceExists(const std::string& port) = 0;
     // Any thread. Messages that were not short MIDI messages (SysEx and the like).
     virtual std::uint64_t midiSkipped() const = 0;
+    // UI thread. At its next period the callback queues, for every channel, sustain off
+    // and all notes off: a source that went away mid-note leaves no note hanging.
+    virtual void releaseMidiNotes() = 0;
 };
 
 // Receives the device's completion notices.

@@ -137,6 +137,16 @@ void JackDevice::takeMidi(jack_nframes_t frames) noexcept {
     deviceFrames_ += frames;
     if (buffer == nullptr || !midiListening_.load(std::memory_order_relaxed)) return;
     const std::uint64_t played = queue_.framesPlayed();
+    if (midiRelease_.exchange(false)) {
+        for (std::uint8_t channel = 0; channel < 16; ++channel)
+            for (std::uint8_t controller : {64, 123}) {
+                FramedMidiEvent m;
+                m.event.status = static_cast<std::uint8_t>(0xB0 | channel);
+                m.event.data1 = controller;
+                m.frame = played;
+                midiQueue_.push(m);
+            }
+    }
     const jack_nframes_t count = jack_midi_get_event_count(buffer);
     for (jack_nframes_t i = 0; i < count; ++i) {
         jack_midi_event_t e;

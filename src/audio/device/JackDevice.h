@@ -63,6 +63,7 @@ public:
     void disconnectMidiSource(const std::string& port) override;
     bool midiSourceExists(const std::string& port) override;
     std::uint64_t midiSkipped() const override { return midiSkipped_.load(std::memory_order_relaxed); }
+    void releaseMidiNotes() override { midiRelease_.store(true); }
 
     // While open: the client's name as the server gave it.
     std::string clientName() const;
@@ -87,6 +88,7 @@ private:
     jack_port_t* midiPort_ = nullptr;
     FramedMidiQueue midiQueue_{4096};
     std::atomic<bool> midiListening_{false};
+    std::atomic<bool> midiRelease_{false};
     std::atomic<std::uint64_t> midiSkipped_{0};
     std::vector<std::string> midiWanted_;  // UI thread: the sources connected at every open
     std::uint64_t deviceFrames_ = 0;       // process callback: the server's frames since open

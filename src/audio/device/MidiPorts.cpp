@@ -179,7 +179,13 @@ std::vector<std::string> MidiInputs::vanished() {
     }
     for (const std::string& p : devicePorts_)
         if (deviceMidi_->midiSourceExists(p)) present.push_back(p);
-    return newlyGonePorts(opened_, present, gone_);
+    std::vector<std::string> gone = newlyGonePorts(opened_, present, gone_);
+    for (const std::string& p : gone)
+        if (contains(devicePorts_, p)) {
+            deviceMidi_->releaseMidiNotes();
+            break;
+        }
+    return gone;
 }
 
 std::uint64_t MidiInputs::skipped() const {

@@ -62,7 +62,8 @@ public:
     // Messages that were not short MIDI messages (SysEx and the like), skipped.
     std::uint64_t skipped() const;
     // UI thread: the opened ports that have gone away since the last call, each once.
-    // The others keep playing.
+    // The others keep playing. When a JACK port went, the device's notes are released
+    // (all notes off), so none of its notes hangs.
     std::vector<std::string> vanished();
 
 private:
