@@ -80,6 +80,9 @@ TEST(LiveMidi, DeviceEventsLandTheirStampPlusTheLeadIntoTheStream) {
     EXPECT_EQ(take(1024), (std::vector<std::pair<int, std::uint32_t>>{{5, 0}, {6, 127}}));
     EXPECT_EQ(source.late(), 1u);
     EXPECT_EQ(source.dropped(), 0u);
+    // What the device's full queue could not take is counted with the ports' drops.
+    for (int i = 0; i < 100; ++i) device.push({note(i), 2000});
+    EXPECT_EQ(source.dropped(), 100u - 64u);
 }
 
 // A port's events by arrival time and the device's by frame, in one block in frame order.

@@ -58,6 +58,7 @@ LiveMidiSource::LiveMidiSource(int queues, std::size_t capacity) {
 std::uint64_t LiveMidiSource::dropped() const {
     std::uint64_t n = waitingDropped_.load(std::memory_order_relaxed);
     for (const auto& q : queues_) n += q->dropped();
+    if (const FramedMidiQueue* device = device_.load()) n += device->dropped();
     return n;
 }
 
