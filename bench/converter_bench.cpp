@@ -1,7 +1,7 @@
 // The rate converter's cost: the CPU time one second of sound takes to convert from 44100
 // to the device's rate, in periods of 256 device frames as a JACK server asks for them;
-// and the latency it adds ("latency_ms": the silence its FIFO starts with, the figure the
-// programs add to the latency they show).
+// and the latency it adds ("latency_ms": the silence its FIFO starts with and the filter's
+// own delay, the figure the programs add to the latency they show).
 #include <benchmark/benchmark.h>
 
 #include <cmath>

@@ -1,7 +1,7 @@
 // What MIDI costs the audio thread: patches/demo.wrp with a mono MIDI module and a group
 // of four voices, blocks of 256 or 2048 values, without events and with 1,000 events a
-// second (note-ons and note-offs spread over the block), both after a first note. The
-// figure is the difference.
+// second (note-ons and note-offs spread over the block), both after a note for every
+// voice. The figure is the difference.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -37,8 +37,12 @@ void BM_DemoMidi(benchmark::State& state) {
         return;
     }
     std::vector<std::int16_t> block(static_cast<std::size_t>(values));
-    // A note and a bend first: with and without events the modules compute a sounding note.
-    const MidiEvent start[] = {{0, 0x90, 60, 100}, {0, 0xE0, 0, 70}};
+    // A note for every voice of the group and a bend first: with and without events every
+    // module computes a sounding note, so the difference is what the events cost. (With a
+    // single note, three voices of the group sounded only once the events came, and their
+    // pitch work was counted as the events' cost.)
+    const MidiEvent start[] = {
+        {0, 0x90, 60, 100}, {0, 0x90, 64, 100}, {0, 0x90, 67, 100}, {0, 0x90, 72, 100}, {0, 0xE0, 0, 70}};
     synth.renderBlock(block.data(), values, start);
     std::vector<MidiEvent> events;
     events.reserve(4096);
@@ -61,6 +65,10 @@ void BM_DemoMidi(benchmark::State& state) {
     state.counters["events/s"] = eventsPerSecond;
 }
 BENCHMARK(BM_DemoMidi)->Args({256, 0})->Args({256, 1000})->Args({2048, 0})->Args({2048, 1000});
+// The same, a fixed number of blocks (2.4 s of sound each): instruction counts under
+// valgrind --tool=callgrind compare without timing noise, whatever the machine's load.
+BENCHMARK(BM_DemoMidi)->Name("BM_DemoMidiCounted")->Args({256, 0})->Args({256, 1000})->Iterations(832);
+BENCHMARK(BM_DemoMidi)->Name("BM_DemoMidiCounted")->Args({2048, 0})->Args({2048, 1000})->Iterations(104);
 
 }  // namespace
 }  // namespace ww::bench

@@ -1,10 +1,12 @@
-// wirewright-cli midi-ports: the MIDI input ports play --midi-in can open, one a line.
+// wirewright-cli midi-ports: the MIDI input ports play --midi-in can open, one a line:
+// the ALSA sequencer's, then the JACK server's MIDI output ports when one runs.
 #include <cstdio>
 
 #include "cli/commands.h"
 #include "cli/patch_loading.h"
 
 #ifdef WW_HAVE_AUDIO
+#include "audio/device/Devices.h"
 #include "audio/device/MidiPorts.h"
 #endif
 
@@ -15,6 +17,7 @@ void addMidiPortsCommand(CLI::App& app, CommandAction& run) {
     sub->callback([&run] {
         run = [] {
 #ifdef WW_HAVE_AUDIO
+            quietSoundLibraries();
             std::string error;
             const auto ports = listMidiPorts(error);
             if (!error.empty()) {

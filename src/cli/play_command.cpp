@@ -46,16 +46,8 @@ struct PlayOptions {
 
 // Once a second while playing: a MIDI port that went away is reported once; the others
 // keep playing.
-void reportVanishedPorts(const MidiInputs& inputs, std::vector<std::string>& vanished) {
-    std::string error;
-    const auto ports = listMidiPorts(error);
-    for (const auto& p : inputs.opened()) {
-        if (std::find(ports.begin(), ports.end(), p) != ports.end() ||
-            std::find(vanished.begin(), vanished.end(), p) != vanished.end())
-            continue;
-        vanished.push_back(p);
-        printError("the MIDI port " + p + " went away");
-    }
+void reportVanishedPorts(MidiInputs& inputs) {
+    for (const auto& p : inputs.vanished()) printError("the MIDI port " + p + " went away");
 }
 
 // The main window's timer period: the capture is drained and the meter redrawn.
@@ -140,20 +132,6 @@ int play(const PlayOptions& o) {
         printError("--midi and --midi-in exclude each other");
         return kExitUsage;
     }
-    std::unique_ptr<MidiInputs> midiInputs;
-    if (!o.midiIn.empty()) {
-        std::string error;
-        const auto ports = matchMidiPorts(listMidiPorts(error), o.midiIn);
-        if (ports.empty()) {
-            printError("--midi-in: no MIDI input port matches" + (error.empty() ? "" : " (" + error + ")") +
-                       "; wirewright-cli midi-ports lists them");
-            return kExitFailure;
-        }
-        midiInputs = std::make_unique<MidiInputs>(ports, o.name);
-        for (const auto& e : midiInputs->errors()) printError("--midi-in: " + e);
-        for (const auto& p : midiInputs->opened()) std::fprintf(stderr, "wirewright-cli: MIDI from %s\n", p.c_str());
-    }
-
     Synth& synth = *loaded.synth;
     CliListener listener;
     LevelMailbox meter;
@@ -163,11 +141,28 @@ int play(const PlayOptions& o) {
     stream.setLevelListener(&meter);
     stream.setMeterVisible(terminal);
     if (!o.midi.empty()) stream.setMidiSource(&midiPlayer);
-    if (midiInputs) stream.setMidiSource(&midiInputs->source());
 
     quietSoundLibraries();
     const std::unique_ptr<AudioDevice> device = makeAudioDevice(*choice, {o.name, !o.noConnect});
     if (!stream.openAudio(*device)) return kExitFailure;  // the stream has said why
+    // The live ports once the device is open: with JACK, our client takes the JACK MIDI
+    // ports itself.
+    std::unique_ptr<MidiInputs> midiInputs;
+    if (!o.midiIn.empty()) {
+        std::string error;
+        const auto ports = matchMidiPorts(listMidiPorts(error, device.get()), o.midiIn);
+        if (ports.empty()) {
+            printError("--midi-in: no MIDI input port matches" + (error.empty() ? "" : " (" + error + ")") +
+                       "; wirewright-cli midi-ports lists them");
+            stream.closeAudio(std::chrono::milliseconds(0));
+            return kExitFailure;
+        }
+        midiInputs = std::make_unique<MidiInputs>(ports, o.name, device.get());
+        for (const auto& e : midiInputs->errors()) printError("--midi-in: " + e);
+        for (const auto& p : midiInputs->opened())
+            std::fprintf(stderr, "wirewright-cli: MIDI from %s\n", p.c_str());
+        stream.setMidiSource(&midiInputs->source());
+    }
     // The five blocks, and what the converter holds back.
     const int latencyMs = static_cast<int>(
         std::lround((5.0 * stream.bufferSize() / 2 / kSampleRate + device->conversionDelay()) * 1000));
@@ -199,7 +194,6 @@ int play(const PlayOptions& o) {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     int midiCheck = 0;
-    std::vector<std::string> vanished;
     const auto cpuStart = stream.audioThreadCpuTime();
     MeterLine line(terminal);
     bool recordingFailed = false;
@@ -216,7 +210,7 @@ int play(const PlayOptions& o) {
             break;
         }
         const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-        if (midiInputs && ++midiCheck % 10 == 0) reportVanishedPorts(*midiInputs, vanished);
+        if (midiInputs && ++midiCheck % 10 == 0) reportVanishedPorts(*midiInputs);
         line.draw(meter.take(), elapsed);
         if (StopSignals::caught() != 0 || (o.seconds && elapsed >= *o.seconds)) break;
     }
@@ -229,6 +223,7 @@ int play(const PlayOptions& o) {
     stream.flushCapture();
     stream.transportStop();
     stream.closeAudio();
+    stream.setMidiSource(nullptr);
     // Our own late hand-overs, then what the sound server reported of everyone's.
     std::fprintf(stderr,
                  "wirewright-cli: played %.1f s, %llu underruns, %llu underflows reported by the sound "
@@ -236,9 +231,13 @@ int play(const PlayOptions& o) {
                  wall, static_cast<unsigned long long>(device->underruns()),
                  static_cast<unsigned long long>(device->serverUnderflows()), wall > 0 ? 100.0 * cpu / wall : 0.0);
     if (midiInputs)
-        std::fprintf(stderr, "wirewright-cli: MIDI: %llu events dropped (queue full), %llu messages skipped\n",
-                     static_cast<unsigned long long>(midiInputs->source().dropped()),
-                     static_cast<unsigned long long>(midiInputs->skipped()));
+        std::fprintf(
+            stderr,
+            "wirewright-cli: MIDI: %llu events dropped (queue full), %llu messages skipped, %llu came "
+            "late\n",
+            static_cast<unsigned long long>(midiInputs->source().dropped()),
+            static_cast<unsigned long long>(midiInputs->skipped()),
+            static_cast<unsigned long long>(midiInputs->source().late()));
     return recordingFailed || deviceStopped ? kExitFailure : kExitOk;
 }
 

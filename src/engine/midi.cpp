@@ -14,6 +14,17 @@ namespace ww {
 namespace {
 
 constexpr std::array<int, 8> kDivisions = {1, 2, 3, 4, 6, 8, 12, 24};
+// Div for floor(value / 256) from 0 to 24: the next lower division (1 below 1). A table,
+// since the kind asks every frame.
+constexpr std::array<int, 25> kDivisionFor = [] {
+    std::array<int, 25> t{};
+    for (int v = 0; v <= 24; ++v) {
+        t[static_cast<std::size_t>(v)] = 1;
+        for (int allowed : kDivisions)
+            if (allowed <= v) t[static_cast<std::size_t>(v)] = allowed;
+    }
+    return t;
+}();
 constexpr double kSampleRate = 44100.0;
 
 // The pitch value whose phase increment is nearest the note's; above the table's top the
@@ -41,13 +52,8 @@ int midiControl(int k, std::int32_t value) {
         case kChan:
         case kVoice: return std::clamp(v, 0, 16);
         case kCcNumber: return std::clamp(v, 0, 127);
-        case kBend: return std::clamp(v, 0, 24);
-        case kDiv: {
-            int d = 1;
-            for (int allowed : kDivisions)
-                if (allowed <= v) d = allowed;
-            return d;
-        }
+        case kBend: return std::clamp(v, 0, kMaxBendRange);
+        case kDiv: return kDivisionFor[static_cast<std::size_t>(std::clamp(v, 0, 24))];
         default: return 0;
     }
 }
@@ -127,7 +133,7 @@ void MidiState::apply(const MidiEvent& e, std::uint64_t frame) {
             }
             return;
         }
-        case 0xE0: bend_[static_cast<std::size_t>(channel)] = (e.data1 & 127) | ((e.data2 & 127) << 7); return;
+        case 0xE0: setBend(channel, (e.data1 & 127) | ((e.data2 & 127) << 7)); return;
         default: break;
     }
     switch (e.status) {
@@ -148,6 +154,15 @@ void MidiState::apply(const MidiEvent& e, std::uint64_t frame) {
             return;
         default: return;
     }
+}
+
+// The bend in pitch units for every range is worked out here, once per bend message: a
+// module reads it every frame, and the rounding division is too dear for that.
+void MidiState::setBend(int channel, std::int32_t value) {
+    const auto c = static_cast<std::size_t>(channel & 15);
+    bend_[c] = value;
+    for (int semitones = 0; semitones <= midi::kMaxBendRange; ++semitones)
+        bendPitch_[c][static_cast<std::size_t>(semitones)] = midiBend(value - 8192, semitones);
 }
 
 void MidiState::noteOn(int channel, int note, int velocity) {
@@ -294,7 +309,7 @@ void runMidi(Module& m, EngineContext& c) {
 
     m.outputs[kGate] = v.on ? kHigh : 0;
     m.outputs[kPitch] =
-        v.note < 0 ? 0 : s.notePitch(v.note) + midiBend(s.bend(v.channel), midiControl(kBend, control(m, kBend)));
+        v.note < 0 ? 0 : s.notePitch(v.note) + s.bendPitch(v.channel, midiControl(kBend, control(m, kBend)));
     m.outputs[kVel] = v.velocity * 258;
     m.outputs[kTrig] = trig ? kHigh : 0;
     m.outputs[kMod] = s.controller(chan, 1) * 258;

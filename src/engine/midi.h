@@ -33,6 +33,8 @@ constexpr int kChannels = 16;
 constexpr int kMaxVoices = 16;
 // Held notes the state remembers; a further note-on forgets the oldest.
 constexpr int kMaxHeld = 64;
+// The Bend control's highest range, in semitones.
+constexpr int kMaxBendRange = 24;
 }  // namespace midi
 
 // What control k of a MIDI module means for its value: floor(value / 256) clamped to the
@@ -73,6 +75,10 @@ public:
     // P(note): the pitch value nearest the note's frequency.
     std::int32_t notePitch(int note) const { return notePitch_[static_cast<std::size_t>(note & 127)]; }
     std::int32_t bend(int channel) const { return bend_[static_cast<std::size_t>(channel & 15)] - 8192; }
+    // midiBend(bend(channel), semitones), kept since the last bend message.
+    std::int32_t bendPitch(int channel, int semitones) const {
+        return bendPitch_[static_cast<std::size_t>(channel & 15)][static_cast<std::size_t>(semitones)];
+    }
     int controller(int chan, int number) const {
         return controllers_[static_cast<std::size_t>(chan)][static_cast<std::size_t>(number & 127)];
     }
@@ -86,6 +92,7 @@ private:
         bool sustained;
         std::int32_t serial;
     };
+    void setBend(int channel, std::int32_t value);
     void noteOn(int channel, int note, int velocity);
     void noteOff(int channel, int note);
     void sustainOff(int channel);
@@ -102,6 +109,8 @@ private:
     int numHeld_ = 0;
     std::array<std::array<std::uint8_t, 128>, midi::kChannels + 1> controllers_{};  // [0]: any channel
     std::array<std::int32_t, midi::kChannels> bend_{};
+    std::array<std::array<std::int32_t, midi::kMaxBendRange + 1>, midi::kChannels>
+        bendPitch_{};  // 0 at the centre
     std::array<bool, midi::kChannels> sustain_{};
     std::int32_t serial_ = 0;
     std::uint32_t stamp_ = 0;

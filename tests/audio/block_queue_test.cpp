@@ -42,6 +42,13 @@ TEST(BlockQueue, PeriodsSpanBlocksAndNoticesFollowTheLastFrame) {
     EXPECT_EQ(client.done, 2);
     EXPECT_EQ(q.underruns(), 1u);
     EXPECT_TRUE(q.empty());
+    // The stream frame the next period starts with counts the blocks' frames, not the
+    // silence put in for the missing one (JACK MIDI is stamped with it).
+    EXPECT_EQ(q.framesPlayed(), 5u);
+    pullValues(q, 3);
+    EXPECT_EQ(q.framesPlayed(), 5u);
+    q.restart(&client);
+    EXPECT_EQ(q.framesPlayed(), 0u);
 }
 
 // The blocks one period finishes come back in one call, so the audio thread wakes once

@@ -4,11 +4,15 @@
 // render of the same patch, and the --record file must hold the same samples; at 48000
 // and 96000 Hz the converted sine must have the render's frequency and length. A server
 // killed while the program plays ends `play` with the reason and a whole recording.
+// Live JACK MIDI: notes sent into `play --midi-in` sound at their pitch, every one the
+// same fixed number of frames after it was sent (the wave buffers' latency), and a MIDI
+// port that goes away while playing is reported without stopping the sound.
 //
 // Skipped when no JACK server can be started. Every wait is bounded.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <jack/jack.h>
+#include <jack/midiport.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -138,6 +142,17 @@ public:
         return {left_.begin(),
                 left_.begin() + static_cast<std::ptrdiff_t>(frames_.load(std::memory_order_acquire))};
     }
+    std::vector<float> right() const {
+        return {right_.begin(),
+                right_.begin() + static_cast<std::ptrdiff_t>(frames_.load(std::memory_order_acquire))};
+    }
+    // While recording: the right channel's latest frame.
+    float lastRight() const {
+        const std::size_t n = frames_.load(std::memory_order_acquire);
+        return n == 0 ? 0.0f : right_[n - 1];
+    }
+    // The server's frame time of the first frame kept.
+    jack_nframes_t firstFrameTime() const { return firstFrameTime_.load(std::memory_order_acquire); }
     // After close: the frames as 16-bit values, or what was not a 16-bit value as 99999.
     std::vector<std::int32_t> values() const {
         const std::size_t n = frames_.load(std::memory_order_acquire);
@@ -156,6 +171,7 @@ private:
     static int process(jack_nframes_t n, void* self) {
         auto* r = static_cast<Recorder*>(self);
         const std::size_t at = r->frames_.load(std::memory_order_relaxed);
+        if (at == 0) r->firstFrameTime_.store(jack_last_frame_time(r->client_), std::memory_order_release);
         const std::size_t take = std::min<std::size_t>(n, kMaxFrames - at);
         const auto* l = static_cast<const float*>(jack_port_get_buffer(r->in_[0], n));
         const auto* rt = static_cast<const float*>(jack_port_get_buffer(r->in_[1], n));
@@ -170,6 +186,7 @@ private:
     std::vector<float> left_;
     std::vector<float> right_;
     std::atomic<std::size_t> frames_{0};
+    std::atomic<jack_nframes_t> firstFrameTime_{0};
 };
 
 // Values of the patch rendered offline from a fresh load.
@@ -196,12 +213,12 @@ struct Server {
     std::string name;
     std::string skipReason;  // set when no server could be had
 
-    Server(const test::ScratchDir& dir, int rate)
+    Server(const test::ScratchDir& dir, int rate, int period = 1024)
         : name("ww-e2e-" + std::to_string(getpid()) + "-" + std::to_string(rate)) {
-        jackd =
-            std::make_unique<Child>(std::vector<std::string>{"jackd", "--no-mlock", "-n", name, "-d", "dummy",
-                                                             "-r", std::to_string(rate), "-p", "1024"},
-                                    dir.file("jackd.log"));
+        jackd = std::make_unique<Child>(
+            std::vector<std::string>{"jackd", "--no-mlock", "-n", name, "-d", "dummy", "-r",
+                                     std::to_string(rate), "-p", std::to_string(period)},
+            dir.file("jackd.log"));
         if (!jackd->started()) {
             skipReason = "jackd cannot be run";
             return;
@@ -444,6 +461,243 @@ TEST(JackEndToEnd, AServerThatIsKilledEndsPlayWithTheReasonAndAWholeRecording) {
     EXPECT_EQ(file.dataSize(), file.dataBytesPresent());
     EXPECT_EQ(file.riffSize(), file.dataSize() + 36);
     EXPECT_GT(file.dataSize(), 4u * 44100) << "less than a second recorded";
+}
+
+}  // namespace
+}  // namespace ww
+
+namespace ww {
+namespace {
+
+const std::string kMidiSine = std::string(WW_TEST_DATA_DIR) + "/midi_sine.wrp";
+
+// A JACK client of the test with one MIDI output port, "ww-sender:out". Once armed it
+// sends its messages at their frames counted from the start of the next period, and
+// keeps that start's frame time (the server's frame clock, which every client shares).
+class MidiSender {
+public:
+    struct Message {
+        jack_nframes_t at;
+        std::uint8_t status, data1, data2;
+    };
+
+    MidiSender(const std::string& server, std::vector<Message> messages) : messages_(std::move(messages)) {
+        jack_status_t status{};
+        client_ =
+            jack_client_open("ww-sender", static_cast<jack_options_t>(JackNoStartServer | JackServerName),
+                             &status, server.c_str());
+        if (client_ == nullptr) return;
+        out_ = jack_port_register(client_, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        jack_set_process_callback(client_, &MidiSender::process, this);
+        if (out_ == nullptr || jack_activate(client_) != 0) close();
+    }
+    ~MidiSender() { close(); }
+
+    bool ok() const { return client_ != nullptr; }
+    void arm() { armed_.store(true); }
+    bool done() const { return sent_.load() == messages_.size(); }
+    // The frame time the messages' frames count from, once armed and started.
+    jack_nframes_t base() const { return base_.load(); }
+    const std::vector<Message>& messages() const { return messages_; }
+    void close() {
+        if (client_ == nullptr) return;
+        jack_deactivate(client_);
+        jack_client_close(client_);
+        client_ = nullptr;
+    }
+
+private:
+    static int process(jack_nframes_t n, void* self) {
+        auto* s = static_cast<MidiSender*>(self);
+        void* buffer = jack_port_get_buffer(s->out_, n);
+        jack_midi_clear_buffer(buffer);
+        if (!s->armed_.load()) return 0;
+        const jack_nframes_t start = jack_last_frame_time(s->client_);
+        if (!s->started_) {
+            s->started_ = true;
+            s->base_.store(start);
+        }
+        std::size_t next = s->sent_.load();
+        for (; next < s->messages_.size(); ++next) {
+            const Message& m = s->messages_[next];
+            const jack_nframes_t offset = s->base_.load() + m.at - start;  // wraps with the clock
+            if (offset >= n) break;
+            if (unsigned char* data = jack_midi_event_reserve(buffer, offset, 3)) {
+                data[0] = m.status;
+                data[1] = m.data1;
+                data[2] = m.data2;
+            }
+        }
+        s->sent_.store(next);
+        return 0;
+    }
+
+    std::vector<Message> messages_;
+    jack_client_t* client_ = nullptr;
+    jack_port_t* out_ = nullptr;
+    std::atomic<bool> armed_{false};
+    bool started_ = false;  // process callback only
+    std::atomic<jack_nframes_t> base_{0};
+    std::atomic<std::size_t> sent_{0};
+};
+
+// Where a gate (the patch's right channel) crosses half its height, up or down, in
+// frames with a fraction: a converted gate rings around its steps.
+struct Edge {
+    double at;
+    bool rising;
+};
+std::vector<Edge> gateEdges(const std::vector<float>& gate) {
+    constexpr float kHalf = 16383.0f / 32768.0f / 2;
+    std::vector<Edge> edges;
+    for (std::size_t i = 1; i < gate.size(); ++i) {
+        const float a = gate[i - 1] - kHalf, b = gate[i] - kHalf;
+        if ((a < 0) != (b < 0)) edges.push_back({static_cast<double>(i - 1) + a / (a - b), b >= 0});
+    }
+    return edges;
+}
+
+// Play's MIDI from our sender on a server whose period (256) is two blocks of the
+// smallest buffer size: every note-on and note-off is heard exactly the five blocks'
+// 640 frames after the frame it was sent on, at 44100 Hz; at 48000 Hz the converted
+// gate's edges are all the same distance from their messages, within an engine frame
+// (1.09 device frames). Note 69
+// sounds at 440 Hz within 0.05 %, note 81 at 880 Hz.
+TEST(JackMidiEndToEnd, NotesSoundAtTheirPitchAFixedLatencyAfterTheirFrame) {
+    // Irregular offsets, one of them on the last frame of a period, one on a first.
+    const std::vector<MidiSender::Message> messages = {
+        {0, 0x90, 69, 100},     {13230, 0x80, 69, 0}, {15103, 0x90, 81, 90}, {22050, 0x80, 81, 0},
+        {25855, 0x90, 69, 100}, {26112, 0x80, 69, 0}, {30000, 0x90, 81, 64}, {30001, 0x80, 81, 0},
+        {35000, 0x90, 69, 127}, {44099, 0x80, 69, 0},
+    };
+    for (int rate : {44100, 48000}) {
+        SCOPED_TRACE(testing::Message() << "server at " << rate << " Hz");
+        test::ScratchDir dir;
+        Server server(dir, rate, 256);
+        if (!server.skipReason.empty()) GTEST_SKIP() << server.skipReason;
+        MidiSender sender(server.name, messages);
+        ASSERT_TRUE(sender.ok());
+        Child play({WW_CLI_PATH, "play", kMidiSine, "--seconds", "3", "--device", "jack", "--no-connect",
+                    "--buffer-size", "256", "--midi-in", "ww-sender"},
+                   dir.file("play.log"));
+        ASSERT_TRUE(play.started());
+        ASSERT_TRUE(server.connect(play, "wirewright")) << fileText(dir.file("play.log"));
+        // Playing (and the MIDI port connected) well before the first note.
+        std::this_thread::sleep_for(700ms);
+        sender.arm();
+        ASSERT_TRUE(play.wait(30s)) << "play did not end";
+        const std::string log = fileText(dir.file("play.log"));
+        EXPECT_EQ(play.exitCode(), 0) << log;
+        EXPECT_TRUE(sender.done()) << "the sender did not get all its messages out";
+        EXPECT_NE(log.find("MIDI from ww-sender:out"), std::string::npos) << log;
+        EXPECT_NE(log.find(", 0 underruns"), std::string::npos) << "the timing holds only without underruns\n"
+                                                                << log;
+        server.recorder->close();
+        sender.close();
+
+        const std::vector<Edge> edges = gateEdges(server.recorder->right());
+        ASSERT_EQ(edges.size(), messages.size()) << log;
+        // Frame times are 32-bit and wrap; differences of nearby ones do not.
+        const auto since = [](jack_nframes_t later, jack_nframes_t earlier) {
+            return static_cast<double>(static_cast<std::int32_t>(later - earlier));
+        };
+        const double recordStart = since(server.recorder->firstFrameTime(), sender.base());
+        std::vector<double> latency;
+        for (std::size_t i = 0; i < edges.size(); ++i) {
+            EXPECT_EQ(edges[i].rising, messages[i].status == 0x90) << "edge " << i;
+            latency.push_back(recordStart + edges[i].at - messages[i].at);
+        }
+        const auto [low, high] = std::minmax_element(latency.begin(), latency.end());
+        if (rate == 44100) {
+            // Every edge lies between two frames: the gate steps from one frame to the next.
+            for (double l : latency) EXPECT_EQ(l, 640.0 - 0.5);
+        } else {
+            // An engine frame is rate / 44100 device frames: the stamps' resolution.
+            EXPECT_LE(*high - *low, rate / 44100.0 + 0.05);
+        }
+        const double ms = (*low + 0.5) * 1000.0 / rate;
+        // The latency play shows, rounded to the millisecond, is the one measured.
+        const std::size_t shown = log.find("latency ");
+        ASSERT_NE(shown, std::string::npos) << log;
+        EXPECT_NEAR(std::stod(log.substr(shown + 8)), ms, 0.6) << log;
+        RecordProperty("latency_ms_" + std::to_string(rate), std::to_string(ms));
+        std::cout << "MIDI to sound at " << rate << " Hz, buffer size 256: " << *low + 0.5 << " to "
+                  << *high + 0.5 << " frames (" << ms << " ms)\n";
+
+        const std::vector<float> heard = server.recorder->left();
+        const auto from = [&](std::size_t i) { return static_cast<std::size_t>(edges[i].at) + 200; };
+        const auto to = [&](std::size_t i) { return static_cast<std::size_t>(edges[i].at) - 200; };
+        EXPECT_NEAR(frequency(heard, 1, from(0), to(1), rate), 440.0, 0.22);
+        EXPECT_NEAR(frequency(heard, 1, from(2), to(3), rate), 880.0, 0.44);
+        EXPECT_NEAR(frequency(heard, 1, from(8), to(9), rate), 440.0, 0.22);
+    }
+}
+
+}  // namespace
+}  // namespace ww
+
+namespace ww {
+namespace {
+
+// jack_midiseq loops two notes into play --midi-in: each note sounds at its pitch, the
+// frames between the note starts are the sequence's exactly, and when the sequencer is
+// killed play says the port went away, releases its notes and plays on to its end.
+TEST(JackMidiEndToEnd, ASequencersNotesKeepTheirDistanceAndItsDisappearanceIsReported) {
+    test::ScratchDir dir;
+    Server server(dir, 44100, 256);
+    if (!server.skipReason.empty()) GTEST_SKIP() << server.skipReason;
+    // A loop of 22050 frames: note 69 from 0 for 8000 frames, note 81 from 10000 for 6000.
+    const std::string seqName = "ww-seq-" + std::to_string(getpid());
+    Child seq({"jack_midiseq", seqName, "22050", "0", "69", "8000", "10000", "81", "6000"},
+              dir.file("seq.log"));
+    ASSERT_TRUE(seq.started());
+    bool seqUp = false;
+    for (auto end = Clock::now() + 10s; Clock::now() < end && seq.running() && !seqUp;) {
+        seqUp = jack_port_by_name(server.recorder->client(), (seqName + ":out").c_str()) != nullptr;
+        if (!seqUp) std::this_thread::sleep_for(20ms);
+    }
+    ASSERT_TRUE(seqUp) << fileText(dir.file("seq.log"));
+
+    Child play({WW_CLI_PATH, "play", kMidiSine, "--seconds", "5", "--device", "jack", "--no-connect",
+                "--buffer-size", "512", "--midi-in", seqName},
+               dir.file("play.log"));
+    ASSERT_TRUE(play.started());
+    ASSERT_TRUE(server.connect(play, "wirewright")) << fileText(dir.file("play.log"));
+    std::this_thread::sleep_for(3s);
+    // Mid-note: the note-off never comes.
+    for (auto end = Clock::now() + 2s; Clock::now() < end && server.recorder->lastRight() == 0;)
+        std::this_thread::sleep_for(1ms);
+    seq.kill9();
+    ASSERT_TRUE(play.wait(30s)) << "play did not end";
+    const std::string log = fileText(dir.file("play.log"));
+    EXPECT_EQ(play.exitCode(), 0) << log;
+    EXPECT_NE(log.find("the MIDI port " + seqName + ":out went away"), std::string::npos) << log;
+    server.recorder->close();
+
+    const std::vector<Edge> edges = gateEdges(server.recorder->right());
+    std::vector<double> starts;
+    for (const Edge& e : edges)
+        if (e.rising) starts.push_back(e.at);
+    // About three seconds of the loop before the kill: six notes, give or take one.
+    ASSERT_GE(starts.size(), 5u) << log;
+    for (std::size_t i = 1; i < starts.size(); ++i) {
+        // The loop starts with note 69: which note an edge is follows from the distance.
+        const double distance = starts[i] - starts[i - 1];
+        EXPECT_TRUE(distance == 10000 || distance == 12050)
+            << "note " << i << " starts " << distance << " frames after the one before";
+    }
+    const std::vector<float> heard = server.recorder->left();
+    for (const Edge& e : edges) {
+        if (!e.rising) continue;
+        const auto from = static_cast<std::size_t>(e.at) + 200;
+        const double f = frequency(heard, 1, from, from + 5000, 44100);
+        EXPECT_TRUE(std::abs(f - 440) < 0.22 || std::abs(f - 880) < 0.44) << f << " Hz at frame " << e.at;
+    }
+    // Killed mid-note or not, no note hangs: the gate ends low, within the second play
+    // takes to notice.
+    ASSERT_FALSE(edges.empty());
+    EXPECT_FALSE(edges.back().rising) << "a note still sounds after its sequencer went";
+    EXPECT_LT(edges.back().at, starts.back() + 16000 + 1.2 * 44100);
 }
 
 }  // namespace

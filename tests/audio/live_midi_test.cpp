@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "audio/core/LiveMidi.h"
+#include "audio/device/MidiPorts.h"
 #include "engine/Synth.h"
 #include "engine/midi.h"
 
@@ -53,6 +54,61 @@ TEST(LiveMidi, EventsLandWhereTheirTimeFallsBetweenTwoRequests) {
         EXPECT_EQ(events[i].data1, expected[i][0]);
         EXPECT_EQ(events[i].frame, static_cast<std::uint32_t>(expected[i][1]));
     }
+}
+
+// A device's events are stamped with the stream frame playing when they came; each is
+// computed `ahead` frames later, in whichever block holds that frame: one due in a later
+// block waits for it, one whose block has gone by plays at the next block's start.
+TEST(LiveMidi, DeviceEventsLandTheirStampPlusTheLeadIntoTheStream) {
+    LiveMidiSource source(1);
+    FramedMidiQueue device(64);
+    source.setDeviceQueue(&device);
+    constexpr std::uint64_t kAhead = 640;  // five blocks of 128 frames
+    for (auto [n, stamp] : {std::pair{1, 0}, {2, 1}, {3, 127}, {4, 128}, {5, 300}, {6, 511}})
+        device.push({note(n), static_cast<std::uint64_t>(stamp)});
+    const auto take = [&](std::uint64_t first) {
+        std::vector<std::pair<int, std::uint32_t>> got;
+        for (const MidiEvent& e : source.takeAt(128, 0, {first, kAhead})) got.emplace_back(e.data1, e.frame);
+        return got;
+    };
+    EXPECT_TRUE(take(512).empty());
+    EXPECT_EQ(take(640), (std::vector<std::pair<int, std::uint32_t>>{{1, 0}, {2, 1}, {3, 127}}));
+    EXPECT_EQ(take(768), (std::vector<std::pair<int, std::uint32_t>>{{4, 0}}));
+    // Stamp 300 is due at 940, in the block from 896, which was not computed (paused):
+    // it plays at the start of the next one, counted as late; stamp 511 (1151) is on
+    // that block's last frame.
+    EXPECT_EQ(take(1024), (std::vector<std::pair<int, std::uint32_t>>{{5, 0}, {6, 127}}));
+    EXPECT_EQ(source.late(), 1u);
+    EXPECT_EQ(source.dropped(), 0u);
+    // What the device's full queue could not take is counted with the ports' drops.
+    for (int i = 0; i < 100; ++i) device.push({note(i), 2000});
+    EXPECT_EQ(source.dropped(), 100u - 64u);
+}
+
+// A port's events by arrival time and the device's by frame, in one block in frame order.
+TEST(LiveMidi, PortAndDeviceEventsMergeInFrameOrder) {
+    LiveMidiSource source(1);
+    FramedMidiQueue device(64);
+    source.setDeviceQueue(&device);
+    source.takeAt(100, 1000, {0, 500});  // starts the clock
+    source.queue(0).push({note(1), 1100});  // frame 10
+    source.queue(0).push({note(2), 1500});  // frame 50
+    device.push({note(3), 0});              // frame 0 (500 - 500)
+    device.push({note(4), 30});             // frame 30
+    device.push({note(5), 50});             // frame 50: after the port's event at 50
+    std::vector<std::pair<int, std::uint32_t>> got;
+    for (const MidiEvent& e : source.takeAt(100, 2000, {500, 500})) got.emplace_back(e.data1, e.frame);
+    EXPECT_EQ(got, (std::vector<std::pair<int, std::uint32_t>>{{3, 0}, {1, 10}, {4, 30}, {2, 50}, {5, 50}}));
+}
+
+// What play reports of ports that went away: each once, the others not.
+TEST(LiveMidi, AVanishedPortIsReportedOnce) {
+    const std::vector<std::string> opened = {"a:out", "b:out", "c:out"};
+    std::vector<std::string> reported;
+    EXPECT_TRUE(newlyGonePorts(opened, {"a:out", "b:out", "c:out", "d:out"}, reported).empty());
+    EXPECT_EQ(newlyGonePorts(opened, {"a:out", "c:out"}, reported), std::vector<std::string>{"b:out"});
+    EXPECT_TRUE(newlyGonePorts(opened, {"a:out", "c:out"}, reported).empty());
+    EXPECT_EQ(newlyGonePorts(opened, {}, reported), (std::vector<std::string>{"a:out", "c:out"}));
 }
 
 // A producer thread floods the queue while the

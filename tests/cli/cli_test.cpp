@@ -429,6 +429,9 @@ TEST_F(CliTest, HostilePathsSignalsAndStandardStreams) {
              EXPECT_EQ(out, patchText({*table, {0, 0}, nullptr}, {"-", false, false}));
          }},
 #ifdef WW_CLI_CAN_PLAY
+        {"a MIDI port no one has: exit 1 with the message, after the device opened and closed",
+         {"play", patch, "--device", "null", "--midi-in", "no-such-port"}, "/dev/null", {}, 0, 1,
+         "--midi-in: no MIDI input port matches", plus({"x.wav", longName})},
         {"SIGHUP during play --record finishes the recording",
          {"play", patch, "--record", "@rec.wav", "--device", "null"}, "/dev/null",
          [this] { return fs::exists(file("rec.wav")) && fs::file_size(file("rec.wav")) > 44; }, SIGHUP, 0,

@@ -5,8 +5,42 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "audio/core/MidiQueue.h"
 
 namespace ww {
+
+// MIDI that a device takes in itself, on the client that plays the sound (JACK MIDI): an
+// input port that other programs' MIDI output ports are connected to. Its real-time
+// callback reads the port every period and queues each short message with the stream
+// frame it plays at the event's offset in the period (FramedMidiEvent); a LiveMidiSource
+// places them (setDeviceQueue). The callback never blocks or allocates: a full queue
+// drops and counts.
+class DeviceMidiInput {
+public:
+    virtual ~DeviceMidiInput() = default;
+    // The queue the callback fills (one producer: the device; one consumer: the audio
+    // thread). It lives as long as the device.
+    virtual FramedMidiQueue& midiQueue() = 0;
+    // UI thread. Events are queued only while something listens; otherwise they are
+    // passed over.
+    virtual void setMidiListening(bool listening) = 0;
+    // UI thread, while open. The MIDI output ports there are to connect ("client:port").
+    virtual std::vector<std::string> midiSources() = 0;
+    // UI thread. Connects the output port `port` to our input; kept for every later
+    // open too. False with the reason when the connection cannot be made now.
+    virtual bool connectMidiSource(const std::string& port, std::string& error) = 0;
+    // UI thread. Undoes connectMidiSource (and forgets it).
+    virtual void disconnectMidiSource(const std::string& port) = 0;
+    // UI thread, while open. The port still exists.
+    virtual bool midiSourceExists(const std::string& port) = 0;
+    // Any thread. Messages that were not short MIDI messages (SysEx and the like).
+    virtual std::uint64_t midiSkipped() const = 0;
+    // UI thread. At its next period the callback queues, for every channel, sustain off
+    // and all notes off: a source that went away mid-note leaves no note hanging.
+    virtual void releaseMidiNotes() = 0;
+};
 
 // Receives the device's completion notices.
 class DeviceClient {
@@ -62,6 +96,9 @@ public:
     // for sound for far longer than its periods (a sound server that went away without
     // telling its clients). Asking marks it stopped.
     virtual bool stalled() { return false; }
+    // UI thread. The device's own MIDI input (JACK), or nullptr when it has none (or, for
+    // a device that picks its backend at open, when it is not open).
+    virtual DeviceMidiInput* midiInput() { return nullptr; }
 };
 
 }  // namespace ww

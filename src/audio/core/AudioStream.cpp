@@ -106,6 +106,7 @@ bool AudioStream::openAudio(AudioDevice& device) {
     worstWait_.store(0);
     worstRefill_.store(0);
     resetDone_ = false;
+    streamFrames_ = 0;
     currentBuffer_ = 0;
     // The thread waits for the start signal, so that it computes its first block at
     // its final priority.
@@ -257,7 +258,9 @@ void AudioStream::refill(int i) {
         }
         if (state == PlayState::kRecording || state == PlayState::kPlaying) {
             MidiSource* midi = midi_.load();
-            synth_.renderBlock(block, length, midi ? midi->take(length / 2) : std::span<const MidiEvent>{});
+            const StreamPlace place{streamFrames_, static_cast<std::uint64_t>(kWaveBuffers) * (length / 2)};
+            synth_.renderBlock(block, length,
+                               midi ? midi->takeForStream(length / 2, place) : std::span<const MidiEvent>{});
             resetDone_ = false;
         } else {
             Synth::fillSilence(block, length);
@@ -272,7 +275,18 @@ void AudioStream::refill(int i) {
     }
     if (playState_.load() == PlayState::kRecording) ring_.feed(block, length);
     blocksQueued_.fetch_add(1);
+    streamFrames_ += static_cast<std::uint64_t>(length / 2);
     device_->queue(block, length);
+}
+
+// ---------------------------------------------------------------------------------------
+// MIDI
+
+void AudioStream::setMidiSource(MidiSource* source) {
+    midi_.store(source);
+    // The audio thread asks its source with the mutex held: once we have had it, no
+    // request to the old one is under way.
+    std::scoped_lock lock(synth_.modules().mutex());
 }
 
 // ---------------------------------------------------------------------------------------

@@ -100,11 +100,12 @@ public:
     bool checkDevice();
     static constexpr const char* kDeviceStoppedText = "the sound device stopped: ";
 
-    // --- MIDI. Any thread: from the next block on, the MIDI modules play what `source`
-    // gives (nullptr: nothing); it is asked only for blocks that are computed, so a file
-    // waits while the transport stands. The source must outlive the stream or be replaced
-    // first.
-    void setMidiSource(MidiSource* source) { midi_.store(source); }
+    // --- MIDI. UI thread; takes the engine mutex: from the next block on, the MIDI
+    // modules play what `source` gives (nullptr: nothing), and once it returns the source
+    // it replaced is no longer in use and may go. A source is asked only for blocks that
+    // are computed, so a file waits while the transport stands; it is told where each
+    // block stands in the stream (StreamPlace), counted from openAudio.
+    void setMidiSource(MidiSource* source);
 
     // --- The transport.
     void transportStop();
@@ -213,6 +214,7 @@ private:
     std::atomic<std::int64_t> worstWait_{0};
     std::atomic<std::int64_t> worstRefill_{0};
     bool resetDone_ = false;  // audio thread only
+    std::uint64_t streamFrames_ = 0;  // audio thread only: frames queued since openAudio
     int currentBuffer_ = 0;   // audio thread only
 
     ScopeFeed scope_;

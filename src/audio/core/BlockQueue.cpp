@@ -15,6 +15,7 @@ void BlockQueue::restart(DeviceClient* client) noexcept {
     head_.store(0, std::memory_order_relaxed);
     tail_.store(0, std::memory_order_relaxed);
     offset_ = 0;
+    valuesPlayed_ = 0;
     started_.store(false, std::memory_order_relaxed);
     ended_.store(false, std::memory_order_relaxed);
     underruns_.store(0, std::memory_order_release);
@@ -41,6 +42,7 @@ void BlockQueue::pullInto(Sample* out, int frames) noexcept {
         for (int i = 0; i < n; ++i) putSample(out++, e.data[offset_ + i]);
         wanted -= n;
         offset_ += n;
+        valuesPlayed_ += static_cast<std::uint64_t>(n);
         if (offset_ >= e.values) {
             offset_ = 0;
             head_.store(head + 1, std::memory_order_release);

@@ -30,6 +30,9 @@ public:
     // and until the end of the stream. The float form gives value / 32768, exactly.
     void pull(std::int16_t* out, int frames) noexcept;
     void pull(float* out, int frames) noexcept;
+    // Consumer. The frames taken from blocks since restart (silence put in for a missing
+    // block not counted): the stream frame the next pull starts with.
+    std::uint64_t framesPlayed() const noexcept { return valuesPlayed_ / 2; }
 
     // Any thread.
     std::uint64_t underruns() const noexcept { return underruns_.load(std::memory_order_relaxed); }
@@ -49,6 +52,7 @@ private:
     std::atomic<std::uint32_t> head_{0};  // next block to play; consumer writes
     std::atomic<std::uint32_t> tail_{0};  // next free entry; producer writes
     int offset_ = 0;                      // values of the head block already played; consumer only
+    std::uint64_t valuesPlayed_ = 0;      // consumer only
     std::atomic<bool> started_{false};
     std::atomic<bool> ended_{false};
     std::atomic<std::uint64_t> underruns_{0};

@@ -21,9 +21,12 @@ public:
 
     // Audio thread, engine mutex held.
     std::span<const MidiEvent> take(int frames) noexcept override;
+    // Each source hears the block's place, so a JACK port's events keep their frames.
+    std::span<const MidiEvent> takeForStream(int frames, StreamPlace place) noexcept override;
     bool live() const noexcept override { return true; }
 
 private:
+    std::span<const MidiEvent> merge(int frames, const StreamPlace* place) noexcept;
     struct Part {
         MidiSource* source;
         std::size_t room;

@@ -12,6 +12,18 @@ namespace ww {
 
 struct MidiFile;
 
+// Where a block stands in the stream the audio thread queues on the device.
+struct StreamPlace {
+    // The block's first frame, counted from the device's opening over every block queued
+    // (silent ones too): the count a device that stamps events with frames uses.
+    std::uint64_t first = 0;
+    // How far the stream is computed ahead of what the device plays: the frames of all
+    // the wave buffers. A block that starts at `first` never begins before the device
+    // plays frame first - ahead, so an event stamped with the frame playing when it came
+    // can always be placed at its stamp + ahead.
+    std::uint64_t ahead = 0;
+};
+
 class MidiSource {
 public:
     virtual ~MidiSource() = default;
@@ -23,6 +35,11 @@ public:
     // then reach the engine's MIDI state and the learned knobs at once, so nothing of it
     // is heard late as a burst at the next Play. A file waits instead.
     virtual bool live() const noexcept { return false; }
+    // The same for a block of the stream at `place`. A source that knows no frames of
+    // the device ignores it.
+    virtual std::span<const MidiEvent> takeForStream(int frames, StreamPlace /*place*/) noexcept {
+        return take(frames);
+    }
 };
 
 // A MIDI file's events in time, from its start.

@@ -53,6 +53,7 @@ public:
     double conversionDelay() const override { return active_ != nullptr ? active_->conversionDelay() : 0; }
     std::string stopReason() const override { return active_ != nullptr ? active_->stopReason() : ""; }
     bool stalled() override { return active_ != nullptr && active_->stalled(); }
+    DeviceMidiInput* midiInput() override { return active_ != nullptr ? active_->midiInput() : nullptr; }
 
 private:
     std::vector<std::unique_ptr<AudioDevice>> devices_;

@@ -1,8 +1,13 @@
 #include "audio/device/JackDevice.h"
 
+#include <jack/midiport.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
+
+#include "audio/core/LiveMidi.h"
 
 namespace ww {
 
@@ -63,6 +68,9 @@ bool JackDevice::open(DeviceClient& client, std::string& error) {
     ports_[1] = jack_port_register(client_, "right", JACK_DEFAULT_AUDIO_TYPE,
                                    JackPortIsOutput | JackPortIsTerminal, 0);
     if (ports_[0] == nullptr || ports_[1] == nullptr) return fail("the output ports cannot be made");
+    midiPort_ = jack_port_register(client_, kMidiPortName, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    if (midiPort_ == nullptr) return fail("the MIDI input port cannot be made");
+    deviceFrames_ = 0;
 
     listener_ = &client;
     queue_.restart(&client);
@@ -80,7 +88,86 @@ bool JackDevice::open(DeviceClient& client, std::string& error) {
         return fail("the client cannot be activated");
     }
     if (connectPorts_) connectToPlayback();
+    // The MIDI sources chosen before (a server that came back, say); one that is not
+    // there now stays chosen for the next open.
+    for (const std::string& port : midiWanted_)
+        jack_connect(client_, port.c_str(), jack_port_name(midiPort_));
     return true;
+}
+
+std::vector<std::string> JackDevice::midiSources() {
+    std::vector<std::string> names;
+    if (client_ == nullptr) return names;
+    const char** ports = jack_get_ports(client_, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput);
+    if (ports == nullptr) return names;
+    for (int i = 0; ports[i] != nullptr; ++i) names.emplace_back(ports[i]);
+    jack_free(static_cast<void*>(ports));
+    return names;
+}
+
+bool JackDevice::connectMidiSource(const std::string& port, std::string& error) {
+    if (std::find(midiWanted_.begin(), midiWanted_.end(), port) == midiWanted_.end())
+        midiWanted_.push_back(port);
+    if (client_ == nullptr) {
+        error = "JACK: the client is not open";
+        return false;
+    }
+    const int result = jack_connect(client_, port.c_str(), jack_port_name(midiPort_));
+    if (result != 0 && result != EEXIST) {
+        error = "JACK: " + port + " cannot be connected to " + jack_port_name(midiPort_);
+        return false;
+    }
+    return true;
+}
+
+void JackDevice::disconnectMidiSource(const std::string& port) {
+    midiWanted_.erase(std::remove(midiWanted_.begin(), midiWanted_.end(), port), midiWanted_.end());
+    if (client_ != nullptr && !stopped_.load())
+        jack_disconnect(client_, port.c_str(), jack_port_name(midiPort_));
+}
+
+bool JackDevice::midiSourceExists(const std::string& port) {
+    return client_ != nullptr && !stopped_.load() && jack_port_by_name(client_, port.c_str()) != nullptr;
+}
+
+// Process callback, before the period's sound is taken from the queue.
+void JackDevice::takeMidi(jack_nframes_t frames) noexcept {
+    void* buffer = jack_port_get_buffer(midiPort_, frames);
+    const std::uint64_t periodStart = deviceFrames_;
+    deviceFrames_ += frames;
+    if (buffer == nullptr || !midiListening_.load(std::memory_order_relaxed)) return;
+    const std::uint64_t played = queue_.framesPlayed();
+    if (midiRelease_.exchange(false)) {
+        for (std::uint8_t channel = 0; channel < 16; ++channel)
+            for (std::uint8_t controller : {64, 123}) {
+                FramedMidiEvent m;
+                m.event.status = static_cast<std::uint8_t>(0xB0 | channel);
+                m.event.data1 = controller;
+                m.frame = played;
+                midiQueue_.push(m);
+            }
+    }
+    const jack_nframes_t count = jack_midi_get_event_count(buffer);
+    for (jack_nframes_t i = 0; i < count; ++i) {
+        jack_midi_event_t e;
+        if (jack_midi_event_get(&e, buffer, i) != 0) continue;
+        if (!LiveMidiSource::passes(e.buffer, e.size)) {
+            midiSkipped_.fetch_add(1, std::memory_order_relaxed);
+            continue;
+        }
+        std::uint64_t offset = e.time;
+        if (converter_.isOpen()) {
+            const auto rate = static_cast<std::uint64_t>(rate_);
+            constexpr auto kEngine = static_cast<std::uint64_t>(RateConverter::kEngineRate);
+            offset = (periodStart + e.time) * kEngine / rate - periodStart * kEngine / rate;
+        }
+        FramedMidiEvent m;
+        m.event.status = e.buffer[0];
+        if (e.size > 1) m.event.data1 = e.buffer[1];
+        if (e.size > 2) m.event.data2 = e.buffer[2];
+        m.frame = played + offset;
+        midiQueue_.push(m);
+    }
 }
 
 void JackDevice::connectToPlayback() {
@@ -134,6 +221,7 @@ void JackDevice::pull(float* out, int frames) noexcept { queue_.pull(out, frames
 int JackDevice::process(jack_nframes_t frames, void* self) {
     auto* d = static_cast<JackDevice*>(self);
     d->lastProcess_.store(steadyNanoseconds(), std::memory_order_relaxed);
+    d->takeMidi(frames);
     auto* left = static_cast<float*>(jack_port_get_buffer(d->ports_[0], frames));
     auto* right = static_cast<float*>(jack_port_get_buffer(d->ports_[1], frames));
     float* scratch = d->scratch_.data();
@@ -168,6 +256,22 @@ void JackDevice::shutdown(jack_status_t, const char* reason, void* self) {
     d->running_.store(false);
     d->stopped_.store(true);
     if (d->listener_ != nullptr) d->listener_->deviceStopped();
+}
+
+std::vector<std::string> listJackMidiSources(std::string& error) {
+    std::vector<std::string> names;
+    jack_status_t status{};
+    jack_client_t* client = jack_client_open("wirewright-ports", JackNoStartServer, &status);
+    if (client == nullptr) {
+        error = "JACK: " + statusText(status);
+        return names;
+    }
+    if (const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput)) {
+        for (int i = 0; ports[i] != nullptr; ++i) names.emplace_back(ports[i]);
+        jack_free(static_cast<void*>(ports));
+    }
+    jack_client_close(client);
+    return names;
 }
 
 }  // namespace ww

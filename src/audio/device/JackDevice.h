@@ -3,6 +3,19 @@
 // "right", connected to the first two physical playback ports unless asked not to. The
 // server's rate is the device's: where it is not 44100, the stream is converted to it.
 //
+// MIDI comes in on the same client, at the input port "midi_in" (DeviceMidiInput). The
+// process callback reads it before it takes the period's sound from the queue, and
+// stamps each event with the stream frame that plays at its offset k in the period:
+// P + k, where P is the stream frame the period starts with (the frames taken from the
+// block queue so far). With the converter running, the period's device frames D0 .. D0+k
+// cover floor((D0+k) x 44100 / rate) - floor(D0 x 44100 / rate) engine frames, exactly as
+// the converter takes them, so the stamp is P plus that. The audio thread then computes
+// the event into the frame stamp + the five blocks it works ahead (LiveMidi.h): every
+// event is heard the same fixed time after its offset (the wave buffers' latency, plus
+// the converter's delay), so the frames between two events are kept exactly, at
+// 44100 Hz, and to within one device frame at other rates. Only after an underrun (the
+// queue ran dry within the period) does the mapping slip, by the frames that were missing.
+//
 // The process callback (the server's real-time thread) takes the frames from the queued
 // blocks, through the converter when one runs, and never allocates, locks or waits. A
 // server that goes away (it stopped or was killed) is reported to the client once, with
@@ -23,7 +36,7 @@
 
 namespace ww {
 
-class JackDevice final : public AudioDevice, private RateConverter::Source {
+class JackDevice final : public AudioDevice, public DeviceMidiInput, private RateConverter::Source {
 public:
     JackDevice(std::string clientName, bool connectPorts);
     ~JackDevice() override;
@@ -40,8 +53,21 @@ public:
     std::string stopReason() const override;
     bool stalled() override;
 
+    DeviceMidiInput* midiInput() override { return this; }
+
+    // --- DeviceMidiInput
+    FramedMidiQueue& midiQueue() override { return midiQueue_; }
+    void setMidiListening(bool listening) override { midiListening_.store(listening); }
+    std::vector<std::string> midiSources() override;
+    bool connectMidiSource(const std::string& port, std::string& error) override;
+    void disconnectMidiSource(const std::string& port) override;
+    bool midiSourceExists(const std::string& port) override;
+    std::uint64_t midiSkipped() const override { return midiSkipped_.load(std::memory_order_relaxed); }
+    void releaseMidiNotes() override { midiRelease_.store(true); }
+
     // While open: the client's name as the server gave it.
     std::string clientName() const;
+    static constexpr const char* kMidiPortName = "midi_in";
 
 private:
     static int process(jack_nframes_t frames, void* self);
@@ -49,6 +75,7 @@ private:
     static int xrun(void* self);
     void pull(float* out, int frames) noexcept override;
     void connectToPlayback();
+    void takeMidi(jack_nframes_t frames) noexcept;
 
     static constexpr double kStallSeconds = 1.5;
     // Frames handed to the ports at once; a longer period takes several.
@@ -58,6 +85,13 @@ private:
     bool connectPorts_;
     jack_client_t* client_ = nullptr;
     std::array<jack_port_t*, 2> ports_{};
+    jack_port_t* midiPort_ = nullptr;
+    FramedMidiQueue midiQueue_{4096};
+    std::atomic<bool> midiListening_{false};
+    std::atomic<bool> midiRelease_{false};
+    std::atomic<std::uint64_t> midiSkipped_{0};
+    std::vector<std::string> midiWanted_;  // UI thread: the sources connected at every open
+    std::uint64_t deviceFrames_ = 0;       // process callback: the server's frames since open
     int rate_ = 44100;
     RateConverter converter_;
     BlockQueue queue_;
@@ -73,5 +107,10 @@ private:
     std::atomic<std::int64_t> lastProcess_{0};
     bool stalledFlag_ = false;  // UI thread
 };
+
+// The MIDI output ports of the JACK server that runs (JACK_DEFAULT_SERVER, or the
+// default one), asked through a short-lived client; none, with the reason, when no server
+// runs.
+std::vector<std::string> listJackMidiSources(std::string& error);
 
 }  // namespace ww

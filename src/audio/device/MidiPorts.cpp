@@ -1,17 +1,28 @@
 #include "audio/device/MidiPorts.h"
 
 #include <rtmidi/RtMidi.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+
+#include "audio/device/JackDevice.h"
 
 namespace ww {
 
 namespace {
 
+constexpr const char* kAlsaSequencer = "/dev/snd/seq";
+
 // RtMidi reports through this instead of throwing or printing.
 void keepQuiet(RtMidiError::Type, const std::string&, void*) {}
 
 std::unique_ptr<RtMidiIn> makeInput(const std::string& client, std::string& error) {
+    // Without the sequencer's device RtMidi would print its failure to the terminal.
+    if (::access(kAlsaSequencer, F_OK) != 0) {
+        error = std::string("no ALSA sequencer (") + kAlsaSequencer + " is missing)";
+        return nullptr;
+    }
     try {
         auto in = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, client, 4096);
         in->setErrorCallback(&keepQuiet, nullptr);
@@ -44,13 +55,52 @@ struct MidiInputs::Port {
     }
 };
 
-std::vector<std::string> listMidiPorts(std::string& error) {
+namespace {
+
+std::vector<std::string> listAlsaPorts(std::string& error) {
     std::vector<std::string> names;
     const auto in = makeInput("wirewright", error);
     if (!in) return names;
     const unsigned int count = in->getPortCount();
     for (unsigned int i = 0; i < count; ++i) names.push_back(in->getPortName(i));
     return names;
+}
+
+bool contains(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+}  // namespace
+
+std::vector<std::string> listMidiPorts(std::string& error, AudioDevice* device) {
+    std::string alsaError;
+    std::vector<std::string> names = listAlsaPorts(alsaError);
+    std::string jackError;
+    DeviceMidiInput* own = device != nullptr ? device->midiInput() : nullptr;
+    // A device without MIDI of its own (PulseAudio, ALSA) cannot take JACK's ports.
+    std::vector<std::string> jack;
+    if (own != nullptr)
+        jack = own->midiSources();
+    else if (device == nullptr)
+        jack = listJackMidiSources(jackError);
+    else
+        jackError = "the sound device is not JACK";
+    names.insert(names.end(), jack.begin(), jack.end());
+    error.clear();
+    if (!alsaError.empty() && !jackError.empty()) error = "ALSA: " + alsaError + "; " + jackError;
+    return names;
+}
+
+std::vector<std::string> newlyGonePorts(const std::vector<std::string>& opened,
+                                        const std::vector<std::string>& present,
+                                        std::vector<std::string>& reported) {
+    std::vector<std::string> gone;
+    for (const std::string& p : opened)
+        if (!contains(present, p) && !contains(reported, p)) {
+            gone.push_back(p);
+            reported.push_back(p);
+        }
+    return gone;
 }
 
 std::vector<std::string> matchMidiPorts(const std::vector<std::string>& ports, const std::vector<std::string>& patterns) {
@@ -64,9 +114,23 @@ std::vector<std::string> matchMidiPorts(const std::vector<std::string>& ports, c
     return chosen;
 }
 
-MidiInputs::MidiInputs(const std::vector<std::string>& ports, const std::string& client)
+MidiInputs::MidiInputs(const std::vector<std::string>& ports, const std::string& client, AudioDevice* device)
     : source_(std::make_unique<LiveMidiSource>(static_cast<int>(ports.size()))) {
+    deviceMidi_ = device != nullptr ? device->midiInput() : nullptr;
+    const std::vector<std::string> deviceSources =
+        deviceMidi_ != nullptr ? deviceMidi_->midiSources() : std::vector<std::string>{};
     for (std::size_t i = 0; i < ports.size(); ++i) {
+        if (contains(deviceSources, ports[i])) {
+            std::string error;
+            if (deviceMidi_->connectMidiSource(ports[i], error)) {
+                devicePorts_.push_back(ports[i]);
+                opened_.push_back(ports[i]);
+            } else {
+                deviceMidi_->disconnectMidiSource(ports[i]);
+                errors_.push_back(ports[i] + ": " + error);
+            }
+            continue;
+        }
         auto port = std::make_unique<Port>();
         port->queue = &source_->queue(static_cast<int>(i));
         std::string error;
@@ -90,6 +154,10 @@ MidiInputs::MidiInputs(const std::vector<std::string>& ports, const std::string&
         }
         errors_.push_back(ports[i] + ": " + error);
     }
+    if (!devicePorts_.empty()) {
+        source_->setDeviceQueue(&deviceMidi_->midiQueue());
+        deviceMidi_->setMidiListening(true);
+    }
 }
 
 MidiInputs::~MidiInputs() {
@@ -97,10 +165,31 @@ MidiInputs::~MidiInputs() {
         port->in->cancelCallback();
         port->in->closePort();
     }
+    if (!devicePorts_.empty()) {
+        deviceMidi_->setMidiListening(false);
+        for (const std::string& p : devicePorts_) deviceMidi_->disconnectMidiSource(p);
+    }
+}
+
+std::vector<std::string> MidiInputs::vanished() {
+    std::vector<std::string> present;
+    if (!ports_.empty()) {
+        std::string error;
+        present = listAlsaPorts(error);
+    }
+    for (const std::string& p : devicePorts_)
+        if (deviceMidi_->midiSourceExists(p)) present.push_back(p);
+    std::vector<std::string> gone = newlyGonePorts(opened_, present, gone_);
+    for (const std::string& p : gone)
+        if (contains(devicePorts_, p)) {
+            deviceMidi_->releaseMidiNotes();
+            break;
+        }
+    return gone;
 }
 
 std::uint64_t MidiInputs::skipped() const {
-    std::uint64_t n = 0;
+    std::uint64_t n = devicePorts_.empty() ? 0 : deviceMidi_->midiSkipped();
     for (const auto& port : ports_) n += port->skipped.load(std::memory_order_relaxed);
     return n;
 }

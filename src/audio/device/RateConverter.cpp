@@ -65,7 +65,9 @@ bool RateConverter::open(int deviceRate, std::string& error, Use use) {
         const int drop = std::max(0, lowest - kSpareFrames);
         fifoRead_ = (fifoRead_ + drop) % kFifoFrames;
         fifoFrames_ -= drop;
-        delay_ = fifoFrames_;
+        // The latency: that silence, and what the filter itself holds back (its own
+        // delay, in device frames).
+        delay_ = fifoFrames_ + soxr_delay(soxr_);
         pulled_ = delivered_ = 0;
     }
     return true;

@@ -55,7 +55,8 @@ public:
     // Device thread. Writes `frames` interleaved stereo frames at the device rate.
     void convert(float* out, int frames, Source& source) noexcept;
 
-    // Device frames of the latency conversion adds (0 offline).
+    // Device frames of the latency conversion adds: the FIFO's silence and the filter's
+    // own delay (0 offline).
     double delayFrames() const { return delay_; }
     // Device thread (or after it). Engine frames taken and device frames given since open,
     // the priming's not included.
