@@ -142,6 +142,7 @@ private:
     LV2_Worker_Schedule* schedule_;
     LV2_Log_Logger logger_{};
     LV2_Atom_Forge forge_{};
+    LV2_Atom_Forge_Frame notifyFrame_{};  // this block's sequence on the notify port
     Renderer renderer_;
 
     const LV2_Atom_Sequence* midiIn_ = nullptr;
@@ -267,8 +268,7 @@ void Instrument::run(std::uint32_t frames) noexcept {
     if (notify_ != nullptr) {
         const std::uint32_t room = notify_->atom.size;
         lv2_atom_forge_set_buffer(&forge_, reinterpret_cast<std::uint8_t*>(notify_), room);
-        LV2_Atom_Forge_Frame sequence;
-        lv2_atom_forge_sequence_head(&forge_, &sequence, 0);
+        lv2_atom_forge_sequence_head(&forge_, &notifyFrame_, 0);
     }
     takeNewProgram();
     if (tellPending_) {
@@ -312,6 +312,7 @@ void Instrument::run(std::uint32_t frames) noexcept {
         if (schedule_->schedule_work(schedule_->handle, kJobHeader, &m) == LV2_WORKER_SUCCESS) sinceCheck_ = 0;
     }
     if (latency_ != nullptr) *latency_ = static_cast<float>(renderer_.latency());
+    if (notify_ != nullptr) lv2_atom_forge_pop(&forge_, &notifyFrame_);
 }
 
 LV2_Worker_Status Instrument::work(LV2_Worker_Respond_Function respond, LV2_Worker_Respond_Handle handle,

@@ -65,7 +65,8 @@ bool RateConverter::open(int deviceRate, std::string& error, Use use) {
         const int drop = std::max(0, lowest - kSpareFrames);
         fifoRead_ = (fifoRead_ + drop) % kFifoFrames;
         fifoFrames_ -= drop;
-        delay_ = fifoFrames_;
+        // What waits in the FIFO, and what the filter holds back (half its length).
+        delay_ = fifoFrames_ + soxr_delay(soxr_);
         pulled_ = delivered_ = 0;
     }
     return true;
