@@ -15,6 +15,7 @@
 #include <lv2/urid/urid.h>
 #include <lv2/worker/worker.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdint>
@@ -172,7 +173,9 @@ public:
             static_cast<std::uint32_t>(notify_.size() - sizeof(LV2_Atom));
         AllocationWatch::count = 0;
         AllocationWatch::active = true;
+        const auto start = std::chrono::steady_clock::now();
         lilv_instance_run(instance_, static_cast<std::uint32_t>(frames));
+        lastRunNs = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
         AllocationWatch::active = false;
         allocationsInRun += AllocationWatch::count;
         left.insert(left.end(), left_.begin(), left_.begin() + frames);
@@ -196,6 +199,7 @@ public:
     }
 
     long allocationsInRun = 0;
+    std::int64_t lastRunNs = 0;  // how long the last run() took
 
 private:
     static LV2_Worker_Status scheduleWork(LV2_Worker_Schedule_Handle h, std::uint32_t size, const void* data) {
