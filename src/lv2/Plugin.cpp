@@ -124,7 +124,8 @@ public:
     LV2_Worker_Status work(LV2_Worker_Respond_Function respond, LV2_Worker_Respond_Handle handle,
                            std::uint32_t size, const void* data);
     LV2_Worker_Status workResponse(std::uint32_t size, const void* body) noexcept;
-    LV2_State_Status save(LV2_State_Store_Function store, LV2_State_Handle handle, const LV2_Feature* const* features);
+    LV2_State_Status save(LV2_State_Store_Function store, LV2_State_Handle handle,
+                          const LV2_Feature* const* features);
     LV2_State_Status restore(LV2_State_Retrieve_Function retrieve, LV2_State_Handle handle,
                              const LV2_Feature* const* features);
 
@@ -154,8 +155,8 @@ private:
 
     // --- Audio thread.
     std::unique_ptr<Program> current_;
-    Program* incoming_ = nullptr;             // answered by the worker, installed at the next block
-    std::array<Program*, 16> toFree_{};       // let go, not yet taken by the worker's queue
+    Program* incoming_ = nullptr;        // answered by the worker, installed at the next block
+    std::array<Program*, 16> toFree_{};  // let go, not yet taken by the worker's queue
     std::array<MidiEvent, Renderer::kMaxEvents> events_{};
     float levelSeen_ = 0.0f;
     float gain_ = 1.0f;
@@ -309,7 +310,8 @@ void Instrument::run(std::uint32_t frames) noexcept {
     sinceCheck_ += frames;
     if (sinceCheck_ >= checkFrames_) {
         JobMessage m{Job::Check, nullptr, 0, {}};
-        if (schedule_->schedule_work(schedule_->handle, kJobHeader, &m) == LV2_WORKER_SUCCESS) sinceCheck_ = 0;
+        if (schedule_->schedule_work(schedule_->handle, kJobHeader, &m) == LV2_WORKER_SUCCESS)
+            sinceCheck_ = 0;
     }
     if (latency_ != nullptr) *latency_ = static_cast<float>(renderer_.latency());
     if (notify_ != nullptr) lv2_atom_forge_pop(&forge_, &notifyFrame_);
@@ -345,7 +347,8 @@ LV2_Worker_Status Instrument::work(LV2_Worker_Respond_Function respond, LV2_Work
         lv2_log_error(&logger_, "Wirewright: %s: %s\n", path.c_str(), built.error.c_str());
         return LV2_WORKER_SUCCESS;
     }
-    if (!built.warning.empty()) lv2_log_warning(&logger_, "Wirewright: %s: %s\n", path.c_str(), built.warning.c_str());
+    if (!built.warning.empty())
+        lv2_log_warning(&logger_, "Wirewright: %s: %s\n", path.c_str(), built.warning.c_str());
     lv2_log_note(&logger_, "Wirewright: loaded %s\n", path.c_str());
     remember(*built.program);
     Response r{built.program.get()};
@@ -447,7 +450,8 @@ LV2_State_Status Instrument::restore(LV2_State_Retrieve_Function retrieve, LV2_S
 
 LV2_Handle instantiate(const LV2_Descriptor*, double rate, const char*, const LV2_Feature* const* features) {
     auto* map = const_cast<LV2_URID_Map*>(findFeature<LV2_URID_Map>(features, LV2_URID__map));
-    auto* schedule = const_cast<LV2_Worker_Schedule*>(findFeature<LV2_Worker_Schedule>(features, LV2_WORKER__schedule));
+    auto* schedule =
+        const_cast<LV2_Worker_Schedule*>(findFeature<LV2_Worker_Schedule>(features, LV2_WORKER__schedule));
     auto* log = const_cast<LV2_Log_Log*>(findFeature<LV2_Log_Log>(features, LV2_LOG__log));
     if (map == nullptr || schedule == nullptr) return nullptr;
     auto instrument = std::make_unique<Instrument>(rate, map, schedule, log);
@@ -455,7 +459,9 @@ LV2_Handle instantiate(const LV2_Descriptor*, double rate, const char*, const LV
     return instrument.release();
 }
 
-void connectPort(LV2_Handle h, std::uint32_t port, void* data) { static_cast<Instrument*>(h)->connect(port, data); }
+void connectPort(LV2_Handle h, std::uint32_t port, void* data) {
+    static_cast<Instrument*>(h)->connect(port, data);
+}
 void run(LV2_Handle h, std::uint32_t frames) { static_cast<Instrument*>(h)->run(frames); }
 void cleanup(LV2_Handle h) { delete static_cast<Instrument*>(h); }
 
@@ -483,7 +489,8 @@ const void* extensionData(const char* uri) {
     return nullptr;
 }
 
-const LV2_Descriptor descriptor = {WW_LV2_URI, instantiate, connectPort, nullptr, run, nullptr, cleanup, extensionData};
+const LV2_Descriptor descriptor = {WW_LV2_URI, instantiate, connectPort, nullptr,
+                                   run,        nullptr,     cleanup,     extensionData};
 
 }  // namespace
 }  // namespace ww::lv2

@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <system_error>
+
 #include "file/PatchInput.h"
 #include "file/PatchReader.h"
 #include "file/PatchSession.h"
@@ -9,7 +12,7 @@
 namespace ww::lv2 {
 
 FileStamp fileStamp(const std::string& path) {
-    struct stat s{};
+    struct stat s {};
     if (::stat(path.c_str(), &s) != 0) return {};
     return {std::int64_t{s.st_mtim.tv_sec} * 1000000000 + s.st_mtim.tv_nsec, std::int64_t{s.st_size}};
 }
@@ -40,17 +43,18 @@ LoadOutcome loadPatchFile(const std::string& path) {
     // The stamp before the read: a save that lands during the read is seen as a change.
     const FileStamp stamp = fileStamp(path);
     // A named pipe would hold the worker for as long as nobody writes into it.
-    struct stat s{};
-    if (::stat(path.c_str(), &s) != 0 || !S_ISREG(s.st_mode)) {
-        LoadOutcome outcome;
-        outcome.error = std::string(kCannotOpenMessage);
-        return outcome;
-    }
+    struct stat s {};
+    if (::stat(path.c_str(), &s) != 0)
+        return {nullptr,
+                std::string(kCannotOpenMessage) + " (" + std::generic_category().message(errno) + ")",
+                {}};
+    if (!S_ISREG(s.st_mode)) return {nullptr, std::string(kCannotOpenMessage) + " (not a regular file)", {}};
     PatchInput input = readPatchInput(path, kMaxPatchTextBytes, 0);
     switch (input.status) {
         case PatchInput::Status::Ok: break;
         case PatchInput::Status::TooLarge: return {nullptr, std::string(kTooLargeMessage), {}};
         case PatchInput::Status::CannotOpen:
+            return {nullptr, std::string(kCannotOpenMessage) + " (" + input.error.message() + ")", {}};
         case PatchInput::Status::NoData: return {nullptr, std::string(kCannotOpenMessage), {}};
     }
     return loadPatchText(std::string(input.text()), path, stamp);

@@ -38,9 +38,10 @@ void Renderer::render(Synth& synth, std::span<const MidiEvent> events, float* le
             ++dropped_;
             continue;
         }
-        const std::uint64_t host = hostFrames_ + std::min<std::uint32_t>(e.frame, static_cast<std::uint32_t>(frames - 1));
-        pendingAt_[static_cast<std::size_t>(numPending_)] =
-            std::max(engineFrames_, host * RateConverter::kEngineRate / static_cast<std::uint64_t>(hostRate_));
+        const std::uint64_t host =
+            hostFrames_ + std::min<std::uint32_t>(e.frame, static_cast<std::uint32_t>(frames - 1));
+        pendingAt_[static_cast<std::size_t>(numPending_)] = std::max(
+            engineFrames_, host * RateConverter::kEngineRate / static_cast<std::uint64_t>(hostRate_));
         pending_[static_cast<std::size_t>(numPending_++)] = e;
     }
     for (int done = 0; done < frames;) {
@@ -55,8 +56,10 @@ void Renderer::render(Synth& synth, std::span<const MidiEvent> events, float* le
             renderEngine(n);
             // A 16-bit value v leaves as v / 32768 exactly (times the gain).
             for (int i = 0; i < n; ++i) {
-                left[done + i] = static_cast<float>(block_[static_cast<std::size_t>(2 * i)]) / 32768.0f * gain;
-                right[done + i] = static_cast<float>(block_[static_cast<std::size_t>(2 * i + 1)]) / 32768.0f * gain;
+                left[done + i] =
+                    static_cast<float>(block_[static_cast<std::size_t>(2 * i)]) / 32768.0f * gain;
+                right[done + i] =
+                    static_cast<float>(block_[static_cast<std::size_t>(2 * i + 1)]) / 32768.0f * gain;
             }
         }
         done += n;
@@ -69,7 +72,8 @@ void Renderer::pull(float* out, int frames) noexcept {
     while (frames > 0) {
         const int n = std::min(frames, kChunk);
         renderEngine(n);
-        for (int i = 0; i < 2 * n; ++i) *out++ = static_cast<float>(block_[static_cast<std::size_t>(i)]) / 32768.0f;
+        for (int i = 0; i < 2 * n; ++i)
+            *out++ = static_cast<float>(block_[static_cast<std::size_t>(i)]) / 32768.0f;
         frames -= n;
     }
 }
@@ -88,7 +92,8 @@ void Renderer::renderEngine(int frames) noexcept {
     }
     // No engine mutex: the program state is this instance's alone, and nothing changes its
     // table's structure while the audio thread has it (a new patch comes as a new state).
-    synth_->renderBlock(block_.data(), 2 * frames, std::span<const MidiEvent>(blockEvents_.data(), static_cast<std::size_t>(count)));
+    synth_->renderBlock(block_.data(), 2 * frames,
+                        std::span<const MidiEvent>(blockEvents_.data(), static_cast<std::size_t>(count)));
     engineFrames_ = end;
 }
 

@@ -3,8 +3,9 @@
 // through the device layer's rate converter when the host runs at another rate.
 //
 // open on the instantiation thread (it allocates and primes the converter); render on
-// the audio thread only, where it never allocates, locks anything but the program's own
-// engine mutex (nobody else holds it) or waits.
+// the audio thread only, where it never allocates, locks or waits. The program state it
+// computes is the plugin's alone: nothing else touches its table, so the engine mutex is
+// not taken.
 #pragma once
 
 #include <array>

@@ -67,8 +67,10 @@ public:
     bool wait(std::chrono::milliseconds limit) {
         const auto end = Clock::now() + limit;
         while (running())
-            if (Clock::now() > end) return false;
-            else std::this_thread::sleep_for(20ms);
+            if (Clock::now() > end)
+                return false;
+            else
+                std::this_thread::sleep_for(20ms);
         return true;
     }
     void stop() {
@@ -94,7 +96,8 @@ std::string fileText(const std::string& path) {
 }
 
 // Runs a short tool to its end (bounded); its output in `log`.
-int runTool(const std::vector<std::string>& args, const std::string& log, std::chrono::milliseconds limit = 10s) {
+int runTool(const std::vector<std::string>& args, const std::string& log,
+            std::chrono::milliseconds limit = 10s) {
     Child c(args, log);
     if (!c.started()) return -1;
     if (!c.wait(limit)) return -2;
@@ -104,7 +107,8 @@ int runTool(const std::vector<std::string>& args, const std::string& log, std::c
 // Waits until jack_lsp lists the port.
 bool waitForPort(const std::string& port, const std::string& log, std::chrono::seconds limit) {
     for (auto end = Clock::now() + limit; Clock::now() < end; std::this_thread::sleep_for(100ms))
-        if (runTool({"jack_lsp"}, log) == 0 && fileText(log).find(port + "\n") != std::string::npos) return true;
+        if (runTool({"jack_lsp"}, log) == 0 && fileText(log).find(port + "\n") != std::string::npos)
+            return true;
     return false;
 }
 
@@ -145,7 +149,8 @@ TEST(JalvE2e, Note69FromJackMidiseqSoundsAt440Hz) {
     ::setenv("LV2_PATH", (std::string(WW_LV2_BUNDLE) + "/..:/usr/lib/lv2").c_str(), 1);
     const std::string client = "wwlv2-" + std::to_string(getpid());
 
-    Child jackd({"jackd", "--no-mlock", "-n", server, "-d", "dummy", "-r", "48000", "-p", "256"}, dir.file("jackd.log"));
+    Child jackd({"jackd", "--no-mlock", "-n", server, "-d", "dummy", "-r", "48000", "-p", "256"},
+                dir.file("jackd.log"));
     if (!jackd.started()) GTEST_SKIP() << "jackd cannot be run";
     if (!waitForPort("system:playback_1", dir.file("lsp.log"), 10s))
         GTEST_SKIP() << "the JACK server did not start:\n" << fileText(dir.file("jackd.log"));
@@ -153,7 +158,8 @@ TEST(JalvE2e, Note69FromJackMidiseqSoundsAt440Hz) {
     Child jalv({"jalv", "-x", "-n", client, WW_LV2_URI}, dir.file("jalv.log"), true);
     if (!jalv.started()) GTEST_SKIP() << "jalv cannot be run";
     ASSERT_TRUE(waitForPort(client + ":out_left", dir.file("lsp.log"), 20s))
-        << "jalv did not come up:\n" << fileText(dir.file("jalv.log"));
+        << "jalv did not come up:\n"
+        << fileText(dir.file("jalv.log"));
 
     // Note 69 for 36000 of every 48000 frames, over and over.
     Child seq({"jack_midiseq", "ww-seq", "48000", "0", "69", "36000"}, dir.file("seq.log"));
@@ -177,7 +183,8 @@ TEST(JalvE2e, Note69FromJackMidiseqSoundsAt440Hz) {
     while (onset < left.size() && std::abs(left[onset]) < 0.01f) ++onset;
     ASSERT_LT(onset + 30000, left.size()) << "no note was heard\n" << fileText(dir.file("jalv.log"));
     EXPECT_NEAR(crossingPitch(left, onset, onset + 28000, 48000), 440.0, 0.44);
-    EXPECT_EQ(fileText(dir.file("jalv.log")).find("rror"), std::string::npos) << fileText(dir.file("jalv.log"));
+    EXPECT_EQ(fileText(dir.file("jalv.log")).find("rror"), std::string::npos)
+        << fileText(dir.file("jalv.log"));
 }
 
 }  // namespace

@@ -71,9 +71,10 @@ private:
     std::mutex mutex_;
     std::map<std::string, LV2_URID> ids_;
     std::deque<std::string> uris_;
-    LV2_URID_Map map_{this, [](LV2_URID_Map_Handle h, const char* uri) { return static_cast<Lv2World*>(h)->map(uri); }};
-    LV2_URID_Unmap unmap_{this,
-                          [](LV2_URID_Unmap_Handle h, LV2_URID id) { return static_cast<Lv2World*>(h)->unmap(id); }};
+    LV2_URID_Map map_{
+        this, [](LV2_URID_Map_Handle h, const char* uri) { return static_cast<Lv2World*>(h)->map(uri); }};
+    LV2_URID_Unmap unmap_{
+        this, [](LV2_URID_Unmap_Handle h, LV2_URID id) { return static_cast<Lv2World*>(h)->unmap(id); }};
 };
 
 // Counts what operator new is asked for on the thread that runs the plugin, while it
@@ -99,7 +100,8 @@ public:
         featureList_[4] = nullptr;
         instance_ = lilv_plugin_instantiate(w.plugin(), rate, featureList_);
         if (instance_ == nullptr) return;
-        workerIface_ = static_cast<const LV2_Worker_Interface*>(lilv_instance_get_extension_data(instance_, LV2_WORKER__interface));
+        workerIface_ = static_cast<const LV2_Worker_Interface*>(
+            lilv_instance_get_extension_data(instance_, LV2_WORKER__interface));
         left_.resize(kMaxBlock);
         right_.resize(kMaxBlock);
         midi_.resize(1 << 16);
@@ -175,7 +177,9 @@ public:
         AllocationWatch::active = true;
         const auto start = std::chrono::steady_clock::now();
         lilv_instance_run(instance_, static_cast<std::uint32_t>(frames));
-        lastRunNs = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+        lastRunNs =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+                .count();
         AllocationWatch::active = false;
         allocationsInRun += AllocationWatch::count;
         left.insert(left.end(), left_.begin(), left_.begin() + frames);
@@ -202,7 +206,8 @@ public:
     std::int64_t lastRunNs = 0;  // how long the last run() took
 
 private:
-    static LV2_Worker_Status scheduleWork(LV2_Worker_Schedule_Handle h, std::uint32_t size, const void* data) {
+    static LV2_Worker_Status scheduleWork(LV2_Worker_Schedule_Handle h, std::uint32_t size,
+                                          const void* data) {
         auto* self = static_cast<Lv2Instance*>(h);
         // A real host copies into a ring made in advance; the allocation here is the
         // test host's, not the plugin's.
@@ -260,8 +265,8 @@ private:
         for (const auto& a : answers) {
             AllocationWatch::count = 0;
             AllocationWatch::active = true;
-            workerIface_->work_response(lilv_instance_get_handle(instance_), static_cast<std::uint32_t>(a.size()),
-                                        a.data());
+            workerIface_->work_response(lilv_instance_get_handle(instance_),
+                                        static_cast<std::uint32_t>(a.size()), a.data());
             AllocationWatch::active = false;
             allocationsInRun += AllocationWatch::count;
         }

@@ -2,6 +2,8 @@
 // render, sample for sample) and at other rates (in tune), whatever the block sizes;
 // patches through the patch property, saved and restored with the session, reloaded
 // when their file changes; damaged files; two instances; nothing allocated in run().
+#include "lv2_host.h"
+
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -17,7 +19,6 @@
 
 #include "audio/wav_file.h"
 #include "file/MidiFile.h"
-#include "lv2_host.h"
 
 extern char** environ;
 
@@ -162,8 +163,8 @@ TEST_F(Lv2HostTest, At44100ItEqualsTheCommandLinesRenderSampleForSample) {
         "\x30\x80\x3c\x00\x00\x80\x40\x00\x00\x80\x43\x00\x00\xb0\x40\x7f\x00\x90\x48\x7f"
         "\x60\xb0\x40\x00\x00\xff\x2f\x00",
         56};
-    const std::string mid = std::string("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0", 21) +
-                            static_cast<char>(track.size()) + track;
+    const std::string mid =
+        std::string("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0", 21) + static_cast<char>(track.size()) + track;
     spit(file("a.mid"), mid);
     MidiFile midi;
     std::string error;
@@ -178,7 +179,8 @@ TEST_F(Lv2HostTest, At44100ItEqualsTheCommandLinesRenderSampleForSample) {
         const std::int64_t frames = midi.lastFrame + 2 * 44100;
         pid_t pid = 0;
         const std::string wav = file("a.wav");
-        std::vector<std::string> args = {WW_CLI_PATH, "render", patch, wav, "--midi", file("a.mid"), "--quiet"};
+        std::vector<std::string> args = {WW_CLI_PATH, "render",      patch,    wav,
+                                         "--midi",    file("a.mid"), "--quiet"};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -320,8 +322,8 @@ TEST_F(Lv2HostTest, ADamagedFileLeavesThePlayingPatchAlone) {
     } rows[] = {
         {file("bad.wrp"), "Unexpected"},
         {file("none.wrp"), "unsupported format or is damaged"},
-        {file("missing.wrp"), "Error opening file."},
-        {dir.file(""), "Error opening file."},
+        {file("missing.wrp"), "Error opening file. (No such file or directory)"},
+        {dir.file(""), "Error opening file. (not a regular file)"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.path);
