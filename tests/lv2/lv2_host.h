@@ -4,6 +4,7 @@
 // keeps what the plugin says, and state through lilv.
 #pragma once
 
+#include <dlfcn.h>
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/atom/forge.h>
@@ -37,6 +38,10 @@ namespace ww::test {
 class Lv2World {
 public:
     Lv2World() : world_(lilv_world_new()) {
+        // The plugin's libraries stay mapped when lilv lets an instance go, as in most
+        // hosts: libgomp (under libsoxr) keeps small allocations for the life of the
+        // process, which LeakSanitizer would report once their module was unmapped.
+        keep_ = ::dlopen(WW_LV2_BUNDLE "/wirewright.so", RTLD_NOW | RTLD_NODELETE);
         lilv_world_load_specifications(world_);
         LilvNode* bundle = lilv_new_file_uri(world_, nullptr, WW_LV2_BUNDLE "/");
         lilv_world_load_bundle(world_, bundle);
@@ -67,6 +72,7 @@ public:
 
 private:
     LilvWorld* world_;
+    void* keep_ = nullptr;
     const LilvPlugin* plugin_ = nullptr;
     std::mutex mutex_;
     std::map<std::string, LV2_URID> ids_;
