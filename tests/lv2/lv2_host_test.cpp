@@ -25,7 +25,10 @@ extern char** environ;
 thread_local bool ww::test::AllocationWatch::active = false;
 thread_local long ww::test::AllocationWatch::count = 0;
 
-// Every allocation of the test program goes through here, the plugin's included.
+// Every allocation of the test program goes through here, the plugin's included. These
+// replace the global ones, so their malloc and free pair up (GCC cannot see that).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
     if (ww::test::AllocationWatch::active) ++ww::test::AllocationWatch::count;
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
@@ -41,6 +44,7 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
 
 namespace ww::test {
 namespace {
