@@ -135,6 +135,11 @@ private:
     bool dispose(Program* p) noexcept;
     void handleObject(const LV2_Atom_Object* object, std::int64_t frame) noexcept;
     void tellPatch(std::int64_t frame) noexcept;
+    // The host's log takes traces from the audio thread; without one, nothing is said
+    // there (the fallback would write to stderr).
+    void traceFromRun(const char* text) noexcept {
+        if (logger_.log != nullptr) lv2_log_trace(&logger_, "%s", text);
+    }
     // Worker side: what a successful load makes the session's patch.
     void remember(const Program& p);
     void watch(const std::string& path, FileStamp stamp);
@@ -240,7 +245,7 @@ void Instrument::handleObject(const LV2_Atom_Object* object, std::int64_t frame)
         reinterpret_cast<const LV2_Atom_URID*>(property)->body != urids_.patch)
         return;
     if (value == nullptr || value->type != urids_.atomPath) {
-        lv2_log_warning(&logger_, "Wirewright: the patch property takes a file path\n");
+        traceFromRun("Wirewright: the patch property takes a file path\n");
         return;
     }
     const char* path = static_cast<const char*>(LV2_ATOM_BODY_CONST(value));
@@ -250,7 +255,7 @@ void Instrument::handleObject(const LV2_Atom_Object* object, std::int64_t frame)
     std::memcpy(m.path, path, length);
     if (schedule_->schedule_work(schedule_->handle, static_cast<std::uint32_t>(kJobHeader + length), &m) !=
         LV2_WORKER_SUCCESS)
-        lv2_log_warning(&logger_, "Wirewright: the worker is busy; the patch was not loaded\n");
+        traceFromRun("Wirewright: the worker is busy; the patch was not loaded\n");
 }
 
 void Instrument::tellPatch(std::int64_t frame) noexcept {
