@@ -195,6 +195,28 @@ public:
         clearMidi();
     }
 
+    // The patch path the plugin told in its last block's notify output (patch:Set), or
+    // "(none)".
+    std::string notifiedPath() {
+        const auto* seq = reinterpret_cast<const LV2_Atom_Sequence*>(notify_.data());
+        std::string path = "(none)";
+        LV2_ATOM_SEQUENCE_FOREACH(seq, ev) {
+            if (ev->body.type != w_.map(LV2_ATOM__Object)) continue;
+            const auto* object = reinterpret_cast<const LV2_Atom_Object*>(&ev->body);
+            const LV2_Atom* value = nullptr;
+            lv2_atom_object_get(object, w_.map(LV2_PATCH__value), &value, 0);
+            if (object->body.otype == w_.map(LV2_PATCH__Set) && value != nullptr)
+                path = static_cast<const char*>(LV2_ATOM_BODY_CONST(value));
+        }
+        return path;
+    }
+    void addPatchGet(std::int64_t frame) {
+        LV2_Atom_Forge_Frame object;
+        lv2_atom_forge_frame_time(&forge_, frame);
+        lv2_atom_forge_object(&forge_, &object, 0, w_.map(LV2_PATCH__Get));
+        lv2_atom_forge_pop(&forge_, &object);
+    }
+
     // Waits until the worker thread has nothing left to do.
     void drainWorker() {
         std::unique_lock lock(mutex_);

@@ -236,6 +236,15 @@ TEST_F(Lv2HostTest, ALoadedPatchPlaysInTuneAt48000) {
     ASSERT_TRUE(p.ok());
     load(p, file("sine.wrp"));
     EXPECT_NE(p.logText().find("loaded"), std::string::npos) << p.logText();
+    // The host hears of the new file in the block that starts playing it, and when it asks.
+    std::vector<float> l, r;
+    p.run(16, l, r);
+    EXPECT_EQ(p.notifiedPath(), file("sine.wrp"));
+    p.run(16, l, r);
+    EXPECT_EQ(p.notifiedPath(), "(none)");
+    p.addPatchGet(3);
+    p.run(16, l, r);
+    EXPECT_EQ(p.notifiedPath(), file("sine.wrp"));
     const Played out = play(p, {{0, 0x90, 69, 100}}, 48000, {1, 64, 1000});
     const auto held = std::span(out.left).subspan(12000, 24000);
     EXPECT_NEAR(pitch(held, 48000, 440), 440.0, 0.22);
