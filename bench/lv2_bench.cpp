@@ -2,10 +2,13 @@
 //   Lv2DefaultPatch/RATE   the built-in patch with a four-note chord held, in blocks of
 //                          256 frames: CPU time per second of sound (cpu_per_s, where 1
 //                          is one whole core) at 44100 (no conversion) and other rates;
-//   Lv2RunWhileLoading     run()'s worst time for a 256-frame block at 48000 while the
+//   Lv2RunWhileLoading/RT  run()'s worst time for a 256-frame block at 48000 while the
 //                          worker reads and parses the demo patch again and again,
-//                          beside the worst time of the same blocks without loads.
+//                          beside the worst time of the same blocks without loads; with
+//                          RT 1 the blocks run on a real-time thread, as in a host.
 #include <benchmark/benchmark.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -48,9 +51,22 @@ void Lv2DefaultPatch(benchmark::State& state) {
 }
 BENCHMARK(Lv2DefaultPatch)->Arg(44100)->Arg(48000)->Arg(96000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Runs the calling thread as a host runs its audio thread: real-time (SCHED_FIFO) above
+// the worker, which stays an ordinary thread. False where that is not allowed.
+bool realTime(bool on) {
+    sched_param param{};
+    param.sched_priority = on ? 70 : 0;
+    return pthread_setschedparam(pthread_self(), on ? SCHED_FIFO : SCHED_OTHER, &param) == 0;
+}
+
 void Lv2RunWhileLoading(benchmark::State& state) {
     Lv2World world;
-    Lv2Instance p(world, 48000, Lv2Instance::Worker::Thread);
+    Lv2Instance p(world, 48000, Lv2Instance::Worker::Thread);  // the worker thread starts ordinary
+    const bool rt = state.range(0) != 0 && realTime(true);
+    if (state.range(0) != 0 && !rt) {
+        state.SkipWithError("real-time scheduling is not allowed here");
+        return;
+    }
     const std::string demo = WW_SOURCE_DIR "/patches/demo.wrp";
     std::vector<float> l, r;
     double worstLoading = 0, worstIdle = 0;
@@ -77,8 +93,11 @@ void Lv2RunWhileLoading(benchmark::State& state) {
     state.counters["worst_us_idle"] = worstIdle;
     state.counters["block_us"] = 1e6 * kBlock / 48000.0;
     state.counters["loads"] = static_cast<double>(loads);
+    if (rt) realTime(false);
 }
-BENCHMARK(Lv2RunWhileLoading)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+// 0: the audio thread as an ordinary thread, which the worker (or any other process) may
+// preempt; 1: real-time, as in a host.
+BENCHMARK(Lv2RunWhileLoading)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace ww::test
