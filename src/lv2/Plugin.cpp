@@ -213,10 +213,13 @@ void Instrument::takeNewProgram() noexcept {
         slot = nullptr;
     }
     if (Program* r = restored_.exchange(nullptr, std::memory_order_acquire)) {
-        if (!dispose(incoming_)) {
-            dispose(r);  // keep the older one rather than lose track of either
-        } else {
+        if (dispose(incoming_)) {
             incoming_ = r;
+        } else {
+            // No room to let the older one go: the session's patch waits for the next
+            // block, unless a newer one came meanwhile.
+            Program* none = nullptr;
+            if (!restored_.compare_exchange_strong(none, r, std::memory_order_acq_rel)) dispose(r);
         }
     }
     if (incoming_ == nullptr) return;
