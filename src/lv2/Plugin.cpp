@@ -40,17 +40,15 @@ namespace ww::lv2 {
 namespace {
 
 struct Urids {
-    LV2_URID atomPath, atomSequence, atomObject, atomString, atomUrid, atomEventTransfer, midiEvent, patchSet,
-        patchGet, patchProperty, patchValue, patch, patchText;
+    LV2_URID atomPath, atomObject, atomString, atomUrid, midiEvent, patchSet, patchGet, patchProperty,
+        patchValue, patch, patchText;
 
     explicit Urids(LV2_URID_Map* map) {
         auto m = [map](const char* uri) { return map->map(map->handle, uri); };
         atomPath = m(LV2_ATOM__Path);
-        atomSequence = m(LV2_ATOM__Sequence);
         atomObject = m(LV2_ATOM__Object);
         atomString = m(LV2_ATOM__String);
         atomUrid = m(LV2_ATOM__URID);
-        atomEventTransfer = m(LV2_ATOM__eventTransfer);
         midiEvent = m(LV2_MIDI__MidiEvent);
         patchSet = m(LV2_PATCH__Set);
         patchGet = m(LV2_PATCH__Get);
@@ -289,7 +287,7 @@ void Instrument::run(std::uint32_t frames) noexcept {
     if (level != levelSeen_) {
         levelSeen_ = level;
         // 0 dB is exactly 1: the samples leave as the engine made them.
-        gain_ = level == 0.0f ? 1.0f : std::pow(10.0f, std::clamp(level, -90.0f, 24.0f) / 20.0f);
+        gain_ = level == 0.0f ? 1.0f : std::pow(10.0f, std::clamp(level, -60.0f, 12.0f) / 20.0f);
     }
 
     std::size_t count = 0;
