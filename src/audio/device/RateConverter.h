@@ -8,7 +8,7 @@
 // period's worth per call, so it never drifts and never asks the queue for more than a
 // period needs. libsoxr gives its output in blocks of its own, so what it gives goes
 // into a FIFO that starts with enough silence (measured while priming) never to run dry:
-// that silence is the latency conversion adds. Opened for an offline render instead, it
+// that silence and the filter's own delay are the latency conversion adds. Opened for an offline render instead, it
 // takes whatever the output needs, and the first frame out is the engine's first.
 //
 // Threads. open and close on the UI thread (they allocate); convert on the device's
@@ -55,7 +55,8 @@ public:
     // Device thread. Writes `frames` interleaved stereo frames at the device rate.
     void convert(float* out, int frames, Source& source) noexcept;
 
-    // Device frames of the latency conversion adds (0 offline).
+    // Device frames of the latency conversion adds: the FIFO's silence and the half of the
+    // filter that libsoxr holds back (0 offline).
     double delayFrames() const { return delay_; }
     // Device thread (or after it). Engine frames taken and device frames given since open,
     // the priming's not included.
