@@ -14,6 +14,10 @@ packages=(
   libsoxr-dev
   # live MIDI input ports
   librtmidi-dev
+  # the LV2 instrument plugin: the LV2 headers (and lv2_validate, which needs sordi's
+  # sord_validate); its test host on lilv, lilv's tools (lv2info, lv2ls) and jalv, a
+  # real host for the end-to-end test
+  lv2-dev sordi liblilv-dev lilv-utils jalv
   # tests, benchmarks, sanitizers and fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev valgrind
   # the end-to-end audio test: a JACK server with the dummy driver
@@ -31,7 +35,7 @@ packages=(
   scdoc file dpkg-dev lintian appstream desktop-file-utils man-db shared-mime-info
 )
 # What only testing, fuzzing, screenshots and packaging use: a first run does without.
-testOnly=" clang libclang-rt-14-dev valgrind jackd2 xvfb xdotool python3-xlib imagemagick openbox x11-utils
+testOnly=" clang libclang-rt-14-dev valgrind jackd2 sordi liblilv-dev lilv-utils jalv xvfb xdotool python3-xlib imagemagick openbox x11-utils
   scdoc file dpkg-dev lintian appstream desktop-file-utils man-db shared-mime-info "
 if [ "${1:-}" = "run" ]; then
   kept=()

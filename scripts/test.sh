@@ -52,7 +52,7 @@ asan() {
 tsan() {
   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWW_SANITIZE=thread \
     -DWW_BUILD_BENCH=OFF >/dev/null &&
-    ninja -C build-tsan test_audio_threaded test_app &&
+    ninja -C build-tsan test_audio_threaded test_app $(ninja -C build-tsan -t targets all | grep -o '^test_lv2:' | tr -d :) &&
     ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 900 -L threaded &&
     # The whole program: its windows on the UI thread while the audio thread plays.
     QT_QPA_PLATFORM=offscreen build-tsan/tests/test_app --gtest_filter='Program.*' --gtest_brief=1

@@ -56,6 +56,10 @@ public:
     MidiState& midi() { return *midi_; }
     ControllerLinks& controllerLinks() { return *links_; }
     const ControllerLinks& controllerLinks() const { return *links_; }
+    // Any thread while no block runs (engine mutex held, or the state not yet handed to
+    // the audio thread): builds the walk plan for the table as it is, so that the next
+    // block does not. Changes no value the blocks compute.
+    void preparePlan();
     // The same frames computed by the plain walk over the slots, one module at a time.
     // It is the reference every faster path must match sample for sample.
     void renderBlockPlain(std::int16_t* block, int n);

@@ -18,6 +18,10 @@ Synth::~Synth() = default;
 
 void Synth::renderBlock(std::int16_t* block, int n) { renderBlock(block, n, {}); }
 
+void Synth::preparePlan() {
+    if (plan_->stale(modules_)) plan_->build(modules_);
+}
+
 // The plan holds for the whole block: events change what the MIDI modules read, never the
 // table's structure, so the frames between two events are computed by the same plan.
 void Synth::renderBlock(std::int16_t* block, int n, std::span<const MidiEvent> events) {

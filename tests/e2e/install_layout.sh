@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What `cmake --install` puts in place, checked in a staging folder: both programs, their
-# man pages, the menu entry, the file type, the icons, the metainfo and the package's
-# documents. Then the pages against the programs: every option that a program's --help
+# man pages, the menu entry, the file type, the icons, the metainfo, the package's
+# documents and the LV2 bundle. Then the pages against the programs: every option that a program's --help
 # names (each subcommand's included) is described in its man page, and man finds nothing
 # to warn about; the metainfo and the menu entry pass their validators.
 # Usage: install_layout.sh BUILD_DIR SOURCE_DIR
@@ -23,6 +23,27 @@ for file in bin/wirewright bin/wirewright-cli \
   share/doc/wirewright/copyright share/doc/wirewright/changelog.gz; do
   [ -f "$usr/$file" ] || fail "cmake --install does not install $file"
 done
+# The LV2 bundle, where Debian's hosts look (/usr/lib/lv2, whatever the multiarch folder),
+# with nothing but lv2_descriptor exported, found by lilv and valid.
+if [ -d "$build/lv2/wirewright.lv2" ]; then
+  bundle="$usr/lib/lv2/wirewright.lv2"
+  for file in manifest.ttl wirewright.ttl wirewright.so; do
+    [ -f "$bundle/$file" ] || fail "cmake --install does not install lib/lv2/wirewright.lv2/$file"
+  done
+  exported=$(nm -D --defined-only "$bundle/wirewright.so" | awk '{print $3}')
+  [ "$exported" = lv2_descriptor ] || fail "the plugin exports more than lv2_descriptor: $exported"
+  if ldd "$bundle/wirewright.so" | grep -qiE 'libQt|librtaudio|libjack'; then
+    fail "the plugin links Qt or a sound device library"
+  fi
+  if command -v lv2ls >/dev/null; then
+    LV2_PATH="$usr/lib/lv2" lv2ls | grep -qx 'http://example.org/wirewright/lv2/instrument' ||
+      fail "lv2ls does not find the installed plugin"
+  fi
+  if command -v lv2_validate >/dev/null; then
+    report=$(lv2_validate "$bundle/manifest.ttl" "$bundle/wirewright.ttl" 2>&1)
+    grep -q 'Found 0 errors' <<<"$report" || fail "lv2_validate: $report"
+  fi
+fi
 grep -q '^Exec=wirewright --desktop %f$' "$usr/share/applications/wirewright.desktop" || fail "the menu entry's Exec"
 grep -q 'MimeType=text/x-wirewright-patch;' "$usr/share/applications/wirewright.desktop" || fail "the menu entry's MimeType"
 grep -q 'glob pattern="\*.wrp"' "$usr/share/mime/packages/wirewright.xml" || fail "the file type's glob"

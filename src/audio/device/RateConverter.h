@@ -8,7 +8,7 @@
 // period's worth per call, so it never drifts and never asks the queue for more than a
 // period needs. libsoxr gives its output in blocks of its own, so what it gives goes
 // into a FIFO that starts with enough silence (measured while priming) never to run dry:
-// that silence is the latency conversion adds. Opened for an offline render instead, it
+// that silence and the filter's own delay are the latency conversion adds. Opened for an offline render instead, it
 // takes whatever the output needs, and the first frame out is the engine's first.
 //
 // Threads. open and close on the UI thread (they allocate); convert on the device's
