@@ -51,9 +51,10 @@ int selectIndex(const Module& m, int bits) {
 //   Rst   ____________ ... _____|_____    one sample, on the clock edge back to step 1
 //
 // The value of step 1 is never tested: a sequencer always plays at least one step.
+constexpr int kStep = 0;  // state word of SEQ and SQ8: the current step
+
 void runSequencer(Module& m, int steps, int reset) {
     constexpr int kClock = 0, kOut = 0;
-    constexpr int kStep = 0;
     auto& st = m.state;
     auto& out = m.outputs;
 
@@ -182,11 +183,22 @@ void runFf2(Module& m, EngineContext& /*c*/) {
 void runSeq(Module& m, EngineContext& /*c*/) { runSequencer(m, 16, 7); }
 void runSq8(Module& m, EngineContext& /*c*/) { runSequencer(m, 8, 3); }
 
+constexpr int kBinSeqSelectBits = 3;
+
 void runBinSeq(Module& m, EngineContext& /*c*/) {
-    constexpr int kSelectBits = 3, kOutputDisable = 3;
+    constexpr int kSelectBits = kBinSeqSelectBits, kOutputDisable = 3;
     constexpr int kOut = 0;
     const std::int32_t step = control(m, stepControl[static_cast<std::size_t>(selectIndex(m, kSelectBits))]);
     m.outputs[kOut] = choose(high(in(m, kOutputDisable)), 0, step);
+}
+
+int sequencerStep(const Module& m) {
+    switch (m.type) {
+        case kTypeSeq: return std::clamp(m.state[kStep], 0, 15);
+        case kTypeSq8: return std::clamp(m.state[kStep], 0, 7);
+        case kTypeBinSeq: return selectIndex(m, kBinSeqSelectBits);
+        default: return -1;
+    }
 }
 
 // SEL8 and SEL16: each rising clock edge moves to the next input, gate output and all.

@@ -246,10 +246,12 @@ void AudioStream::refill(int i) {
     const int length = bufferSize_.load(std::memory_order_relaxed);
     {
         std::scoped_lock lock(synth_.modules().mutex());
+        const std::int64_t workStart = steadyNanoseconds();
         PlayState state = playState_.load();
         if (state == PlayState::kStopped) {
             if (!resetDone_) {
                 synth_.modules().resetModules();
+                steps_.clear();
                 resetDone_ = true;
             }
             // A Play or Record that came meanwhile computes this block already.
@@ -258,10 +260,13 @@ void AudioStream::refill(int i) {
         if (state == PlayState::kRecording || state == PlayState::kPlaying) {
             MidiSource* midi = midi_.load();
             synth_.renderBlock(block, length, midi ? midi->take(length / 2) : std::span<const MidiEvent>{});
+            steps_.publish(synth_.modules());
             resetDone_ = false;
         } else {
             Synth::fillSilence(block, length);
         }
+        workNanoseconds_.fetch_add(steadyNanoseconds() - workStart, std::memory_order_release);
+        workFrames_.fetch_add(static_cast<std::uint64_t>(length / 2), std::memory_order_release);
     }
     if (!pausedState(playState_.load())) {
         if (scopeVisible_.load(std::memory_order_relaxed)) scope_.feed(block, length);
@@ -312,14 +317,30 @@ void AudioStream::transportRecord(const ChooseCaptureFile& choose) {
     } else if (s != PlayState::kRecording && choose) {
         if (const std::optional<std::string> path = choose()) captureToWave(*path);
     }
+    startUnderrunCount(s);
     notifyTransport();
 }
 
 void AudioStream::transportPlay() {
     reopenAfterStop();
+    const PlayState s = playState();
     finishCapture();
     playState_.store(PlayState::kPlaying);
+    startUnderrunCount(s);
     notifyTransport();
+}
+
+// The count starts again when the sound starts, not when Play is pressed while playing.
+void AudioStream::startUnderrunCount(PlayState before) {
+    const PlayState now = playState();
+    const bool sounding = [](PlayState p) { return p == PlayState::kPlaying || p == PlayState::kRecording; }(before);
+    if (sounding || (now != PlayState::kPlaying && now != PlayState::kRecording)) return;
+    underrunsAtPlay_ = device_ != nullptr ? device_->underruns() : 0;
+}
+
+std::uint64_t AudioStream::underrunsSincePlay() const {
+    const std::uint64_t now = device_ != nullptr ? device_->underruns() : 0;
+    return now > underrunsAtPlay_ ? now - underrunsAtPlay_ : 0;
 }
 
 // ---------------------------------------------------------------------------------------
