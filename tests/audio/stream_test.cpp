@@ -184,6 +184,44 @@ TEST_F(StreamTest, FeedsFollowTheTransportAndTheWindows) {
     EXPECT_EQ(stream.scope().fill(), 0);
 }
 
+// The steps follow the computed blocks and go at the reset after Stop; the engine's work
+// counts every block's frames; the underruns count from the Play that starts the sound.
+TEST_F(StreamTest, StepsWorkAndUnderrunsFollowTheTransport) {
+    const int seq = synth.modules().allocateModule(findTypeByKey("SQ8"));
+    {
+        std::scoped_lock lock(synth.modules().mutex());
+        synth.modules().toggleConnection(seq, 0, source, 0, 0);
+    }
+    stream.setBufferSize(512);
+    open();
+    EXPECT_EQ(stream.steps().step(seq), StepMailbox::kNone) << "nothing computed while stopped";
+    EXPECT_EQ(stream.engineWork().frames, 5u * 256) << "the first five blocks, silent";
+
+    device.underrunCount = 3;
+    stream.transportPlay();
+    for (int step : {1, 2, 3}) {
+        drive(step % 2 == 1 ? 1000 : 0, 0);
+        ASSERT_TRUE(device.advance(1));
+        drive(0, 0);
+        ASSERT_TRUE(device.advance(1));
+        EXPECT_EQ(stream.steps().step(seq), (step + 1) / 2) << "a rising clock edge every other block";
+    }
+    EXPECT_EQ(stream.engineWork().frames, 11u * 256);
+    EXPECT_GT(stream.engineWork().nanoseconds, 0);
+    device.underrunCount = 5;
+    EXPECT_EQ(stream.underrunsSincePlay(), 2u);
+    stream.transportPlay();
+    EXPECT_EQ(stream.underrunsSincePlay(), 2u) << "Play while playing goes on counting";
+
+    stream.transportPause();
+    stream.transportPlay();
+    EXPECT_EQ(stream.underrunsSincePlay(), 0u) << "Play after Pause starts the sound again";
+
+    stream.transportStop();
+    ASSERT_TRUE(device.advance(1));
+    EXPECT_EQ(stream.steps().step(seq), StepMailbox::kNone) << "cleared with the modules";
+}
+
 // Record, pause, resume: the file holds exactly the computed blocks of the recording,
 // in order, without the paused time.
 TEST_F(StreamTest, RecordingPausedAndResumedHasNoGap) {
