@@ -29,6 +29,7 @@ PatchEditor::PatchEditor(EditorServices services, QWidget* parent)
     impl_->timer.setInterval(kTimerPeriodMs);
     connect(&impl_->timer, &QTimer::timeout, this, [this] { timerTick(); });
     impl_->timer.start();
+    initStepDisplay();
     impl_->services.log.write("Activated: patchEditorWindow\n");
 }
 
@@ -115,6 +116,7 @@ void PatchEditor::paintEvent(QPaintEvent* event) {
     const editor::EditorState& st = impl_->st;
     editor::PaintView view{impl_->view(), st.cableMode, st.cableSourceModule, st.cableSourceOutput,
                            st.scrollSettleTicks > 0};
+    view.steps = &impl_->shownSteps;
     impl_->painter.paint(painter, impl_->table(), view, event->rect());
     const ModuleTable& table = impl_->table();
     for (int slot = 1; slot < kNumSlots; ++slot)

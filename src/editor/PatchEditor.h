@@ -17,6 +17,7 @@ class QKeyEvent;
 namespace ww {
 
 class AudioStream;
+enum class PlayState : std::int32_t;
 class Log;
 class PatchSession;
 class Synth;
@@ -100,6 +101,17 @@ public:
     void setPointerWarp(bool canWarp);
     bool pointerWarp() const;
 
+    // The playing step. While the transport plays or records, a 30 ms timer looks into
+    // the stream's step mailbox and repaints the modules whose step changed: a
+    // sequencer's lit knob, a drum module's marked column. Paused, the marks stay; stopped,
+    // they go and no timer runs. After every transport command.
+    void transportChanged(PlayState state);
+    // One look into the mailbox (the timer's step; public for tests).
+    void stepTick();
+    // The step a slot shows (-1: none), and whether the timer runs.
+    int shownStep(int slot) const;
+    bool followingSteps() const;
+
 signals:
     // canUndo or canRedo changed (for the Edit menu's Undo and Redo items); given at the
     // end of the event or command that changed them.
@@ -121,6 +133,8 @@ private:
     // The knob under a window point, if any.
     std::optional<ControlRef> controlAt(QPoint local);
     void serveRepaintRequests();
+    void initStepDisplay();
+    void updateModule(int slot);
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -4,6 +4,7 @@
 
 #include <QTimer>
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 
@@ -36,6 +37,16 @@ struct PatchEditor::Impl {
     long long clipboardCopies = 0;
     bool toldCanUndo = false;  // what undoRedoChanged said last
     bool toldCanRedo = false;
+    // The playing step (StepDisplay.cpp): what each slot shows, and the mailbox count
+    // it was taken at.
+    std::array<std::int8_t, 256> shownSteps = noSteps();
+    std::uint64_t stepsCount = 0;
+    QTimer stepTimer;
+    static std::array<std::int8_t, 256> noSteps() {
+        std::array<std::int8_t, 256> none;
+        none.fill(-1);
+        return none;
+    }
 
     ModuleTable& table() { return services.synth.modules(); }
     PatchPoint& view() { return services.session.viewOffset; }

@@ -46,7 +46,8 @@ protected:
 };
 
 TEST_F(StepsTest, PublishedStepsAreTheEngineStateAtEachBlockEnd) {
-    for (int slot : {osc, bin, drm4, seq}) EXPECT_EQ(steps.step(slot), StepMailbox::kNone) << "nothing computed yet";
+    for (int slot : {osc, bin, drm4, seq})
+        EXPECT_EQ(steps.step(slot), StepMailbox::kNone) << "nothing computed yet";
     std::set<int> seqSeen, drumSeen, sq8Seen;
     std::vector<std::int16_t> block(16384);
     const int lengths[] = {256, 2, 1000, 16384, 512, 6};
@@ -98,7 +99,8 @@ TEST_F(StepsTest, TheListFollowsTheTableAndClearShowsNothing) {
     const auto before = steps.count();
     steps.clear();
     EXPECT_EQ(steps.count(), before + 1);
-    for (int slot : {binseq, seq, sq8, drm8}) EXPECT_EQ(steps.step(slot), StepMailbox::kNone) << "slot " << slot;
+    for (int slot : {binseq, seq, sq8, drm8})
+        EXPECT_EQ(steps.step(slot), StepMailbox::kNone) << "slot " << slot;
     EXPECT_EQ(steps.patternStep(), StepMailbox::kNone);
 
     // Without any drum module there is no pattern step.
@@ -118,10 +120,10 @@ TEST(EngineLoadMeter, TimeOverPlayedTimeSmoothed) {
         double load;
     };
     const Look looks[] = {
-        {5'000'000, 1000, 0.0},          // the first look only starts the count
-        {15'000'000, 1000 + 4410, 10.0},  // 10 ms of 100 ms
-        {20'000'000, 1000 + 8820, 7.5},  // 5 %, weighed half against 10 %
-        {20'000'000, 1000 + 8820, 7.5},  // nothing refilled: unchanged
+        {5'000'000, 1000, 0.0},            // the first look only starts the count
+        {15'000'000, 1000 + 4410, 10.0},   // 10 ms of 100 ms
+        {20'000'000, 1000 + 8820, 7.5},    // 5 %, weighed half against 10 %
+        {20'000'000, 1000 + 8820, 7.5},    // nothing refilled: unchanged
         {20'000'000, 1000 + 13230, 3.75},  // an idle stretch, 0 %
     };
     for (const Look& l : looks) {

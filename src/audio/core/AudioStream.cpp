@@ -31,6 +31,7 @@ void keepWorst(std::atomic<std::int64_t>& worst, std::int64_t value) {
 
 bool recordingState(PlayState s) { return s == PlayState::kRecording || s == PlayState::kRecordingPaused; }
 bool pausedState(PlayState s) { return s == PlayState::kRecordingPaused || s == PlayState::kPaused; }
+bool soundingState(PlayState s) { return s == PlayState::kRecording || s == PlayState::kPlaying; }
 }  // namespace
 
 TransportChecks transportChecks(PlayState s) {
@@ -332,9 +333,7 @@ void AudioStream::transportPlay() {
 
 // The count starts again when the sound starts, not when Play is pressed while playing.
 void AudioStream::startUnderrunCount(PlayState before) {
-    const PlayState now = playState();
-    const bool sounding = [](PlayState p) { return p == PlayState::kPlaying || p == PlayState::kRecording; }(before);
-    if (sounding || (now != PlayState::kPlaying && now != PlayState::kRecording)) return;
+    if (soundingState(before) || !soundingState(playState())) return;
     underrunsAtPlay_ = device_ != nullptr ? device_->underruns() : 0;
 }
 

@@ -23,7 +23,8 @@ StepMailbox::StepMailbox() {
 
 void StepMailbox::rebuild(const ModuleTable& table) noexcept {
     // A slot that left the list shows nothing from now on.
-    for (int i = 0; i < numSlots_; ++i) steps_[slots_[static_cast<std::size_t>(i)]].store(kNone, std::memory_order_relaxed);
+    for (int i = 0; i < numSlots_; ++i)
+        steps_[slots_[static_cast<std::size_t>(i)]].store(kNone, std::memory_order_relaxed);
     numSlots_ = 0;
     firstDrum_ = 0;
     for (int slot = kFirstModuleSlot; slot <= kLastModuleSlot; ++slot) {
@@ -41,16 +42,18 @@ void StepMailbox::publish(const ModuleTable& table) noexcept {
     for (int i = 0; i < numSlots_; ++i) {
         const int slot = slots_[static_cast<std::size_t>(i)];
         steps_[static_cast<std::size_t>(slot)].store(static_cast<std::int8_t>(stepOf(table[slot])),
-                                                      std::memory_order_relaxed);
+                                                     std::memory_order_relaxed);
     }
-    patternStep_.store(firstDrum_ != 0 ? steps_[static_cast<std::size_t>(firstDrum_)].load(std::memory_order_relaxed)
-                                       : std::int8_t{kNone},
+    patternStep_.store(firstDrum_ != 0
+                           ? steps_[static_cast<std::size_t>(firstDrum_)].load(std::memory_order_relaxed)
+                           : std::int8_t{kNone},
                        std::memory_order_relaxed);
     count_.fetch_add(1, std::memory_order_release);
 }
 
 void StepMailbox::clear() noexcept {
-    for (int i = 0; i < numSlots_; ++i) steps_[slots_[static_cast<std::size_t>(i)]].store(kNone, std::memory_order_relaxed);
+    for (int i = 0; i < numSlots_; ++i)
+        steps_[slots_[static_cast<std::size_t>(i)]].store(kNone, std::memory_order_relaxed);
     patternStep_.store(kNone, std::memory_order_relaxed);
     count_.fetch_add(1, std::memory_order_release);
 }

@@ -1,0 +1,173 @@
+// The playing step in the editor: a sequencer's lit knob and a drum module's marked
+// column as painted, and the editor following the stream's mailbox while the patch plays
+// (on the null device), repainting only the modules whose step changed.
+#include <gtest/gtest.h>
+
+#include <QPaintEvent>
+#include <chrono>
+#include <thread>
+
+#include "audio/device/NullDevice.h"
+#include "editor/PatchPainter.h"
+#include "editor_rig.h"
+#include "engine/sequencer.h"
+
+namespace ww::editor {
+namespace {
+
+using ww::editortest::EditorRig;
+using ww::editortest::pixelAt;
+
+QImage paintSteps(EditorRig& rig, const std::array<std::int8_t, 256>& steps, qreal ratio) {
+    QImage image(QSize(900, 420) * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    QPainter p(&image);
+    PatchPainter painter(rig.kit, rig.synth.tables());
+    PaintView view;
+    view.steps = &steps;
+    painter.paint(p, rig.table(), view, QRect(0, 0, 900, 420));
+    if (const char* dir = std::getenv("WW_PICTURE_DIR"))
+        image.save(QString("%1/steps-%2.png").arg(dir).arg(ratio));
+    return image;
+}
+
+TEST(StepDisplay, TheStepsKnobIsLitAndTheDrumColumnMarked) {
+    EditorRig rig;
+    const int seq = rig.add("SEQ", 10, 10);
+    const int sq8 = rig.add("SQ8", 400, 10);
+    const int drm = rig.add("DRM4", 10, 200);
+    const int binseq = rig.add("BINSEQ", 400, 200);
+    std::array<std::int8_t, 256> steps;
+    steps.fill(-1);
+    steps[static_cast<std::size_t>(seq)] = 9;  // "Step10": control 3, the lower row
+    steps[static_cast<std::size_t>(sq8)] = 5;  // control 10
+    steps[static_cast<std::size_t>(drm)] = 3;
+    steps[static_cast<std::size_t>(binseq)] = 8;  // beyond 8 steps: nothing
+    for (int slot : {seq, sq8, binseq})
+        for (int k = 0; k < kNumControls; ++k) setControl(rig.at(slot), k, 0);
+    for (qreal ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(ratio);
+        const QImage image = paintSteps(rig, steps, ratio);
+        // A knob's body left of its centre, away from the pointer of 0: lit or the kit's
+        // dark green.
+        const auto body = [&](int slot, int k) {
+            const Point64 o = knobOrigin(k);
+            return pixelAt(image, rig.at(slot).x + static_cast<int>(o.x) + 6,
+                           rig.at(slot).y + static_cast<int>(o.y) + 12);
+        };
+        const QColor dark(32, 96, 16);
+        for (int k = 0; k < 16; ++k)
+            EXPECT_EQ(body(seq, k), k == 3 ? kLitKnobBody : dark) << "SEQ knob " << k;
+        for (int k = 0; k < 16; k += 2)
+            EXPECT_EQ(body(sq8, k), k == 10 ? kLitKnobBody : dark) << "SQ8 knob " << k;
+        for (int k = 0; k < 16; k += 2) EXPECT_EQ(body(binseq, k), dark) << "BINSEQ knob " << k;
+        // Between the rows of cells, in the middle of a column: the band or the module body.
+        for (int s = 0; s < 16; ++s) {
+            const Box c = drumCellBox(0, s);
+            EXPECT_EQ(pixelAt(image, 10 + (c.left + c.right) / 2, 200 + c.bottom + 4),
+                      s == 3 ? kStepColumn : kModuleBody)
+                << "column " << s;
+        }
+        // A rest inside the marked column shows the band through its frame.
+        const Box rest = drumCellBox(2, 3);
+        EXPECT_EQ(pixelAt(image, 10 + rest.left + 4, 200 + rest.top + 5), kStepColumn);
+    }
+}
+
+// Patch: an oscillator clocks a SEQ and, through a counter, a DRM4; a second DRM4 far
+// outside the window, and a SEQ without a clock that stays on step 1.
+struct Playing : ::testing::Test {
+    Playing() {
+        ModuleTable& t = rig.table();
+        osc = rig.add("OSC", 600, 400);
+        setControl(rig.at(osc), 0, 26000);
+        bin = rig.add("BIN", 600, 250);
+        t.toggleConnection(bin, 0, osc, 0, 0);
+        seq = rig.add("SEQ", 10, 10);
+        t.toggleConnection(seq, 0, osc, 0, 0);
+        drm = rig.add("DRM4", 10, 200);
+        for (int b = 0; b < 4; ++b) t.toggleConnection(drm, b, bin, b, 0);
+        still = rig.add("SEQ", 500, 10);
+        rig.editor->show();
+        QCoreApplication::processEvents();
+        rig.editor->installEventFilter(&painted);
+    }
+    ~Playing() override { rig.audio.closeAudio(std::chrono::milliseconds(0)); }
+
+    // Waits until the audio thread has published more blocks.
+    bool waitForBlocks() {
+        const auto count = rig.audio.steps().count();
+        for (int i = 0; i < 500; ++i) {
+            if (rig.audio.steps().count() > count + 2) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return false;
+    }
+    QRect rectOf(int slot) {
+        const Module& m = rig.at(slot);
+        return {m.x, m.y, m.width, m.height};
+    }
+
+    struct PaintRecorder : QObject {
+        QRegion region;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(e)->region();
+            return false;
+        }
+    } painted;
+    EditorRig rig;
+    NullDevice device;
+    int osc = 0, bin = 0, seq = 0, drm = 0, still = 0;
+};
+
+TEST_F(Playing, TheEditorShowsTheStepsOfTheLatestBlockAndRepaintsOnlyThoseModules) {
+    EXPECT_FALSE(rig.editor->followingSteps()) << "no timer while stopped";
+    ASSERT_TRUE(rig.audio.openAudio(device));
+    rig.audio.setBufferSize(512);
+    rig.audio.transportPlay();
+    rig.editor->transportChanged(rig.audio.playState());
+    EXPECT_TRUE(rig.editor->followingSteps());
+
+    int changes = 0;
+    for (int look = 0; look < 6; ++look) {
+        ASSERT_TRUE(waitForBlocks());
+        painted.region = {};
+        const int before = rig.editor->shownStep(seq);
+        {
+            // Under the engine mutex the mailbox holds the state of the latest block's end.
+            std::scoped_lock lock(rig.table().mutex());
+            rig.editor->stepTick();
+            EXPECT_EQ(rig.editor->shownStep(seq), rig.at(seq).state[0]);
+            EXPECT_EQ(rig.editor->shownStep(drm), rig.at(bin).state[0] & 15);
+            EXPECT_EQ(rig.editor->shownStep(still), 0);
+            EXPECT_EQ(rig.editor->shownStep(osc), -1);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(painted.region.subtracted(QRegion(rectOf(seq)) + rectOf(drm) + rectOf(still)).isEmpty())
+            << "only the step modules are repainted";
+        if (rig.editor->shownStep(seq) != before) {
+            ++changes;
+            EXPECT_TRUE(painted.region.contains(rectOf(seq)));
+        }
+        if (look > 0) {
+            EXPECT_FALSE(painted.region.intersects(rectOf(still))) << "its step stays";
+        }
+    }
+    EXPECT_GT(changes, 0);
+
+    // Paused, the marks stay and the timer stops; stopped, they go.
+    rig.audio.transportPause();
+    rig.editor->transportChanged(rig.audio.playState());
+    EXPECT_FALSE(rig.editor->followingSteps());
+    EXPECT_EQ(rig.editor->shownStep(still), 0);
+    rig.audio.transportStop();
+    painted.region = {};
+    rig.editor->transportChanged(rig.audio.playState());
+    EXPECT_FALSE(rig.editor->followingSteps());
+    for (int slot : {seq, drm, still}) EXPECT_EQ(rig.editor->shownStep(slot), -1) << slot;
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(painted.region.contains(rectOf(still)));
+}
+
+}  // namespace
+}  // namespace ww::editor
