@@ -51,10 +51,9 @@ int selectIndex(const Module& m, int bits) {
 //   Rst   ____________ ... _____|_____    one sample, on the clock edge back to step 1
 //
 // The value of step 1 is never tested: a sequencer always plays at least one step.
-constexpr int kStep = 0;  // state word of SEQ and SQ8: the current step
-
 void runSequencer(Module& m, int steps, int reset) {
     constexpr int kClock = 0, kOut = 0;
+    constexpr int kStep = 0;
     auto& st = m.state;
     auto& out = m.outputs;
 
@@ -183,16 +182,17 @@ void runFf2(Module& m, EngineContext& /*c*/) {
 void runSeq(Module& m, EngineContext& /*c*/) { runSequencer(m, 16, 7); }
 void runSq8(Module& m, EngineContext& /*c*/) { runSequencer(m, 8, 3); }
 
-constexpr int kBinSeqSelectBits = 3;
-
 void runBinSeq(Module& m, EngineContext& /*c*/) {
-    constexpr int kSelectBits = kBinSeqSelectBits, kOutputDisable = 3;
+    constexpr int kSelectBits = 3, kOutputDisable = 3;
     constexpr int kOut = 0;
     const std::int32_t step = control(m, stepControl[static_cast<std::size_t>(selectIndex(m, kSelectBits))]);
     m.outputs[kOut] = choose(high(in(m, kOutputDisable)), 0, step);
 }
 
+// The step a sequencer shows; the same state word and select inputs as the steps above.
 int sequencerStep(const Module& m) {
+    constexpr int kStep = 0;
+    constexpr int kBinSeqSelectBits = 3;
     switch (m.type) {
         case kTypeSeq: return std::clamp(m.state[kStep], 0, 15);
         case kTypeSq8: return std::clamp(m.state[kStep], 0, 7);

@@ -8,14 +8,11 @@
 
 namespace ww {
 
-namespace {
-constexpr int kSelect0 = 0, kSelectBits = 4, kOutputEnableLow = 4;
-}  // namespace
-
 // Gate k sits on output 2k; the odd outputs have no connector and are never written.
 template <int Tracks>
 void runDrum(Module& m, EngineContext& /*c*/) {
     constexpr int tracks = Tracks;
+    constexpr int kSelect0 = 0, kSelectBits = 4, kOutputEnableLow = 4;
     constexpr std::int32_t kOn = 32767;
 
     // A pattern shorter than the module's tracks cannot come from the catalogue; reading
@@ -33,7 +30,9 @@ void runDrum(Module& m, EngineContext& /*c*/) {
         m.outputs[static_cast<std::size_t>(2 * t)] = patternCell(m, t, step) != 0 ? level : 0;
 }
 
+// The same select inputs as runDrum reads.
 int drumStep(const Module& m) {
+    constexpr int kSelect0 = 0, kSelectBits = 4;
     if (m.type != kTypeDrm4 && m.type != kTypeDrm8) return -1;
     int step = 0;
     for (int b = 0; b < kSelectBits; ++b) step |= high(in(m, kSelect0 + b)) << b;
