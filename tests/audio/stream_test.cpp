@@ -195,7 +195,7 @@ TEST_F(StreamTest, StepsWorkAndUnderrunsFollowTheTransport) {
     stream.setBufferSize(512);
     open();
     EXPECT_EQ(stream.steps().step(seq), StepMailbox::kNone) << "nothing computed while stopped";
-    EXPECT_EQ(stream.engineWork().frames, 5u * 256) << "the first five blocks, silent";
+    EXPECT_EQ(stream.engineWork().frames, 0u) << "the first five refills are not timed";
 
     device.underrunCount = 3;
     stream.transportPlay();
@@ -206,7 +206,7 @@ TEST_F(StreamTest, StepsWorkAndUnderrunsFollowTheTransport) {
         ASSERT_TRUE(device.advance(1));
         EXPECT_EQ(stream.steps().step(seq), (step + 1) / 2) << "a rising clock edge every other block";
     }
-    EXPECT_EQ(stream.engineWork().frames, 11u * 256);
+    EXPECT_EQ(stream.engineWork().frames, 6u * 256);
     EXPECT_GT(stream.engineWork().nanoseconds, 0);
     device.underrunCount = 5;
     EXPECT_EQ(stream.underrunsSincePlay(), 2u);

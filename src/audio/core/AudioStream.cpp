@@ -233,21 +233,24 @@ void AudioStream::threadMain() {
             keepWorst(worstWait_,
                       start - noticeTimes_[noticesTaken_++ % noticeTimes_.size()].load(std::memory_order_relaxed));
             if (quitting_.load()) continue;
-            refill(currentBuffer_);
+            const int frames = refill(currentBuffer_);
             currentBuffer_ = (currentBuffer_ + 1) % kWaveBuffers;
-            keepWorst(worstRefill_, steadyNanoseconds() - start);
+            const std::int64_t took = steadyNanoseconds() - start;
+            keepWorst(worstRefill_, took);
+            // The engine's work: the refill's own two clock reads, nothing more on the way.
+            workNanoseconds_.fetch_add(took, std::memory_order_release);
+            workFrames_.fetch_add(static_cast<std::uint64_t>(frames), std::memory_order_release);
         }
         busy_.store(false);
     }
 }
 
-void AudioStream::refill(int i) {
+int AudioStream::refill(int i) {
     std::int16_t* block = buffers_[static_cast<std::size_t>(i)].get();
-    if (block == nullptr) return;
+    if (block == nullptr) return 0;
     const int length = bufferSize_.load(std::memory_order_relaxed);
     {
         std::scoped_lock lock(synth_.modules().mutex());
-        const std::int64_t workStart = steadyNanoseconds();
         PlayState state = playState_.load();
         if (state == PlayState::kStopped) {
             if (!resetDone_) {
@@ -266,8 +269,6 @@ void AudioStream::refill(int i) {
         } else {
             Synth::fillSilence(block, length);
         }
-        workNanoseconds_.fetch_add(steadyNanoseconds() - workStart, std::memory_order_release);
-        workFrames_.fetch_add(static_cast<std::uint64_t>(length / 2), std::memory_order_release);
     }
     if (!pausedState(playState_.load())) {
         if (scopeVisible_.load(std::memory_order_relaxed)) scope_.feed(block, length);
@@ -277,6 +278,7 @@ void AudioStream::refill(int i) {
     if (playState_.load() == PlayState::kRecording) ring_.feed(block, length);
     blocksQueued_.fetch_add(1);
     device_->queue(block, length);
+    return length / 2;
 }
 
 // ---------------------------------------------------------------------------------------

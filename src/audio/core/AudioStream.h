@@ -157,9 +157,10 @@ public:
     const StepMailbox& steps() const { return steps_; }
 
     // --- Figures. Any thread.
-    // The time the engine took for its blocks (under the engine mutex: the reset after
-    // Stop, the block computed or silence filled, the steps published) and the frames
-    // they hold, totals since openAudio. EngineLoadMeter turns them into a load.
+    // The time the audio thread took for its refills (from the notice taken to the block
+    // queued: the engine mutex, the block computed or silence filled, the steps, the
+    // feeds) and the frames they queued, totals since openAudio; the first five refills
+    // are not counted. EngineLoadMeter turns them into a load.
     EngineWork engineWork() const {
         // Two words: a look between a block's two stores counts its time without its
         // frames (or the next block's frames without their time); the totals only grow,
@@ -193,7 +194,7 @@ private:
     void deviceStopped() noexcept override;
     bool reopenAfterStop();
     void threadMain();
-    void refill(int i);
+    int refill(int i);  // the frames queued
     void requestRealtimePriority();
     void releaseBuffers();
     void notifyTransport();
