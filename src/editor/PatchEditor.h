@@ -102,9 +102,9 @@ public:
     bool pointerWarp() const;
 
     // The playing step. While the transport plays or records, a 30 ms timer looks into
-    // the stream's step mailbox and repaints the modules whose step changed: a
-    // sequencer's lit knob, a drum module's marked column. Paused, the marks stay; stopped,
-    // they go and no timer runs. After every transport command.
+    // the stream's step mailbox and, in the modules whose step changed, repaints the old
+    // and the new mark: a sequencer's lit knob, a drum module's marked column. Paused, the
+    // marks stay; stopped, they go and no timer runs. After every transport command.
     void transportChanged(PlayState state);
     // One look into the mailbox (the timer's step; public for tests).
     void stepTick();
@@ -134,7 +134,7 @@ private:
     std::optional<ControlRef> controlAt(QPoint local);
     void serveRepaintRequests();
     void initStepDisplay();
-    void updateModule(int slot);
+    void updateStepMark(int slot, int step);
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

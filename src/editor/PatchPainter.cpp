@@ -95,6 +95,16 @@ Box stepColumnBox(int tracks, int step) {
     return {first.left - 3, first.top - 3, first.right + 3, last.bottom + 3};
 }
 
+Box stepMarkBox(int type, int step) {
+    const StepMark mark = stepMark(type, step);
+    if (mark.column >= 0) return stepColumnBox(drumTracks(type), mark.column);
+    if (mark.control < 0) return {};
+    // The ring lies 2 pixels outside the knob's 24-pixel circle, its pen 2 wide.
+    const Point64 o = knobOrigin(mark.control);
+    const int left = static_cast<int>(o.x), top = static_cast<int>(o.y);
+    return {left - 3, top - 3, left + 28, top + 28};
+}
+
 PatchPainter::PatchPainter(const DrawingKit& kit, const EngineTables& tables) : kit_(kit), tables_(tables) {}
 
 void PatchPainter::clearCaches() {

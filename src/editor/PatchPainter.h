@@ -46,6 +46,9 @@ struct StepMark {
 StepMark stepMark(int type, int step);
 // The band behind the column of a drum grid with `tracks` tracks, relative to the module.
 Box stepColumnBox(int tracks, int step);
+// What a mark covers, relative to the module: the lit knob with its ring, or the column's
+// band; an empty box for no mark.
+Box stepMarkBox(int type, int step);
 
 // The numbers the mixer-console modules show: channel strips (CONM2, CONS) from 1 in slot
 // order, returns (RET) after all channel strips, an AUX its bus entry + 1. 0 for an AUX

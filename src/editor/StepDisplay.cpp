@@ -1,6 +1,7 @@
 // The playing step in the patch editor: the audio thread leaves each sequencer's and drum
 // module's step in the stream's mailbox after every block; a 30 ms timer, running only
-// while the patch plays, takes them and repaints just the modules whose step changed.
+// while the patch plays, takes them and repaints just the marks that moved: the old and
+// the new lit knob, or the old and the new column.
 #include "audio/core/AudioStream.h"
 #include "editor/PatchEditor.h"
 #include "editor/PatchEditorImpl.h"
@@ -37,8 +38,8 @@ void PatchEditor::transportChanged(PlayState state) {
     for (int slot = kFirstModuleSlot; slot <= kLastModuleSlot; ++slot) {
         std::int8_t& shown = impl_->shownSteps[static_cast<std::size_t>(slot)];
         if (shown < 0) continue;
+        updateStepMark(slot, shown);
         shown = -1;
-        updateModule(slot);
     }
 }
 
@@ -57,18 +58,26 @@ void PatchEditor::stepTick() {
         const editor::StepMark mark = editor::stepMark(type, published);
         const int step = mark.control >= 0 || mark.column >= 0 ? published : -1;
         if (step == shown) continue;
+        if (type != kTypeEmpty) {
+            updateStepMark(slot, shown);
+            updateStepMark(slot, step);
+        }
         shown = static_cast<std::int8_t>(step);
-        if (type != kTypeEmpty) updateModule(slot);
     }
 }
 
-void PatchEditor::updateModule(int slot) {
+// Only the mark's own area: the old and the new mark of a module are repainted, not the
+// module, so a step costs the editor two knobs or two columns.
+void PatchEditor::updateStepMark(int slot, int step) {
     const Module& m = impl_->table()[slot];
+    const editor::Box b = editor::stepMarkBox(m.type, step);
+    if (b.width() <= 0) return;
     const editor::WindowRect r = editor::PatchPainter::moduleRect(m.x, m.y, m.width, m.height, impl_->view());
+    const editor::WindowRect mark{r.left + b.left, r.top + b.top, r.left + b.right, r.top + b.bottom};
     const editor::WindowRect w{0, 0, width(), height()};
-    if (!r.intersects(w)) return;
-    const auto left = std::max(r.left, w.left), top = std::max(r.top, w.top);
-    const auto right = std::min(r.right, w.right), bottom = std::min(r.bottom, w.bottom);
+    if (!mark.intersects(w)) return;
+    const auto left = std::max(mark.left, w.left), top = std::max(mark.top, w.top);
+    const auto right = std::min(mark.right, w.right), bottom = std::min(mark.bottom, w.bottom);
     update(QRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
                  static_cast<int>(bottom - top)));
 }

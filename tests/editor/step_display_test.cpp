@@ -1,6 +1,6 @@
 // The playing step in the editor: a sequencer's lit knob and a drum module's marked
 // column as painted, and the editor following the stream's mailbox while the patch plays
-// (on the null device), repainting only the modules whose step changed.
+// (on the null device), repainting only the marks that moved.
 #include <gtest/gtest.h>
 
 #include <QPaintEvent>
@@ -103,9 +103,10 @@ struct Playing : ::testing::Test {
         }
         return false;
     }
-    QRect rectOf(int slot) {
-        const Module& m = rig.at(slot);
-        return {m.x, m.y, m.width, m.height};
+    // The window rectangle of a module's mark for a step (the view stays at 0, 0).
+    QRect markRect(int slot, int step) {
+        const Box b = stepMarkBox(rig.at(slot).type, step);
+        return {rig.at(slot).x + b.left, rig.at(slot).y + b.top, b.width(), b.height()};
     }
 
     struct PaintRecorder : QObject {
@@ -120,7 +121,7 @@ struct Playing : ::testing::Test {
     int osc = 0, bin = 0, seq = 0, drm = 0, still = 0;
 };
 
-TEST_F(Playing, TheEditorShowsTheStepsOfTheLatestBlockAndRepaintsOnlyThoseModules) {
+TEST_F(Playing, TheEditorShowsTheStepsOfTheLatestBlockAndRepaintsOnlyTheMarksThatMoved) {
     EXPECT_FALSE(rig.editor->followingSteps()) << "no timer while stopped";
     ASSERT_TRUE(rig.audio.openAudio(device));
     rig.audio.setBufferSize(512);
@@ -132,7 +133,7 @@ TEST_F(Playing, TheEditorShowsTheStepsOfTheLatestBlockAndRepaintsOnlyThoseModule
     for (int look = 0; look < 6; ++look) {
         ASSERT_TRUE(waitForBlocks());
         painted.region = {};
-        const int before = rig.editor->shownStep(seq);
+        const int seqBefore = rig.editor->shownStep(seq), drmBefore = rig.editor->shownStep(drm);
         {
             // Under the engine mutex the mailbox holds the state of the latest block's end.
             std::scoped_lock lock(rig.table().mutex());
@@ -143,15 +144,15 @@ TEST_F(Playing, TheEditorShowsTheStepsOfTheLatestBlockAndRepaintsOnlyThoseModule
             EXPECT_EQ(rig.editor->shownStep(osc), -1);
         }
         QCoreApplication::processEvents();
-        EXPECT_TRUE(painted.region.subtracted(QRegion(rectOf(seq)) + rectOf(drm) + rectOf(still)).isEmpty())
-            << "only the step modules are repainted";
-        if (rig.editor->shownStep(seq) != before) {
-            ++changes;
-            EXPECT_TRUE(painted.region.contains(rectOf(seq)));
-        }
-        if (look > 0) {
-            EXPECT_FALSE(painted.region.intersects(rectOf(still))) << "its step stays";
-        }
+        // Only the marks that moved, old and new, are repainted.
+        QRegion marks;
+        if (rig.editor->shownStep(seq) != seqBefore)
+            marks += QRegion(markRect(seq, seqBefore)) + markRect(seq, rig.editor->shownStep(seq));
+        if (rig.editor->shownStep(drm) != drmBefore)
+            marks += QRegion(markRect(drm, drmBefore)) + markRect(drm, rig.editor->shownStep(drm));
+        if (look == 0) marks += markRect(still, 0);
+        EXPECT_EQ(painted.region, marks) << "look " << look;
+        changes += rig.editor->shownStep(seq) != seqBefore;
     }
     EXPECT_GT(changes, 0);
 
@@ -166,7 +167,7 @@ TEST_F(Playing, TheEditorShowsTheStepsOfTheLatestBlockAndRepaintsOnlyThoseModule
     EXPECT_FALSE(rig.editor->followingSteps());
     for (int slot : {seq, drm, still}) EXPECT_EQ(rig.editor->shownStep(slot), -1) << slot;
     QCoreApplication::processEvents();
-    EXPECT_TRUE(painted.region.contains(rectOf(still)));
+    EXPECT_TRUE(painted.region.contains(markRect(still, 0)));
 }
 
 }  // namespace
