@@ -128,6 +128,9 @@ TEST_F(Playing, TheEditorShowsTheStepsOfTheLatestBlockAndRepaintsOnlyTheMarksTha
     rig.audio.transportPlay();
     rig.editor->transportChanged(rig.audio.playState());
     EXPECT_TRUE(rig.editor->followingSteps());
+    // From here the test takes the timer's steps itself, so that none comes in between;
+    // the stream plays on.
+    rig.editor->transportChanged(PlayState::kPaused);
 
     int changes = 0;
     for (int look = 0; look < 6; ++look) {
