@@ -37,10 +37,10 @@ struct PatchEditor::Impl {
     long long clipboardCopies = 0;
     bool toldCanUndo = false;  // what undoRedoChanged said last
     bool toldCanRedo = false;
-    // The playing step (StepDisplay.cpp): what each slot shows, and the mailbox count
-    // it was taken at.
+    // The playing step (StepDisplay.cpp): what each slot shows, and the block it was
+    // taken from.
     std::array<std::int8_t, 256> shownSteps = noSteps();
-    std::uint64_t stepsCount = 0;
+    std::uint64_t stepsBlock = ~std::uint64_t{0};
     QTimer stepTimer;
     static std::array<std::int8_t, 256> noSteps() {
         std::array<std::int8_t, 256> none;

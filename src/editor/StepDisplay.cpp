@@ -1,7 +1,9 @@
 // The playing step in the patch editor: the audio thread leaves each sequencer's and drum
 // module's step in the stream's mailbox after every block; a 30 ms timer, running only
-// while the patch plays, takes them and repaints just the marks that moved: the old and
-// the new lit knob, or the old and the new column.
+// while the patch plays, takes those of the block being heard and repaints just the marks
+// that moved: the old and the new lit knob, or the old and the new column.
+#include <optional>
+
 #include "audio/core/AudioStream.h"
 #include "editor/PatchEditor.h"
 #include "editor/PatchEditorImpl.h"
@@ -44,17 +46,18 @@ void PatchEditor::transportChanged(PlayState state) {
 }
 
 void PatchEditor::stepTick() {
-    const StepMailbox& steps = impl_->services.audio.steps();
-    const std::uint64_t count = steps.count();
-    if (count == impl_->stepsCount) return;  // no block since the last look
-    impl_->stepsCount = count;
+    StepMailbox::Steps heard;
+    int patternStep = 0;
+    const std::optional<std::uint64_t> block = impl_->services.audio.heardSteps(heard, patternStep);
+    if (!block || *block == impl_->stepsBlock) return;  // the same block as at the last look
+    impl_->stepsBlock = *block;
     const ModuleTable& table = impl_->table();
     for (int slot = kFirstModuleSlot; slot <= kLastModuleSlot; ++slot) {
         const int type = table[slot].type;
         std::int8_t& shown = impl_->shownSteps[static_cast<std::size_t>(slot)];
-        // The mailbox may still speak of a module the UI has just replaced: the mark
-        // must suit the module there now.
-        const int published = steps.step(slot);
+        // The block may still speak of a module the UI has just replaced: the mark must
+        // suit the module there now.
+        const int published = heard[static_cast<std::size_t>(slot)];
         const editor::StepMark mark = editor::stepMark(type, published);
         const int step = mark.control >= 0 || mark.column >= 0 ? published : -1;
         if (step == shown) continue;

@@ -89,8 +89,11 @@ void TransportWindow::showLevels(LevelPeaks peaks) {
 void TransportWindow::collectLevels() {
     // No block since the last look (paused, hidden): the meter keeps its picture.
     if (const std::optional<LevelPeaks> peaks = impl_->mailbox.take()) showLevels(*peaks);
-    if (const int step = patternStepNumber(impl_->audio.steps().patternStep()); step != impl_->patternStep)
-        setPatternStep(step);
+    // The step of the block being heard, not of the latest one computed.
+    StepMailbox::Steps heard;
+    int patternStep = StepMailbox::kNone;
+    if (impl_->audio.heardSteps(heard, patternStep))
+        if (const int step = patternStepNumber(patternStep); step != impl_->patternStep) setPatternStep(step);
     if (++impl_->looks >= kLoadEveryLooks) collectLoad();
 }
 

@@ -49,6 +49,7 @@ TEST_F(StepsTest, PublishedStepsAreTheEngineStateAtEachBlockEnd) {
     for (int slot : {osc, bin, drm4, seq})
         EXPECT_EQ(steps.step(slot), StepMailbox::kNone) << "nothing computed yet";
     std::set<int> seqSeen, drumSeen, sq8Seen;
+    std::vector<int> seqByBlock, drumByBlock;
     std::vector<std::int16_t> block(16384);
     const int lengths[] = {256, 2, 1000, 16384, 512, 6};
     for (int i = 0; i < 120; ++i) {
@@ -67,11 +68,28 @@ TEST_F(StepsTest, PublishedStepsAreTheEngineStateAtEachBlockEnd) {
         EXPECT_EQ(steps.patternStep(), count & 15) << "the first drum module's";
         EXPECT_EQ(steps.step(osc), StepMailbox::kNone);
         EXPECT_EQ(steps.step(bin), StepMailbox::kNone);
+        seqByBlock.push_back(st0(seq));
+        drumByBlock.push_back(count & 15);
         seqSeen.insert(steps.step(seq));
         sq8Seen.insert(steps.step(sq8));
         drumSeen.insert(steps.step(drm4));
     }
     EXPECT_GT(seqSeen.size(), 8u) << "the sequence moved";
+
+    // The last eight blocks are kept under their numbers, older ones are gone.
+    StepMailbox::Steps kept{};
+    int pattern = 0;
+    ASSERT_EQ(steps.count(), 120u);
+    for (std::uint64_t b = 112; b < 120; ++b) {
+        SCOPED_TRACE(b);
+        ASSERT_TRUE(steps.read(b, kept, pattern));
+        EXPECT_EQ(kept[static_cast<std::size_t>(seq)], seqByBlock[b]);
+        EXPECT_EQ(kept[static_cast<std::size_t>(drm4)], drumByBlock[b]);
+        EXPECT_EQ(pattern, drumByBlock[b]);
+        EXPECT_EQ(kept[static_cast<std::size_t>(osc)], StepMailbox::kNone);
+    }
+    EXPECT_FALSE(steps.read(111, kept, pattern));
+    EXPECT_FALSE(steps.read(120, kept, pattern)) << "not written yet";
     EXPECT_GT(drumSeen.size(), 8u);
     EXPECT_EQ(*sq8Seen.rbegin(), 4) << "SQ8 never reaches its negative step";
 }
@@ -95,6 +113,11 @@ TEST_F(StepsTest, TheListFollowsTheTableAndClearShowsNothing) {
     synth.renderBlock(block.data(), 512);
     steps.publish(synth.modules());
     EXPECT_EQ(steps.step(drm4), StepMailbox::kNone);
+
+    // A silent block keeps the steps.
+    const int held = steps.step(seq);
+    steps.hold(steps.count());
+    EXPECT_EQ(steps.step(seq), held);
 
     const auto before = steps.count();
     steps.clear();

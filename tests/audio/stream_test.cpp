@@ -207,6 +207,14 @@ TEST_F(StreamTest, StepsWorkAndUnderrunsFollowTheTransport) {
         EXPECT_EQ(stream.steps().step(seq), (step + 1) / 2) << "a rising clock edge every other block";
     }
     EXPECT_EQ(stream.engineWork().frames, 6u * 256);
+    // Six blocks have played: the device plays block 6 (the second computed one, step
+    // 1), while the latest, block 10, stands on step 3.
+    StepMailbox::Steps heard{};
+    int pattern = 0;
+    EXPECT_EQ(stream.blockPlaying(), 6u);
+    EXPECT_EQ(stream.heardSteps(heard, pattern), std::optional<std::uint64_t>(6));
+    EXPECT_EQ(heard[static_cast<std::size_t>(seq)], 1);
+    EXPECT_EQ(pattern, StepMailbox::kNone) << "no drum module";
     EXPECT_GT(stream.engineWork().nanoseconds, 0);
     device.underrunCount = 5;
     EXPECT_EQ(stream.underrunsSincePlay(), 2u);

@@ -138,11 +138,22 @@ TEST_F(Playing, TheEditorShowsTheStepsOfTheLatestBlockAndRepaintsOnlyTheMarksTha
         painted.region = {};
         const int seqBefore = rig.editor->shownStep(seq), drmBefore = rig.editor->shownStep(drm);
         {
-            // Under the engine mutex the mailbox holds the state of the latest block's end.
+            // Under the engine mutex no block comes in between: the editor shows the steps
+            // of the block being heard, which the device may not have reached yet.
+            // The device's thread may report a block played in between: then look again.
             std::scoped_lock lock(rig.table().mutex());
-            rig.editor->stepTick();
-            EXPECT_EQ(rig.editor->shownStep(seq), rig.at(seq).state[0]);
-            EXPECT_EQ(rig.editor->shownStep(drm), rig.at(bin).state[0] & 15);
+            StepMailbox::Steps heard{};
+            int pattern = 0;
+            std::optional<std::uint64_t> block;
+            for (int tries = 0; tries < 10; ++tries) {
+                block = rig.audio.heardSteps(heard, pattern);
+                rig.editor->stepTick();
+                if (block == rig.audio.heardSteps(heard, pattern)) break;
+            }
+            ASSERT_TRUE(block);
+            EXPECT_LE(*block, rig.audio.steps().count() - 1);
+            EXPECT_EQ(rig.editor->shownStep(seq), heard[static_cast<std::size_t>(seq)]);
+            EXPECT_EQ(rig.editor->shownStep(drm), heard[static_cast<std::size_t>(drm)]);
             EXPECT_EQ(rig.editor->shownStep(still), 0);
             EXPECT_EQ(rig.editor->shownStep(osc), -1);
         }

@@ -195,13 +195,20 @@ TEST_F(TransportWindowTest, PlayingThePatternStepFollowsTheFirstDrumModuleAndThe
     ASSERT_TRUE(device.waitForBlocks(5));
     window.collectLoad();  // starts the count
 
+    // Five buffers are out at a time: a block is heard once the five before it played.
     device.underrunCount = 7;
     audio.transportPlay();
     drive({0, 2, 4});
     ASSERT_TRUE(device.advance(4));
     window.collectLevels();
+    EXPECT_EQ(window.patternStep(), 0) << "the first computed block is not heard yet";
+    ASSERT_TRUE(device.advance(1));
+    window.collectLevels();
     EXPECT_EQ(window.patternStep(), 6) << "step 5 from 1";
     drive({1});
+    ASSERT_TRUE(device.advance(4));
+    window.collectLevels();
+    EXPECT_EQ(window.patternStep(), 6);
     ASSERT_TRUE(device.advance(1));
     window.collectLevels();
     EXPECT_EQ(window.patternStep(), 3);
@@ -212,9 +219,9 @@ TEST_F(TransportWindowTest, PlayingThePatternStepFollowsTheFirstDrumModuleAndThe
     EXPECT_TRUE(QRegularExpression("^ load: [0-9]+\\.[0-9] %, underruns: 2$").match(text).hasMatch())
         << text.toStdString();
 
-    // Stopped, the modules are reset and no drum module plays.
+    // Stopped, the modules are reset and no drum module plays, once that block is heard.
     audio.transportStop();
-    ASSERT_TRUE(device.advance(1));
+    ASSERT_TRUE(device.advance(5));
     window.collectLevels();
     EXPECT_EQ(window.patternStep(), 0);
     audio.closeAudio(std::chrono::milliseconds(0));

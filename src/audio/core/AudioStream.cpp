@@ -251,12 +251,15 @@ int AudioStream::refill(int i) {
     const int length = bufferSize_.load(std::memory_order_relaxed);
     {
         std::scoped_lock lock(synth_.modules().mutex());
+        // The number this block will be queued under (this thread alone counts them).
+        const std::uint64_t number = blocksQueued_.load(std::memory_order_relaxed);
+        bool reset = false;
         PlayState state = playState_.load();
         if (state == PlayState::kStopped) {
             if (!resetDone_) {
                 synth_.modules().resetModules();
-                steps_.clear();
                 resetDone_ = true;
+                reset = true;
             }
             // A Play or Record that came meanwhile computes this block already.
             state = playState_.load();
@@ -264,10 +267,14 @@ int AudioStream::refill(int i) {
         if (state == PlayState::kRecording || state == PlayState::kPlaying) {
             MidiSource* midi = midi_.load();
             synth_.renderBlock(block, length, midi ? midi->take(length / 2) : std::span<const MidiEvent>{});
-            steps_.publish(synth_.modules());
+            steps_.publish(synth_.modules(), number);
             resetDone_ = false;
         } else {
             Synth::fillSilence(block, length);
+            if (reset)
+                steps_.clear(number);
+            else
+                steps_.hold(number);
         }
     }
     if (!pausedState(playState_.load())) {
@@ -337,6 +344,23 @@ void AudioStream::transportPlay() {
 void AudioStream::startUnderrunCount(PlayState before) {
     if (soundingState(before) || !soundingState(playState())) return;
     underrunsAtPlay_ = device_ != nullptr ? device_->underruns() : 0;
+}
+
+std::uint64_t AudioStream::blockPlaying() const {
+    const std::uint64_t done = blocksDone_.load(std::memory_order_acquire);
+    const std::uint64_t queued = blocksQueued_.load(std::memory_order_acquire);
+    if (queued == 0) return 0;
+    return done < queued ? done : queued - 1;
+}
+
+std::optional<std::uint64_t> AudioStream::heardSteps(StepMailbox::Steps& steps, int& patternStep) const {
+    // The block the device plays now; should it be gone already (a reader held up for
+    // eight blocks), the latest.
+    const std::uint64_t playing = blockPlaying();
+    if (steps_.read(playing, steps, patternStep)) return playing;
+    const std::uint64_t written = steps_.count();
+    if (written > 0 && steps_.read(written - 1, steps, patternStep)) return written - 1;
+    return std::nullopt;
 }
 
 std::uint64_t AudioStream::underrunsSincePlay() const {

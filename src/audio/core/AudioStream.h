@@ -152,9 +152,15 @@ public:
     void setLevelListener(LevelListener* listener) { levelListener_ = listener; }
     void setMeterVisible(bool visible) { meterVisible_.store(visible, std::memory_order_relaxed); }
 
-    // Where the sequencers and drum modules stand after each computed block; all steps
-    // go to none at the reset after Stop.
+    // Where the sequencers and drum modules stand at the end of each block; all steps go
+    // to none at the reset after Stop.
     const StepMailbox& steps() const { return steps_; }
+    // Any thread: the number of the block the device plays now (refills counted from 0
+    // since openAudio; once everything queued has played, the last one).
+    std::uint64_t blockPlaying() const;
+    // Any thread: the steps of the block the device plays now, or of the latest block when
+    // that one is no longer kept; returns the block's number, nothing when no block came.
+    std::optional<std::uint64_t> heardSteps(StepMailbox::Steps& steps, int& patternStep) const;
 
     // --- Figures. Any thread.
     // The time the audio thread took for its refills (from the notice taken to the block
