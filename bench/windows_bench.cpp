@@ -10,6 +10,7 @@
 //   BM_FeedsPerBlock    ScopeFeed::feed (storing: rearmed when full) + levelPeaks +
 //                       LevelMailbox::levelMessage of the same block
 // The feeds' share is BM_FeedsPerBlock / BM_DemoBlock.
+//   BM_StepsAndLoadPerBlock  the step mailbox published and the block's work counted
 //
 // UI thread: paintConsole of 64 strips with 8 aux buses, in a 500 x 520 window (the
 // strips in view) and in a window wide enough to show all 64, at pixel ratios 1 and 2;
@@ -18,11 +19,13 @@
 
 #include <QImage>
 #include <QPainter>
+#include <atomic>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "audio/core/Feeds.h"
+#include "audio/core/StepMailbox.h"
 #include "engine/Synth.h"
 #include "file/PatchReader.h"
 #include "gui/DrawingKit.h"
@@ -87,6 +90,29 @@ void BM_FeedsPerBlock(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FeedsPerBlock);
+
+// What the step display and the load line add to each block on the audio thread: the
+// steps of the demo's sequencer and drum module published and the refill's work counted
+// (the refill reads the clock at its start and end already). Its share is
+// BM_StepsAndLoadPerBlock / BM_DemoBlock.
+void BM_StepsAndLoadPerBlock(benchmark::State& state) {
+    Synth synth;
+    loadDemo(synth);
+    std::vector<std::int16_t> block(kBlockValues);
+    for (int i = 0; i < 64; ++i) synth.renderBlock(block.data(), kBlockValues);
+    StepMailbox steps;
+    std::atomic<std::int64_t> nanoseconds{0};
+    std::atomic<std::uint64_t> frames{0};
+    std::int64_t took = 1000;
+    for (auto _ : state) {
+        steps.publish(synth.modules());
+        benchmark::DoNotOptimize(took);
+        nanoseconds.fetch_add(took, std::memory_order_release);
+        frames.fetch_add(kBlockValues / 2, std::memory_order_release);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_StepsAndLoadPerBlock);
 
 // The three parts of the feeds on their own.
 std::vector<std::int16_t> soundBlock() {

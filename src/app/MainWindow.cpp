@@ -321,6 +321,7 @@ void MainWindow::updateTransportChecks(PlayState state) {
     menus_->updateTransportChecks(state);
     if (toolbarVisible_) client_->update(QRect(kTransportButtonsLeft, 0, 128, kToolbarHeight));
     if (transport_) transport_->transportChanged();
+    if (editor_) editor_->transportChanged(state);
 }
 
 void MainWindow::showHelp(const std::string& title, const std::string& text) {

@@ -32,6 +32,7 @@ PatchEditor::PatchEditor(EditorServices services, QWidget* parent)
     impl_->timer.setInterval(kTimerPeriodMs);
     connect(&impl_->timer, &QTimer::timeout, this, [this] { timerTick(); });
     impl_->timer.start();
+    initStepDisplay();
     impl_->services.log.write("Activated: patchEditorWindow\n");
 }
 
@@ -158,6 +159,7 @@ void PatchEditor::paintEvent(QPaintEvent* event) {
         st.zoom};
     view.learnModule = st.learnModule;
     view.learnControl = st.learnControl;
+    view.steps = &impl_->shownSteps;
     impl_->painter.paint(painter, impl_->table(), view, event->rect());
     const ModuleTable& table = impl_->table();
     for (int slot = 1; slot < kNumSlots; ++slot)

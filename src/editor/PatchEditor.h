@@ -22,6 +22,7 @@ namespace editor {
 class QuickAddField;
 }
 class AudioStream;
+enum class PlayState : std::int32_t;
 class Log;
 class PatchSession;
 class Synth;
@@ -123,6 +124,16 @@ public:
     void setRecentTypes(std::vector<int> types);
     // The open field, or nullptr.
     editor::QuickAddField* quickAddField() const;
+    // The playing step. While the transport plays or records, a 30 ms timer looks into
+    // the stream's step mailbox and, in the modules whose step changed, repaints the old
+    // and the new mark: a sequencer's lit knob, a drum module's marked column. Paused, the
+    // marks stay; stopped, they go and no timer runs. After every transport command.
+    void transportChanged(PlayState state);
+    // One look into the mailbox (the timer's step; public for tests).
+    void stepTick();
+    // The step a slot shows (-1: none), and whether the timer runs.
+    int shownStep(int slot) const;
+    bool followingSteps() const;
 
 signals:
     // canUndo or canRedo changed (for the Edit menu's Undo and Redo items); given at the
@@ -152,6 +163,8 @@ private:
     void followMidiLearn();
     void serveRepaintRequests();
     void openQuickAdd(QPoint window);
+    void initStepDisplay();
+    void updateStepMark(int slot, int step);
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 
@@ -41,6 +42,16 @@ struct PatchEditor::Impl {
     bool toldCanRedo = false;
     std::vector<int> recentTypes;  // quick add's, newest first
     QPointer<editor::QuickAddField> quickAdd;
+    // The playing step (StepDisplay.cpp): what each slot shows, and the block it was
+    // taken from.
+    std::array<std::int8_t, 256> shownSteps = noSteps();
+    std::uint64_t stepsBlock = ~std::uint64_t{0};
+    QTimer stepTimer;
+    static std::array<std::int8_t, 256> noSteps() {
+        std::array<std::int8_t, 256> none;
+        none.fill(-1);
+        return none;
+    }
 
     ModuleTable& table() { return services.synth.modules(); }
     PatchPoint& view() { return services.session.viewOffset; }

@@ -8,6 +8,7 @@
 #include "editor/WaveButtons.h"
 #include "engine/midi.h"
 #include "engine/oscillators.h"
+#include "engine/sequencer.h"
 #include "engine/tables.h"
 #include "gui/DrawingKit.h"
 #include "gui/Knob.h"
@@ -71,6 +72,38 @@ QString consoleNumberText(int number) {
     char text[16];
     std::snprintf(text, sizeof text, "%2d", number);
     return QString::fromLatin1(text);
+}
+
+StepMark stepMark(int type, int step) {
+    if (step < 0) return {};
+    switch (type) {
+        case kTypeSeq:
+            if (step < 16) return {stepControl[index(step)], -1};
+            return {};
+        case kTypeSq8:
+        case kTypeBinSeq:
+            if (step < 8) return {stepControl[index(step)], -1};
+            return {};
+        default:
+            if (drumTracks(type) > 0 && step < kDrumSteps) return {-1, step};
+            return {};
+    }
+}
+
+Box stepColumnBox(int tracks, int step) {
+    const Box first = drumCellBox(0, step);
+    const Box last = drumCellBox(tracks - 1, step);
+    return {first.left - 3, first.top - 3, first.right + 3, last.bottom + 3};
+}
+
+Box stepMarkBox(int type, int step) {
+    const StepMark mark = stepMark(type, step);
+    if (mark.column >= 0) return stepColumnBox(drumTracks(type), mark.column);
+    if (mark.control < 0) return {};
+    // The ring lies 2 pixels outside the knob's 24-pixel circle, its pen 2 wide.
+    const Point64 o = knobOrigin(mark.control);
+    const int left = static_cast<int>(o.x), top = static_cast<int>(o.y);
+    return {left - 3, top - 3, left + 28, top + 28};
 }
 
 PatchPainter::PatchPainter(const DrawingKit& kit, const EngineTables& tables) : kit_(kit), tables_(tables) {}
@@ -224,9 +257,12 @@ void PatchPainter::paintModule(QPainter& painter, const ModuleTable& modules, in
     if (view.cableSourceModule == slot && hasOutput(type, view.cableSourceOutput))
         painter.fillRect(boxRect(left, top, outputBox(m.width, view.cableSourceOutput)), Qt::black);
 
+    const StepMark mark = stepMark(m.type, view.steps ? (*view.steps)[index(slot)] : -1);
     for (int k = 0; k < kNumControls; ++k) {
         if (!hasControl(type, k)) continue;
         const Point64 o = knobOrigin(k);
+        if (k == mark.control)
+            paintLitKnob(painter, left + static_cast<int>(o.x), top + static_cast<int>(o.y));
         drawKnobValue(painter, kit_, tables_, left + static_cast<int>(o.x), top + static_cast<int>(o.y),
                       type.controlLabels[index(k)][0] != '\0', control(m, k), formatterFor(m.type, k));
         const bool learning = view.learnModule == slot && view.learnControl == k;
@@ -262,6 +298,8 @@ void PatchPainter::paintModule(QPainter& painter, const ModuleTable& modules, in
 
     const int tracks = drumTracks(m.type);
     if (tracks > 0 && !view.scrolling) {
+        if (mark.column >= 0)
+            painter.fillRect(boxRect(left, top, stepColumnBox(tracks, mark.column)), kStepColumn);
         painter.setPen(Qt::black);
         painter.setBrush(Qt::NoBrush);
         for (int t = 0; t < tracks; ++t) {
@@ -275,6 +313,20 @@ void PatchPainter::paintModule(QPainter& painter, const ModuleTable& modules, in
             }
         }
     }
+}
+
+// Over the knob's body in the kept face: a white ring around a bright body, under the
+// pointer and the value the knob draws next.
+void PatchPainter::paintLitKnob(QPainter& painter, int left, int top) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(kLitKnobRing, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QRectF(left - 2, top - 2, 28, 28));
+    painter.setPen(kit_.knobOutlinePen);
+    painter.setBrush(kLitKnobBody);
+    painter.drawEllipse(QRect(left, top, 24, 24));
+    painter.restore();
 }
 
 void PatchPainter::paintCables(QPainter& painter, const ModuleTable& modules, const PaintView& view,

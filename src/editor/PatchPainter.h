@@ -32,6 +32,25 @@ namespace ww::editor {
 // The grey of the patch area.
 inline const QColor kBackground{128, 128, 128};
 inline const QColor kModuleBody{192, 192, 192};
+// The playing step, in one bright green: a sequencer's lit knob (ringed in white) and
+// the band behind a drum module's current column.
+inline const QColor kLitKnobBody{128, 255, 64};
+inline const QColor kLitKnobRing{255, 255, 255};
+inline const QColor kStepColumn{128, 255, 64};
+
+// What a module shows of the playing step: none, the knob of a sequencer's step, or a
+// drum module's column.
+struct StepMark {
+    int control = -1;
+    int column = -1;
+};
+// The mark of a module of `type` standing on `step` (0-based; below 0 nothing).
+StepMark stepMark(int type, int step);
+// The band behind the column of a drum grid with `tracks` tracks, relative to the module.
+Box stepColumnBox(int tracks, int step);
+// What a mark covers, relative to the module: the lit knob with its ring, or the column's
+// band; an empty box for no mark.
+Box stepMarkBox(int type, int step);
 
 // The numbers the mixer-console modules show: channel strips (CONM2, CONS) from 1 in slot
 // order, returns (RET) after all channel strips, an AUX its bus entry + 1. 0 for an AUX
@@ -49,6 +68,9 @@ struct PaintView {
     int zoom = kZoomNormal;  // percent, kZoomMin..kZoomMax
     int learnModule = 0;     // the knob waiting for a MIDI controller to learn (0: none)
     int learnControl = 0;
+    // The step each slot stands on while the patch plays (StepMailbox::kNone: none); no
+    // marks without it.
+    const std::array<std::int8_t, 256>* steps = nullptr;
 };
 
 // The marks of MIDI learn, drawn over a knob's 25 x 25 box at (left, top): a learned knob
@@ -83,6 +105,7 @@ private:
                      const PaintView& view, int number);
     void paintCables(QPainter& painter, const ModuleTable& modules, const PaintView& view,
                      const QRect& exposed);
+    void paintLitKnob(QPainter& painter, int left, int top);
 
     const DrawingKit& kit_;
     const EngineTables& tables_;

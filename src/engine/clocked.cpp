@@ -187,6 +187,18 @@ void runBinSeq(Module& m, EngineContext& /*c*/) {
     m.outputs[kOut] = choose(high(in(m, kOutputDisable)), 0, step);
 }
 
+// The step a sequencer shows; the same state word and select inputs as the steps above.
+int sequencerStep(const Module& m) {
+    constexpr int kStep = 0;
+    constexpr int kBinSeqSelectBits = 3;
+    switch (m.type) {
+        case kTypeSeq: return std::clamp(m.state[kStep], 0, 15);
+        case kTypeSq8: return std::clamp(m.state[kStep], 0, 7);
+        case kTypeBinSeq: return selectIndex(m, kBinSeqSelectBits);
+        default: return -1;
+    }
+}
+
 // SEL8 and SEL16: each rising clock edge moves to the next input, gate output and all.
 // Unlike every other input of this family, "Rst" acts on any value but 0, a negative one
 // too.

@@ -29,6 +29,15 @@ void runDrum(Module& m, EngineContext& /*c*/) {
         m.outputs[static_cast<std::size_t>(gateOutput(t))] = patternCell(m, t, step) != 0 ? level : 0;
 }
 
+// The same select inputs as runDrum reads.
+int drumStep(const Module& m) {
+    constexpr int kSelect0 = 0, kSelectBits = 4;
+    if (m.type != kTypeDrm4 && m.type != kTypeDrm8) return -1;
+    int step = 0;
+    for (int b = 0; b < kSelectBits; ++b) step |= high(in(m, kSelect0 + b)) << b;
+    return step;
+}
+
 template void runDrum<4>(Module&, EngineContext&);
 template void runDrum<8>(Module&, EngineContext&);
 

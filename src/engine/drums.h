@@ -43,4 +43,9 @@ inline void setPatternCell(Module& m, int track, int step, std::uint8_t value) {
     setBufferByte(m, drumCellIndex(track, step), value);
 }
 
+// The step (0..15) the select inputs address now, also while "-OE" silences the gates;
+// -1 for a module that is not a DRM4 or DRM8. Audio thread, engine mutex held: it reads
+// the inputs.
+int drumStep(const Module& m);
+
 }  // namespace ww

@@ -17,6 +17,10 @@ int litSegments(int level) {
 
 QRect meterSegment(int channel, int r) { return QRect(channel == 0 ? 4 : 16, 57 - 4 * r, 10, 3); }
 
+QString loadLineText(double loadPercent, std::uint64_t underruns) {
+    return QString(" load: %1 %, underruns: %2").arg(loadPercent, 0, 'f', 1).arg(underruns);
+}
+
 TransportButton transportButtonAt(int x, int y) {
     if (y >= 32) return TransportButton::None;
     const int dx = x - kTransportButtonsX;

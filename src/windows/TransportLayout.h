@@ -4,7 +4,9 @@
 #pragma once
 
 #include <QRect>
+#include <QString>
 #include <array>
+#include <cstdint>
 
 #include "audio/core/AudioStream.h"
 
@@ -25,6 +27,14 @@ inline constexpr std::array<int, kMeterSegments> kLevelThresholds{
 inline const QRect kMeterRect{QPoint(4, 4), QPoint(25, 59)};
 // The pattern step text, (32, 32) to (224, 64).
 inline const QRect kPatternStepRect{QPoint(32, 32), QPoint(223, 63)};
+// The load line under it, to the window's right edge.
+inline const QRect kLoadRect{QPoint(32, 47), QPoint(255, 63)};
+
+// The number the pattern step line shows for a step of the mailbox: steps count from 1
+// as the drum grid's columns do; 0 when no drum module plays.
+inline int patternStepNumber(int mailboxStep) { return mailboxStep < 0 ? 0 : mailboxStep + 1; }
+// The load line: the engine's load in per cent with one decimal, and the underruns.
+QString loadLineText(double loadPercent, std::uint64_t underruns);
 
 // How many segments a level lights (0..14).
 int litSegments(int level);

@@ -14,6 +14,8 @@ namespace ww {
 // How often the UI looks into the level mailbox. Blocks arrive every 3 ms (256 values)
 // to 186 ms (16384); the meter needs no more than a smooth picture.
 inline constexpr int kMeterPeriodMs = 30;
+// The load line changes slowly enough to be read: every 17th look, about twice a second.
+inline constexpr int kLoadEveryLooks = 17;
 
 void drawTransportButtons(QPainter& painter, int x, int y, PlayState state) {
     const std::array<bool, 4> pressed = pressedButtons(state);
@@ -32,6 +34,9 @@ struct TransportWindow::Impl {
     LevelMailbox mailbox;
     LevelPeaks levels;
     int patternStep = 0;
+    EngineLoadMeter load;
+    QString loadText = loadLineText(0, 0);
+    int looks = 0;
     QTimer meterTimer;
 };
 
@@ -69,6 +74,8 @@ void TransportWindow::setPatternStep(int step) {
 
 int TransportWindow::patternStep() const { return impl_->patternStep; }
 
+QString TransportWindow::loadText() const { return impl_->loadText; }
+
 LevelPeaks TransportWindow::levels() const { return impl_->levels; }
 
 void TransportWindow::showLevels(LevelPeaks peaks) {
@@ -82,6 +89,21 @@ void TransportWindow::showLevels(LevelPeaks peaks) {
 void TransportWindow::collectLevels() {
     // No block since the last look (paused, hidden): the meter keeps its picture.
     if (const std::optional<LevelPeaks> peaks = impl_->mailbox.take()) showLevels(*peaks);
+    // The step of the block being heard, not of the latest one computed.
+    StepMailbox::Steps heard;
+    int patternStep = StepMailbox::kNone;
+    if (impl_->audio.heardSteps(heard, patternStep))
+        if (const int step = patternStepNumber(patternStep); step != impl_->patternStep) setPatternStep(step);
+    if (++impl_->looks >= kLoadEveryLooks) collectLoad();
+}
+
+void TransportWindow::collectLoad() {
+    impl_->looks = 0;
+    const double load = impl_->load.update(impl_->audio.engineWork());
+    const QString text = loadLineText(load, impl_->audio.underrunsSincePlay());
+    if (text == impl_->loadText) return;
+    impl_->loadText = text;
+    update(kLoadRect);
 }
 
 void TransportWindow::paintEvent(QPaintEvent*) {
@@ -97,6 +119,7 @@ void TransportWindow::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::black);
     painter.drawText(kPatternStepRect, Qt::AlignLeft | Qt::AlignTop,
                      QString(" pattern step: %1").arg(impl_->patternStep));
+    painter.drawText(kLoadRect, Qt::AlignLeft | Qt::AlignTop, impl_->loadText);
 }
 
 void TransportWindow::mousePressEvent(QMouseEvent* event) {

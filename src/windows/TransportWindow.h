@@ -43,17 +43,23 @@ public:
     // After every transport command: the buttons follow the state.
     void transportChanged();
 
-    // The number on the text line (0 until something counts steps); repaints the line.
+    // The number on the text line: the step of the first drum module while the patch
+    // plays, from 1; 0 without one and while stopped. Repaints the line.
     void setPatternStep(int step);
     int patternStep() const;
+    // The load line: the engine's load (smoothed) and the underruns since Play.
+    QString loadText() const;
     // The peaks the meter shows (the last ones taken from the mailbox).
     LevelPeaks levels() const;
     // The level message on the UI side: keeps the peaks and repaints the meter's
     // rectangle, without erasing, when its picture changes.
     void showLevels(LevelPeaks peaks);
     // Takes the latest peaks from the mailbox, if a block came since the last look, and
-    // shows them (the meter timer does this every 30 ms while the window is visible).
+    // shows them, with the pattern step; every half second, the load line too (the meter
+    // timer does this every 30 ms while the window is visible).
     void collectLevels();
+    // Measures the load since the last look and shows it with the underruns.
+    void collectLoad();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -3,6 +3,7 @@
 // audio thread refills.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -40,7 +41,8 @@ public:
         std::scoped_lock lock(mutex_);
         closed_ = true;
     }
-    std::uint64_t underruns() const override { return 0; }
+    std::uint64_t underruns() const override { return underrunCount.load(); }
+    std::atomic<std::uint64_t> underrunCount{0};  // what the device reports
     std::string name() const override { return "fake"; }
     std::string stopReason() const override {
         std::scoped_lock lock(mutex_);

@@ -184,6 +184,52 @@ TEST_F(StreamTest, FeedsFollowTheTransportAndTheWindows) {
     EXPECT_EQ(stream.scope().fill(), 0);
 }
 
+// The steps follow the computed blocks and go at the reset after Stop; the engine's work
+// counts every block's frames; the underruns count from the Play that starts the sound.
+TEST_F(StreamTest, StepsWorkAndUnderrunsFollowTheTransport) {
+    const int seq = synth.modules().allocateModule(findTypeByKey("SQ8"));
+    {
+        std::scoped_lock lock(synth.modules().mutex());
+        synth.modules().toggleConnection(seq, 0, source, 0, 0);
+    }
+    stream.setBufferSize(512);
+    open();
+    EXPECT_EQ(stream.steps().step(seq), StepMailbox::kNone) << "nothing computed while stopped";
+    EXPECT_EQ(stream.engineWork().frames, 0u) << "the first five refills are not timed";
+
+    device.underrunCount = 3;
+    stream.transportPlay();
+    for (int step : {1, 2, 3}) {
+        drive(step % 2 == 1 ? 1000 : 0, 0);
+        ASSERT_TRUE(device.advance(1));
+        drive(0, 0);
+        ASSERT_TRUE(device.advance(1));
+        EXPECT_EQ(stream.steps().step(seq), (step + 1) / 2) << "a rising clock edge every other block";
+    }
+    EXPECT_EQ(stream.engineWork().frames, 6u * 256);
+    // Six blocks have played: the device plays block 6 (the second computed one, step
+    // 1), while the latest, block 10, stands on step 3.
+    StepMailbox::Steps heard{};
+    int pattern = 0;
+    EXPECT_EQ(stream.blockPlaying(), 6u);
+    EXPECT_EQ(stream.heardSteps(heard, pattern), std::optional<std::uint64_t>(6));
+    EXPECT_EQ(heard[static_cast<std::size_t>(seq)], 1);
+    EXPECT_EQ(pattern, StepMailbox::kNone) << "no drum module";
+    EXPECT_GT(stream.engineWork().nanoseconds, 0);
+    device.underrunCount = 5;
+    EXPECT_EQ(stream.underrunsSincePlay(), 2u);
+    stream.transportPlay();
+    EXPECT_EQ(stream.underrunsSincePlay(), 2u) << "Play while playing goes on counting";
+
+    stream.transportPause();
+    stream.transportPlay();
+    EXPECT_EQ(stream.underrunsSincePlay(), 0u) << "Play after Pause starts the sound again";
+
+    stream.transportStop();
+    ASSERT_TRUE(device.advance(1));
+    EXPECT_EQ(stream.steps().step(seq), StepMailbox::kNone) << "cleared with the modules";
+}
+
 // Record, pause, resume: the file holds exactly the computed blocks of the recording,
 // in order, without the paused time.
 TEST_F(StreamTest, RecordingPausedAndResumedHasNoGap) {

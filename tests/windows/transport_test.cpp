@@ -2,12 +2,13 @@
 // ranges and borders, pressed buttons by state, and the level feed through the mailbox.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QTest>
 
 #include "audio/core/AudioStream.h"
 #include "audio/fake_device.h"
-#include "window_fixture.h"
 #include "gui/Bevel.h"
+#include "window_fixture.h"
 #include "windows/TransportLayout.h"
 #include "windows/TransportWindow.h"
 
@@ -149,14 +150,81 @@ TEST_F(TransportWindowTest, TheStreamFeedsTheMeterOnlyWhileTheWindowIsVisible) {
     audio.closeAudio(std::chrono::milliseconds(0));
 }
 
-TEST_F(TransportWindowTest, ThePatternStepLineShowsZero) {
-    EXPECT_EQ(window.patternStep(), 0);
-    // Some dark text pixels in the line below the buttons.
-    const QImage image = paint();
+TEST(TransportText, TheLoadLine) {
+    EXPECT_EQ(loadLineText(0, 0), " load: 0.0 %, underruns: 0");
+    EXPECT_EQ(loadLineText(12.349, 3), " load: 12.3 %, underruns: 3");
+    EXPECT_EQ(loadLineText(112.35, 1234567), " load: 112.3 %, underruns: 1234567");
+    EXPECT_EQ(patternStepNumber(-1), 0);
+    EXPECT_EQ(patternStepNumber(0), 1);
+    EXPECT_EQ(patternStepNumber(15), 16);
+}
+
+// Dark text pixels in a rectangle.
+int darkPixels(const QImage& image, const QRect& r) {
     int dark = 0;
-    for (int y = 32; y < 64; ++y)
-        for (int x = 32; x < 224; ++x) dark += image.pixelColor(x, y).lightness() < 80;
-    EXPECT_GT(dark, 20);
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) dark += image.pixelColor(x, y).lightness() < 80;
+    return dark;
+}
+
+TEST_F(TransportWindowTest, StoppedThePatternStepIsZeroAndTheLoadLineShown) {
+    EXPECT_EQ(window.patternStep(), 0);
+    EXPECT_EQ(window.loadText(), " load: 0.0 %, underruns: 0");
+    const QImage image = paint();
+    EXPECT_GT(darkPixels(image, QRect(32, 32, 192, 15)), 20);
+    EXPECT_GT(darkPixels(image, QRect(32, 48, 224, 16)), 20);
+}
+
+// A hand-driven source addresses the first drum module (step 5: S0 and S2 high) and a
+// second one (step 2) in a higher slot.
+TEST_F(TransportWindowTest, PlayingThePatternStepFollowsTheFirstDrumModuleAndTheLoadIsMeasured) {
+    ModuleTable& t = w.synth.modules();
+    const int source = t.allocateModule(kTypeUnknown);
+    const int first = t.allocateModule(kTypeDrm4);
+    const int second = t.allocateModule(kTypeDrm8);
+    for (int b = 0; b < 4; ++b) t.toggleConnection(first, b, source, b, 0);
+    t.toggleConnection(second, 1, source, 4, 0);
+    const auto drive = [&](std::initializer_list<int> high) {
+        std::scoped_lock lock(t.mutex());
+        for (int k = 0; k < 5; ++k) t[source].outputs[static_cast<std::size_t>(k)] = 0;
+        for (int k : high) t[source].outputs[static_cast<std::size_t>(k)] = 1000;
+    };
+    FakeDevice device;
+    audio.setBufferSize(4096);
+    ASSERT_TRUE(audio.openAudio(device));
+    ASSERT_TRUE(device.waitForBlocks(5));
+    window.collectLoad();  // starts the count
+
+    // Five buffers are out at a time: a block is heard once the five before it played.
+    device.underrunCount = 7;
+    audio.transportPlay();
+    drive({0, 2, 4});
+    ASSERT_TRUE(device.advance(4));
+    window.collectLevels();
+    EXPECT_EQ(window.patternStep(), 0) << "the first computed block is not heard yet";
+    ASSERT_TRUE(device.advance(1));
+    window.collectLevels();
+    EXPECT_EQ(window.patternStep(), 6) << "step 5 from 1";
+    drive({1});
+    ASSERT_TRUE(device.advance(4));
+    window.collectLevels();
+    EXPECT_EQ(window.patternStep(), 6);
+    ASSERT_TRUE(device.advance(1));
+    window.collectLevels();
+    EXPECT_EQ(window.patternStep(), 3);
+
+    device.underrunCount = 9;
+    window.collectLoad();
+    const QString text = window.loadText();
+    EXPECT_TRUE(QRegularExpression("^ load: [0-9]+\\.[0-9] %, underruns: 2$").match(text).hasMatch())
+        << text.toStdString();
+
+    // Stopped, the modules are reset and no drum module plays, once that block is heard.
+    audio.transportStop();
+    ASSERT_TRUE(device.advance(5));
+    window.collectLevels();
+    EXPECT_EQ(window.patternStep(), 0);
+    audio.closeAudio(std::chrono::milliseconds(0));
 }
 
 }  // namespace

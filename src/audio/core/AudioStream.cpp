@@ -31,6 +31,7 @@ void keepWorst(std::atomic<std::int64_t>& worst, std::int64_t value) {
 
 bool recordingState(PlayState s) { return s == PlayState::kRecording || s == PlayState::kRecordingPaused; }
 bool pausedState(PlayState s) { return s == PlayState::kRecordingPaused || s == PlayState::kPaused; }
+bool soundingState(PlayState s) { return s == PlayState::kRecording || s == PlayState::kPlaying; }
 }  // namespace
 
 TransportChecks transportChecks(PlayState s) {
@@ -233,25 +234,33 @@ void AudioStream::threadMain() {
             keepWorst(worstWait_,
                       start - noticeTimes_[noticesTaken_++ % noticeTimes_.size()].load(std::memory_order_relaxed));
             if (quitting_.load()) continue;
-            refill(currentBuffer_);
+            const int frames = refill(currentBuffer_);
             currentBuffer_ = (currentBuffer_ + 1) % kWaveBuffers;
-            keepWorst(worstRefill_, steadyNanoseconds() - start);
+            const std::int64_t took = steadyNanoseconds() - start;
+            keepWorst(worstRefill_, took);
+            // The engine's work: the refill's own two clock reads, nothing more on the way.
+            workNanoseconds_.fetch_add(took, std::memory_order_release);
+            workFrames_.fetch_add(static_cast<std::uint64_t>(frames), std::memory_order_release);
         }
         busy_.store(false);
     }
 }
 
-void AudioStream::refill(int i) {
+int AudioStream::refill(int i) {
     std::int16_t* block = buffers_[static_cast<std::size_t>(i)].get();
-    if (block == nullptr) return;
+    if (block == nullptr) return 0;
     const int length = bufferSize_.load(std::memory_order_relaxed);
     {
         std::scoped_lock lock(synth_.modules().mutex());
+        // The number this block will be queued under (this thread alone counts them).
+        const std::uint64_t number = blocksQueued_.load(std::memory_order_relaxed);
+        bool reset = false;
         PlayState state = playState_.load();
         if (state == PlayState::kStopped) {
             if (!resetDone_) {
                 synth_.modules().resetModules();
                 resetDone_ = true;
+                reset = true;
             }
             // A Play or Record that came meanwhile computes this block already.
             state = playState_.load();
@@ -261,9 +270,14 @@ void AudioStream::refill(int i) {
             const StreamPlace place{streamFrames_, static_cast<std::uint64_t>(kWaveBuffers) * (length / 2)};
             synth_.renderBlock(block, length,
                                midi ? midi->takeForStream(length / 2, place) : std::span<const MidiEvent>{});
+            steps_.publish(synth_.modules(), number);
             resetDone_ = false;
         } else {
             Synth::fillSilence(block, length);
+            if (reset)
+                steps_.clear(number);
+            else
+                steps_.hold(number);
             if (MidiSource* midi = midi_.load(); midi != nullptr && midi->live())
                 synth_.applyMidi(midi->take(length / 2));
         }
@@ -277,6 +291,7 @@ void AudioStream::refill(int i) {
     blocksQueued_.fetch_add(1);
     streamFrames_ += static_cast<std::uint64_t>(length / 2);
     device_->queue(block, length);
+    return length / 2;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -328,14 +343,45 @@ void AudioStream::transportRecord(const ChooseCaptureFile& choose) {
     } else if (s != PlayState::kRecording && choose) {
         if (const std::optional<std::string> path = choose()) captureToWave(*path);
     }
+    startUnderrunCount(s);
     notifyTransport();
 }
 
 void AudioStream::transportPlay() {
     reopenAfterStop();
+    const PlayState s = playState();
     finishCapture();
     playState_.store(PlayState::kPlaying);
+    startUnderrunCount(s);
     notifyTransport();
+}
+
+// The count starts again when the sound starts, not when Play is pressed while playing.
+void AudioStream::startUnderrunCount(PlayState before) {
+    if (soundingState(before) || !soundingState(playState())) return;
+    underrunsAtPlay_ = device_ != nullptr ? device_->underruns() : 0;
+}
+
+std::uint64_t AudioStream::blockPlaying() const {
+    const std::uint64_t done = blocksDone_.load(std::memory_order_acquire);
+    const std::uint64_t queued = blocksQueued_.load(std::memory_order_acquire);
+    if (queued == 0) return 0;
+    return done < queued ? done : queued - 1;
+}
+
+std::optional<std::uint64_t> AudioStream::heardSteps(StepMailbox::Steps& steps, int& patternStep) const {
+    // The block the device plays now; should it be gone already (a reader held up for
+    // eight blocks), the latest.
+    const std::uint64_t playing = blockPlaying();
+    if (steps_.read(playing, steps, patternStep)) return playing;
+    const std::uint64_t written = steps_.count();
+    if (written > 0 && steps_.read(written - 1, steps, patternStep)) return written - 1;
+    return std::nullopt;
+}
+
+std::uint64_t AudioStream::underrunsSincePlay() const {
+    const std::uint64_t now = device_ != nullptr ? device_->underruns() : 0;
+    return now > underrunsAtPlay_ ? now - underrunsAtPlay_ : 0;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -25,6 +25,7 @@
 #include "audio/core/AudioDevice.h"
 #include "audio/core/Capture.h"
 #include "audio/core/Feeds.h"
+#include "audio/core/StepMailbox.h"
 
 namespace ww {
 
@@ -152,7 +153,31 @@ public:
     void setLevelListener(LevelListener* listener) { levelListener_ = listener; }
     void setMeterVisible(bool visible) { meterVisible_.store(visible, std::memory_order_relaxed); }
 
+    // Where the sequencers and drum modules stand at the end of each block; all steps go
+    // to none at the reset after Stop.
+    const StepMailbox& steps() const { return steps_; }
+    // Any thread: the number of the block the device plays now (refills counted from 0
+    // since openAudio; once everything queued has played, the last one).
+    std::uint64_t blockPlaying() const;
+    // Any thread: the steps of the block the device plays now, or of the latest block when
+    // that one is no longer kept; returns the block's number, nothing when no block came.
+    std::optional<std::uint64_t> heardSteps(StepMailbox::Steps& steps, int& patternStep) const;
+
     // --- Figures. Any thread.
+    // The time the audio thread took for its refills (from the notice taken to the block
+    // queued: the engine mutex, the block computed or silence filled, the steps, the
+    // feeds) and the frames they queued, totals since openAudio; the first five refills
+    // are not counted. EngineLoadMeter turns them into a load.
+    EngineWork engineWork() const {
+        // Two words: a look between a block's two stores counts its time without its
+        // frames (or the next block's frames without their time); the totals only grow,
+        // so the next look makes that good.
+        const std::int64_t ns = workNanoseconds_.load(std::memory_order_acquire);
+        return {ns, workFrames_.load(std::memory_order_acquire)};
+    }
+    // UI thread: the sound device's underruns since the last Play or Record that started
+    // the sound (0 without a device).
+    std::uint64_t underrunsSincePlay() const;
     std::uint64_t blocksQueued() const { return blocksQueued_.load(std::memory_order_acquire); }
     // CPU time the audio thread has used so far; zero when it does not run.
     std::chrono::nanoseconds audioThreadCpuTime() const;
@@ -176,10 +201,11 @@ private:
     void deviceStopped() noexcept override;
     bool reopenAfterStop();
     void threadMain();
-    void refill(int i);
+    int refill(int i);  // the frames queued
     void requestRealtimePriority();
     void releaseBuffers();
     void notifyTransport();
+    void startUnderrunCount(PlayState before);
     void warn(const std::string& text);
     void log(const std::string& line);
 
@@ -213,10 +239,14 @@ private:
     std::uint64_t noticesTaken_ = 0;  // audio thread only
     std::atomic<std::int64_t> worstWait_{0};
     std::atomic<std::int64_t> worstRefill_{0};
+    std::atomic<std::int64_t> workNanoseconds_{0};
+    std::atomic<std::uint64_t> workFrames_{0};
+    std::uint64_t underrunsAtPlay_ = 0;  // UI thread: the device's count when the sound started
     bool resetDone_ = false;  // audio thread only
     std::uint64_t streamFrames_ = 0;  // audio thread only: frames queued since openAudio
     int currentBuffer_ = 0;   // audio thread only
 
+    StepMailbox steps_;
     ScopeFeed scope_;
     std::atomic<bool> scopeVisible_{false};
     LevelListener* levelListener_ = nullptr;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "audio/core/wav.h"
+
 namespace ww {
 
 void ScopeFeed::feed(const std::int16_t* block, int values) noexcept {
@@ -49,6 +51,21 @@ std::optional<LevelPeaks> LevelMailbox::take() noexcept {
     const std::uint64_t word = latest_.exchange(0, std::memory_order_acq_rel);
     if ((word >> 32) == 0) return std::nullopt;
     return LevelPeaks{static_cast<int>(word & 0xffff), static_cast<int>((word >> 16) & 0xffff)};
+}
+
+double EngineLoadMeter::update(EngineWork now) noexcept {
+    if (!started_) {
+        started_ = true;
+        last_ = now;
+        return load_;
+    }
+    if (now.frames <= last_.frames) return load_;
+    const double playedNs = static_cast<double>(now.frames - last_.frames) * 1e9 / kSampleRate;
+    const double percent = 100.0 * static_cast<double>(now.nanoseconds - last_.nanoseconds) / playedNs;
+    last_ = now;
+    load_ = measured_ ? load_ + kWeight * (percent - load_) : percent;
+    measured_ = true;
+    return load_;
 }
 
 }  // namespace ww

@@ -76,4 +76,31 @@ private:
     std::atomic<std::uint64_t> count_{0};
 };
 
+// The engine's work on the audio thread: time spent on blocks and the frames they hold,
+// totals that only grow.
+struct EngineWork {
+    std::int64_t nanoseconds = 0;
+    std::uint64_t frames = 0;
+};
+
+// The engine's load as the playback control shows it: the time the blocks took over the
+// time they play (at 44100 frames a second), in per cent, smoothed. Fed with the totals
+// now and then (UI thread); each look measures the stretch since the previous one.
+class EngineLoadMeter {
+public:
+    // The load with the stretch since the last look; the first look only starts the count
+    // (0). A stretch without frames (nothing refilled) changes nothing.
+    double update(EngineWork now) noexcept;
+    double load() const noexcept { return load_; }
+
+    // Each look weighs this much against what came before.
+    static constexpr double kWeight = 0.5;
+
+private:
+    EngineWork last_;
+    bool started_ = false;
+    bool measured_ = false;
+    double load_ = 0;
+};
+
 }  // namespace ww
