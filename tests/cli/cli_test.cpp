@@ -522,6 +522,10 @@ TEST_F(CliTest, RenderPlaysAMidiFileIntoTheMidiModules) {
     EXPECT_EQ(cut.exitCode, 1);
     EXPECT_NE(cut.err.find("track 1 is truncated"), std::string::npos) << cut.err;
     EXPECT_EQ(run({"render", file("midi.wrp"), file("d.wav"), "--midi", file("none.mid")}).exitCode, 1);
+    // A source that never ends is refused by its first bytes, not read until memory runs out.
+    const CliRun endless = run({"render", file("midi.wrp"), file("d.wav"), "--midi", "/dev/zero"});
+    EXPECT_EQ(endless.exitCode, 1);
+    EXPECT_NE(endless.err.find("/dev/zero: not a Standard MIDI File"), std::string::npos) << endless.err;
     EXPECT_FALSE(fs::exists(file("d.wav")));
 }
 
