@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MidiFile file;
     std::string error;
     if (!readMidiFile(std::span<const std::uint8_t>(data, size), file, error)) {
-        check(!error.empty());
+        check(!error.empty() && file.events.empty());
         return 0;
     }
     for (std::size_t i = 1; i < file.events.size(); ++i) check(file.events[i - 1].frame <= file.events[i].frame);
