@@ -103,7 +103,7 @@ private:
     std::array<std::array<std::uint8_t, 128>, midi::kChannels + 1> controllers_{};  // [0]: any channel
     std::array<std::int32_t, midi::kChannels> bend_{};
     std::array<bool, midi::kChannels> sustain_{};
-    std::int32_t serial_ = 0;
+    std::uint32_t serial_ = 0;
     std::uint32_t stamp_ = 0;
     std::uint32_t ticks_ = 0;
     std::uint64_t lastTickFrame_ = 0;
