@@ -26,10 +26,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MidiFile file;
     std::string error;
     if (!readMidiFile(std::span<const std::uint8_t>(data, size), file, error)) {
-        check(!error.empty());
+        check(!error.empty() && file.events.empty());
         return 0;
     }
     for (std::size_t i = 1; i < file.events.size(); ++i) check(file.events[i - 1].frame <= file.events[i].frame);
+    // Channel messages only, with data bytes below 128 (none in the second byte of a
+    // program change or channel pressure).
+    for (const MidiEvent& e : file.events) {
+        const int kind = e.status & 0xF0;
+        check(e.status >= 0x80 && e.status < 0xF0 && e.data1 < 0x80 && e.data2 < 0x80);
+        check((kind != 0xC0 && kind != 0xD0) || e.data2 == 0);
+    }
     check(file.events.empty() ? file.lastFrame == 0 : file.lastFrame == file.events.back().frame);
 
     static const std::unique_ptr<Synth> synth = [] {

@@ -13,7 +13,7 @@ seconds=${WW_FUZZ_SECONDS:-60}
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DWW_BUILD_FUZZ=ON -DWW_BUILD_TESTS=OFF -DWW_BUILD_BENCH=OFF >/dev/null
 if [ "${1:-}" = midi ]; then
-  target=fuzz_midi_file seeds=(fuzz/midi-corpus) run=fuzz/midi-corpus-run dict=()
+  target=fuzz_midi_file seeds=(fuzz/midi-corpus) run=fuzz/midi-corpus-run dict=(-dict=fuzz/midi.dict)
 else
   target=fuzz_patch_reader seeds=() run=fuzz/corpus-run dict=(-dict=fuzz/patch.dict)
   for d in tests/file/fixtures patches fuzz/corpus; do

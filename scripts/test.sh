@@ -5,7 +5,8 @@
 #      UndefinedBehaviorSanitizer;
 #   3. the threaded audio tests and whole runs of the desktop program under
 #      ThreadSanitizer;
-#   4. the patch reader's fuzz target: its corpus replayed, then a bounded run;
+#   4. the readers' fuzz targets (patch text, MIDI file): each corpus replayed, then a
+#      bounded run;
 #   5. the Debian package: built, checked with lintian, installed with apt-get, tried and
 #      removed (as root only, since it changes the system: CI runs it).
 # Any failure, sanitizer report included, fails the run.
@@ -58,6 +59,11 @@ tsan() {
     QT_QPA_PLATFORM=offscreen build-tsan/tests/test_app --gtest_filter='Program.*' --gtest_brief=1
 }
 
+# The MIDI file reader fuzzes for half the patch reader's time.
+fuzzing() {
+  scripts/fuzz.sh && WW_FUZZ_SECONDS=$((${WW_FUZZ_SECONDS:-60} / 2)) scripts/fuzz.sh midi
+}
+
 package() {
   if [ "$(id -u)" -ne 0 ]; then
     echo "skipped: installing the package needs root"
@@ -72,7 +78,7 @@ if [ -d tests/audio ] && grep -rqs threaded tests/audio/CMakeLists.txt; then
   suite "tsan threaded tests" tsan
 fi
 if [ -x scripts/fuzz.sh ]; then
-  suite "reader fuzzing" scripts/fuzz.sh
+  suite "reader fuzzing" fuzzing
 fi
 suite "package" package
 

@@ -1,9 +1,9 @@
 #include "cli/midi_input.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "cli/patch_loading.h"
@@ -16,7 +16,21 @@ bool readMidiInput(const std::string& path, MidiFile& file) {
         printError(path + ": " + std::strerror(errno));
         return false;
     }
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // Read in pieces: a source whose first bytes are no MIDI file's is not read on, and
+    // none is read past the bound.
+    std::vector<std::uint8_t> bytes;
+    constexpr std::size_t kPiece = 1 << 16;
+    while (in && bytes.size() <= kMaxMidiFileBytes) {
+        const std::size_t had = bytes.size();
+        bytes.resize(had + kPiece);
+        in.read(reinterpret_cast<char*>(bytes.data() + had), static_cast<std::streamsize>(kPiece));
+        bytes.resize(had + static_cast<std::size_t>(in.gcount()));
+        if (bytes.size() >= 4 && !std::equal(bytes.begin(), bytes.begin() + 4, "MThd")) break;
+    }
+    if (bytes.size() > kMaxMidiFileBytes) {
+        printError(path + ": larger than " + std::to_string(kMaxMidiFileBytes >> 20) + " MB; not read");
+        return false;
+    }
     std::string error;
     if (!readMidiFile(bytes, file, error)) {
         printError(path + ": " + error);

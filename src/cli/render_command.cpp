@@ -204,6 +204,11 @@ int render(const RenderOptions& o) {
     const MidiFile* events = o.midi.empty() ? nullptr : &midi;
     // The engine's frames, at the output rate.
     const std::int64_t frames = std::llround(static_cast<double>(framesToRender(o, events)) * rate / kSampleRate);
+    if (frames > kMaxFrames && events != nullptr && !o.frames && !o.seconds) {
+        printError(o.midi + ": the MIDI file lasts longer than a WAV file holds; --seconds or --frames "
+                            "renders its start");
+        return kExitFailure;
+    }
     if (frames < 0 || frames > kMaxFrames) {
         printError("the length must be 0 to " + std::to_string(kMaxFrames) + " frames (a WAV file's limit)");
         return kExitUsage;

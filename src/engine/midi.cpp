@@ -166,7 +166,9 @@ void MidiState::setBend(int channel, std::int32_t value) {
 }
 
 void MidiState::noteOn(int channel, int note, int velocity) {
-    const std::int32_t serial = ++serial_;
+    // The serial wraps after 2^32 notes (a long live session): counted unsigned, since a
+    // signed count must not overflow.
+    const auto serial = static_cast<std::int32_t>(++serial_);
     // The mono views: the note becomes the newest held.
     for (int i = 0; i < numHeld_; ++i)
         if (held_[static_cast<std::size_t>(i)].channel == channel && held_[static_cast<std::size_t>(i)].note == note) {

@@ -112,7 +112,7 @@ private:
     std::array<std::array<std::int32_t, midi::kMaxBendRange + 1>, midi::kChannels>
         bendPitch_{};  // 0 at the centre
     std::array<bool, midi::kChannels> sustain_{};
-    std::int32_t serial_ = 0;
+    std::uint32_t serial_ = 0;
     std::uint32_t stamp_ = 0;
     std::uint32_t ticks_ = 0;
     std::uint64_t lastTickFrame_ = 0;

@@ -4,6 +4,7 @@
 // before a later track's at the same tick.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -12,6 +13,11 @@
 #include "engine/MidiEvent.h"
 
 namespace ww {
+
+// The largest MIDI file read. Few files pass a few megabytes; the bound keeps what a file
+// that is no MIDI file (a device, an endless pipe) can take to this and the events read
+// from it to a few times as much.
+inline constexpr std::size_t kMaxMidiFileBytes = std::size_t{256} << 20;
 
 struct MidiFile {
     std::vector<MidiEvent> events;  // channel messages; frame counted from the file's start

@@ -906,7 +906,7 @@ const std::array<ModuleType, kNumModuleTypes> moduleTypes = {{
      .outputLabels = slots<kNumOutputs>({{0, ""}}),
      .controlLabels = slots<kNumControls>({}),
      .controlDefaults = defaults({})},
-    // 83
+    // 83: width 200
     {.key = "MIDI",
      .title = "MIDI",
      .menuText = "MIDI - Notes, controllers and clock from MIDI",

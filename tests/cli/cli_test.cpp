@@ -525,6 +525,24 @@ TEST_F(CliTest, RenderPlaysAMidiFileIntoTheMidiModules) {
     EXPECT_EQ(cut.exitCode, 1);
     EXPECT_NE(cut.err.find("track 1 is truncated"), std::string::npos) << cut.err;
     EXPECT_EQ(run({"render", file("midi.wrp"), file("d.wav"), "--midi", file("none.mid")}).exitCode, 1);
+    // A file lasting 7.5 hours (one tick, a quarter note of 16.8 s, before its note): too
+    // long for a WAV file unless a length is given.
+    spit(file("long.mid"), std::string("MThd\0\0\0\x06\0\0\0\x01\0\x01MTrk\0\0\0\x10"
+                                       "\x00\xFF\x51\x03\xFF\xFF\xFF\x8C\x40\x90\x3C\x01\x00\xFF\x2F\x00",
+                                       38));
+    const CliRun tooLong = run({"render", file("midi.wrp"), file("d.wav"), "--midi", file("long.mid")});
+    EXPECT_EQ(tooLong.exitCode, 1);
+    EXPECT_NE(tooLong.err.find("long.mid: the MIDI file lasts longer than a WAV file holds"), std::string::npos)
+        << tooLong.err;
+    const CliRun start =
+        run({"render", file("midi.wrp"), file("e.wav"), "--midi", file("long.mid"), "--seconds", "0.5", "--quiet"});
+    ASSERT_EQ(start.exitCode, 0) << start.err;
+    EXPECT_EQ(slurp(file("e.wav")).size(), 44u + 4 * 22050);
+    fs::remove(file("e.wav"));
+    // A source that never ends is refused by its first bytes, not read until memory runs out.
+    const CliRun endless = run({"render", file("midi.wrp"), file("d.wav"), "--midi", "/dev/zero"});
+    EXPECT_EQ(endless.exitCode, 1);
+    EXPECT_NE(endless.err.find("/dev/zero: not a Standard MIDI File"), std::string::npos) << endless.err;
     EXPECT_FALSE(fs::exists(file("d.wav")));
 }
 

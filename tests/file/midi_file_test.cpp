@@ -23,8 +23,11 @@ Bytes cat(std::initializer_list<Bytes> parts) {
     return all;
 }
 Bytes header(int format, int tracks, int division) {
-    return cat({{'M', 'T', 'h', 'd'}, be(6, 4), be(static_cast<std::uint32_t>(format), 2),
-                be(static_cast<std::uint32_t>(tracks), 2), be(static_cast<std::uint32_t>(division), 2)});
+    return cat({{'M', 'T', 'h', 'd'},
+                be(6, 4),
+                be(static_cast<std::uint32_t>(format), 2),
+                be(static_cast<std::uint32_t>(tracks), 2),
+                be(static_cast<std::uint32_t>(division), 2)});
 }
 // A track chunk around `events` (delta times included), closed by an end of track unless
 // `open`.
@@ -33,6 +36,11 @@ Bytes track(const Bytes& events, bool open = false) {
     return cat({{'M', 'T', 'r', 'k'}, be(static_cast<std::uint32_t>(body.size()), 4), body});
 }
 Bytes tempo(std::uint32_t microseconds) { return cat({{0xFF, 0x51, 0x03}, be(microseconds, 3)}); }
+Bytes repeat(const Bytes& part, int times) {
+    Bytes all;
+    for (int i = 0; i < times; ++i) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
 
 struct Row {
     const char* name;
@@ -48,58 +56,118 @@ TEST(MidiFile, ReadsFormatsZeroAndOneAndRefusesWhatItCannotRead) {
          {{0, 0x90, 0x3C, 0x64}, {22050, 0x80, 0x3C, 0x40}},
          ""},
         {"running status, a two-byte delta, a one-byte message",
-         cat({header(0, 1, 96), track({0x00, 0x90, 0x3C, 0x64, 0x81, 0x40, 0x3C, 0x00, 0x00, 0xC1, 0x05, 0x00, 0x07})}),
+         cat({header(0, 1, 96),
+              track({0x00, 0x90, 0x3C, 0x64, 0x81, 0x40, 0x3C, 0x00, 0x00, 0xC1, 0x05, 0x00, 0x07})}),
          {{0, 0x90, 0x3C, 0x64}, {44100, 0x90, 0x3C, 0x00}, {44100, 0xC1, 0x05, 0}, {44100, 0xC1, 0x07, 0}},
          ""},
         {"a tempo change halfway: the second quarter note is twice as fast",
-         cat({header(0, 1, 96), track(cat({{0x00}, tempo(500000), {0x60}, tempo(250000),
-                                           {0x60, 0x90, 0x40, 0x7F}}))}),
+         cat({header(0, 1, 96),
+              track(cat({{0x00}, tempo(500000), {0x60}, tempo(250000), {0x60, 0x90, 0x40, 0x7F}}))}),
          {{33075, 0x90, 0x40, 0x7F}},
          ""},
         {"time is rounded once, to the nearest frame: 1 ms ticks are 44.1 frames",
-         cat({header(0, 1, 1000), track(cat({{0x00}, tempo(1000000), {0x01, 0xB0, 0x01, 0x01, 0x02, 0x01, 0x02,
-                                                                     0x02, 0x01, 0x03}}))}),
+         cat({header(0, 1, 1000),
+              track(cat(
+                  {{0x00}, tempo(1000000), {0x01, 0xB0, 0x01, 0x01, 0x02, 0x01, 0x02, 0x02, 0x01, 0x03}}))}),
          {{44, 0xB0, 0x01, 0x01}, {132, 0xB0, 0x01, 0x02}, {221, 0xB0, 0x01, 0x03}},
          ""},
         {"format 1: the conductor track's tempo times the other tracks; ties keep track order",
-         cat({header(1, 3, 480), track(cat({{0x00}, tempo(1000000)})),
-              track({0x83, 0x60, 0x91, 0x30, 0x50}), track({0x83, 0x60, 0x92, 0x31, 0x51, 0x00, 0x81, 0x31, 0x00})}),
+         cat({header(1, 3, 480), track(cat({{0x00}, tempo(1000000)})), track({0x83, 0x60, 0x91, 0x30, 0x50}),
+              track({0x83, 0x60, 0x92, 0x31, 0x51, 0x00, 0x81, 0x31, 0x00})}),
          {{44100, 0x91, 0x30, 0x50}, {44100, 0x92, 0x31, 0x51}, {44100, 0x81, 0x31, 0x00}},
          ""},
+        {"ticks summing past 32 bits: 17 deltas of 2^28 - 1 ticks at 32767 a quarter note",
+         cat({header(0, 1, 32767), track(cat({repeat({0xFF, 0xFF, 0xFF, 0x7F, 0xFF, 0x01, 0x00}, 16),
+                                              {0xFF, 0xFF, 0xFF, 0x7F, 0x90, 0x3C, 0x01}}))}),
+         {{3070864904u, 0x90, 0x3C, 0x01}},
+         ""},
+        {"two tempo changes at one tick in two tracks: the later track's wins",
+         cat({header(1, 2, 96), track(cat({{0x00}, tempo(1000000)})),
+              track(cat({{0x00}, tempo(250000), {0x60, 0x90, 0x3C, 0x01}}))}),
+         {{11025, 0x90, 0x3C, 0x01}},
+         ""},
         {"unknown chunks, SysEx and other meta events are skipped",
-         cat({header(0, 1, 96), {'X', 'Y', 'Z', 'W', 0, 0, 0, 2, 1, 2},
-              track({0x00, 0xF0, 0x03, 0x7E, 0x7F, 0xF7, 0x00, 0xFF, 0x03, 0x02, 'h', 'i', 0x00, 0x90, 0x3C, 0x01})}),
+         cat({header(0, 1, 96),
+              {'X', 'Y', 'Z', 'W', 0, 0, 0, 2, 1, 2},
+              track({0x00, 0xF0, 0x03, 0x7E, 0x7F, 0xF7, 0x00, 0xFF, 0x03, 0x02, 'h', 'i', 0x00, 0x90, 0x3C,
+                     0x01})}),
          {{0, 0x90, 0x3C, 0x01}},
          ""},
         {"a track without its end of track is read to its chunk's end",
          cat({header(0, 1, 96), track({0x00, 0x90, 0x3C, 0x01}, true)}),
          {{0, 0x90, 0x3C, 0x01}},
          ""},
-        {"not a MIDI file", Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 0, 0}, {}, "not a Standard MIDI File"},
+        {"not a MIDI file",
+         Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 0, 0},
+         {},
+         "not a Standard MIDI File"},
         {"empty", Bytes{}, {}, "not a Standard MIDI File"},
-        {"SMPTE division", cat({header(0, 1, 0xE728), track({})}), {}, "SMPTE time division is not supported"},
+        {"SMPTE division",
+         cat({header(0, 1, 0xE728), track({})}),
+         {},
+         "SMPTE time division is not supported"},
         {"format 2", cat({header(2, 1, 96), track({})}), {}, "format 2 is not supported"},
         {"division 0", cat({header(0, 1, 0), track({})}), {}, "division of 0"},
-        {"header length too short", cat({{'M', 'T', 'h', 'd'}, be(5, 4), be(0, 2), be(1, 2), be(96, 2)}), {},
+        {"header length too short",
+         cat({{'M', 'T', 'h', 'd'}, be(5, 4), be(0, 2), be(1, 2), be(96, 2)}),
+         {},
          "header has a bad length"},
-        {"fewer tracks than the header says", cat({header(1, 2, 96), track({})}), {}, "ends after 1 of its 2 tracks"},
+        {"fewer tracks than the header says",
+         cat({header(1, 2, 96), track({})}),
+         {},
+         "ends after 1 of its 2 tracks"},
         {"a track longer than the file",
-         cat({header(0, 1, 96), {'M', 'T', 'r', 'k'}, be(100, 4), {0x00, 0x90, 0x3C, 0x64}}), {},
+         cat({header(0, 1, 96), {'M', 'T', 'r', 'k'}, be(100, 4), {0x00, 0x90, 0x3C, 0x64}}),
+         {},
          "track 1 is truncated"},
-        {"a message cut by the track's end", cat({header(0, 1, 96), track({0x00, 0x90, 0x3C}, true)}), {},
+        {"a message cut by the track's end",
+         cat({header(0, 1, 96), track({0x00, 0x90, 0x3C}, true)}),
+         {},
          "track 1 is truncated"},
-        {"a delta time cut by the track's end", cat({header(0, 1, 96), track({0x81}, true)}), {}, "bad delta time"},
-        {"a delta time of five bytes", cat({header(0, 1, 96), track({0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 0x3C, 0x01})}),
-         {}, "bad delta time"},
-        {"a meta event longer than its track", cat({header(0, 1, 96), track({0x00, 0xFF, 0x01, 0x10, 'a'}, true)}), {},
+        {"a delta time cut by the track's end",
+         cat({header(0, 1, 96), track({0x81}, true)}),
+         {},
+         "bad delta time"},
+        {"a delta time of five bytes",
+         cat({header(0, 1, 96), track({0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 0x3C, 0x01})}),
+         {},
+         "bad delta time"},
+        {"a meta event longer than its track",
+         cat({header(0, 1, 96), track({0x00, 0xFF, 0x01, 0x10, 'a'}, true)}),
+         {},
          "length runs past the track's end"},
-        {"a tempo of two bytes", cat({header(0, 1, 96), track({0x00, 0xFF, 0x51, 0x02, 0x07, 0xA1})}), {},
+        {"a tempo of two bytes",
+         cat({header(0, 1, 96), track({0x00, 0xFF, 0x51, 0x02, 0x07, 0xA1})}),
+         {},
          "tempo change of 2 bytes"},
-        {"running status before any status", cat({header(0, 1, 96), track({0x00, 0x3C, 0x64})}), {},
+        {"a tempo of 0",
+         cat({header(0, 1, 96), track(cat({{0x00}, tempo(0), {0x00, 0x90, 0x3C, 0x01}}))}),
+         {},
+         "track 1: a tempo of 0"},
+        {"a file lasting past 2^32 frames",
+         cat({header(0, 1, 1), track(cat({{0x00}, tempo(0xFFFFFF), {0x81, 0x80, 0x00, 0x90, 0x3C, 0x01}}))}),
+         {},
+         "the file lasts too long"},
+        {"the header claims 65535 tracks and has one",
+         cat({header(1, 65535, 96), track({})}),
+         {},
+         "ends after 1 of its 65535 tracks"},
+        {"an error in a later track",
+         cat({header(1, 2, 96), track({0x00, 0x90, 0x3C, 0x01}), track({0x00, 0xF8})}),
+         {},
+         "track 2: an unexpected status byte"},
+        {"running status before any status",
+         cat({header(0, 1, 96), track({0x00, 0x3C, 0x64})}),
+         {},
          "a data byte without a status"},
-        {"a status byte inside a message", cat({header(0, 1, 96), track({0x00, 0x90, 0x3C, 0x90})}), {},
+        {"a status byte inside a message",
+         cat({header(0, 1, 96), track({0x00, 0x90, 0x3C, 0x90})}),
+         {},
          "a status byte where a data byte belongs"},
-        {"a system message in a track", cat({header(0, 1, 96), track({0x00, 0xF8})}), {}, "unexpected status byte"},
+        {"a system message in a track",
+         cat({header(0, 1, 96), track({0x00, 0xF8})}),
+         {},
+         "unexpected status byte"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -113,8 +181,41 @@ TEST(MidiFile, ReadsFormatsZeroAndOneAndRefusesWhatItCannotRead) {
         } else {
             EXPECT_FALSE(ok);
             EXPECT_NE(error.find(row.error), std::string::npos) << error;
+            EXPECT_TRUE(file.events.empty());
         }
     }
+}
+
+// A file of 65535 tracks, each one note at tick 0, 1 or 2: merged by tick, ties in track
+// order. Each note names its track in its channel and data bytes.
+TEST(MidiFile, MergesTheMostTracksAHeaderCanClaim) {
+    constexpr int kTracks = 65535;
+    Bytes bytes = header(1, kTracks, 96);
+    const auto note = [](int i) {
+        return MidiEvent{0, static_cast<std::uint8_t>(0x90 | (i >> 14)), static_cast<std::uint8_t>(i & 127),
+                         static_cast<std::uint8_t>((i >> 7) & 127)};
+    };
+    for (int i = 0; i < kTracks; ++i) {
+        const MidiEvent e = note(i);
+        const Bytes t = track({static_cast<std::uint8_t>(i % 3 == 0   ? 0
+                                                         : i % 3 == 1 ? 2
+                                                                      : 1),
+                               e.status, e.data1, e.data2});
+        bytes.insert(bytes.end(), t.begin(), t.end());
+    }
+    // At 120 beats a minute a tick of 96 a quarter note is 229.6875 frames.
+    std::vector<MidiEvent> expected;
+    for (const auto& [residue, frame] : {std::pair{0, 0u}, {2, 230u}, {1, 459u}})
+        for (int i = residue; i < kTracks; i += 3) {
+            MidiEvent e = note(i);
+            e.frame = frame;
+            expected.push_back(e);
+        }
+    MidiFile file;
+    std::string error;
+    ASSERT_TRUE(readMidiFile(bytes, file, error)) << error;
+    EXPECT_EQ(file.events, expected);
+    EXPECT_EQ(file.lastFrame, 459u);
 }
 
 }  // namespace
