@@ -264,7 +264,8 @@ void PatchPainter::paintModule(QPainter& painter, const ModuleTable& modules, in
         if (k == mark.control)
             paintLitKnob(painter, left + static_cast<int>(o.x), top + static_cast<int>(o.y));
         drawKnobValue(painter, kit_, tables_, left + static_cast<int>(o.x), top + static_cast<int>(o.y),
-                      type.controlLabels[index(k)][0] != '\0', control(m, k), formatterFor(m.type, k));
+                      type.controlLabels[index(k)][0] != '\0', control(m, k), formatterFor(m.type, k),
+                      m.type == kTypeMidi ? KnobText::UnitOnly : KnobText::ValueAndUnit);
         const bool learning = view.learnModule == slot && view.learnControl == k;
         if (learning || m.links[index(k)].learned())
             drawLearnMarks(painter, left + static_cast<int>(o.x), top + static_cast<int>(o.y),

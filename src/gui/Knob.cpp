@@ -85,7 +85,7 @@ int knobLabelWidth(const DrawingKit& kit, const char* label) {
 }
 
 void drawKnobValue(QPainter& painter, const DrawingKit& kit, const EngineTables& tables, int left, int top,
-                   bool labelled, std::int32_t value, ValueFormatter formatter) {
+                   bool labelled, std::int32_t value, ValueFormatter formatter, KnobText text) {
     const KnobPointer p = knobPointer(value);
     painter.setPen(kit.knobPointerPen);
     painter.drawLine(left + p.x0, top + p.y0, left + p.x1, top + p.y1);
@@ -93,6 +93,10 @@ void drawKnobValue(QPainter& painter, const DrawingKit& kit, const EngineTables&
     painter.setFont(kit.labelFont);
     painter.setPen(Qt::black);
     int lineTop = top + (labelled ? 36 : 24);
+    if (formatter && text == KnobText::UnitOnly) {
+        kit.labelTexts.drawCentred(painter, left + 15, lineTop, QString::fromStdString(formatter(tables, value)));
+        return;
+    }
     kit.labelTexts.drawCentred(painter, left + 15, lineTop, QString::number(value));
     if (formatter)
         kit.labelTexts.drawCentred(painter, left + 15, lineTop + 12, QString::fromStdString(formatter(tables, value)));

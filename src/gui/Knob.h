@@ -50,7 +50,11 @@ int knobLabelWidth(const DrawingKit& kit, const char* label);
 // body and the label; then the pointer, the value and the unit text.
 void drawKnobBody(QPainter& painter, const DrawingKit& kit, int left, int top, const char* label,
                   KnobLook look = {});
+// UnitOnly puts the unit text in the value's line: for knobs whose number means little
+// and whose rows stand too close for three lines of text (the MIDI module's).
+enum class KnobText { ValueAndUnit, UnitOnly };
 void drawKnobValue(QPainter& painter, const DrawingKit& kit, const EngineTables& tables, int left, int top,
-                   bool labelled, std::int32_t value, ValueFormatter formatter = nullptr);
+                   bool labelled, std::int32_t value, ValueFormatter formatter = nullptr,
+                   KnobText text = KnobText::ValueAndUnit);
 
 }  // namespace ww
