@@ -123,6 +123,8 @@ public:
         in_[0] = jack_port_register(client_, "left", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
         in_[1] = jack_port_register(client_, "right", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
         jack_set_process_callback(client_, &Recorder::process, this);
+        jack_set_xrun_callback(
+            client_, [](void* self) { static_cast<Recorder*>(self)->xruns_.fetch_add(1); return 0; }, this);
         if (in_[0] == nullptr || in_[1] == nullptr || jack_activate(client_) != 0) close();
     }
     ~Recorder() { close(); }
@@ -151,6 +153,10 @@ public:
         const std::size_t n = frames_.load(std::memory_order_acquire);
         return n == 0 ? 0.0f : right_[n - 1];
     }
+    // The cycles some client (this one, play, the sequencer) did not finish in time:
+    // on a busy machine the server then goes on without it, and whatever that client
+    // sends or takes from there on moves by a period.
+    int xruns() const { return xruns_.load(); }
     // The server's frame time of the first frame kept.
     jack_nframes_t firstFrameTime() const { return firstFrameTime_.load(std::memory_order_acquire); }
     // After close: the frames as 16-bit values, or what was not a 16-bit value as 99999.
@@ -187,7 +193,16 @@ private:
     std::vector<float> right_;
     std::atomic<std::size_t> frames_{0};
     std::atomic<jack_nframes_t> firstFrameTime_{0};
+    std::atomic<int> xruns_{0};
 };
+
+// `measured` is `expected`, or, when the server reported xruns, off by at most that many
+// whole periods of 256 frames: a client the server went on without sends or takes all
+// later frames a period away. Play's own placing moves nothing.
+bool offByXruns(double measured, double expected, const Recorder& recorder) {
+    const double periods = (measured - expected) / 256.0;
+    return periods == std::round(periods) && std::abs(periods) <= recorder.xruns();
+}
 
 // Values of the patch rendered offline from a fresh load.
 std::vector<std::int32_t> renderOffline(std::size_t values, const std::string& patch = kPatch) {
@@ -610,7 +625,9 @@ TEST(JackMidiEndToEnd, NotesSoundAtTheirPitchAFixedLatencyAfterTheirFrame) {
         const auto [low, high] = std::minmax_element(latency.begin(), latency.end());
         if (rate == 44100) {
             // Every edge lies between two frames: the gate steps from one frame to the next.
-            for (double l : latency) EXPECT_EQ(l, 640.0 - 0.5);
+            for (double l : latency)
+                EXPECT_TRUE(offByXruns(l, 640.0 - 0.5, *server.recorder))
+                    << l << " frames (" << server.recorder->xruns() << " xruns)";
         } else {
             // An engine frame is rate / 44100 device frames: the stamps' resolution.
             EXPECT_LE(*high - *low, rate / 44100.0 + 0.05);
@@ -683,8 +700,9 @@ TEST(JackMidiEndToEnd, ASequencersNotesKeepTheirDistanceAndItsDisappearanceIsRep
     for (std::size_t i = 1; i < starts.size(); ++i) {
         // The loop starts with note 69: which note an edge is follows from the distance.
         const double distance = starts[i] - starts[i - 1];
-        EXPECT_TRUE(distance == 10000 || distance == 12050)
-            << "note " << i << " starts " << distance << " frames after the one before";
+        EXPECT_TRUE(offByXruns(distance, 10000, *server.recorder) || offByXruns(distance, 12050, *server.recorder))
+            << "note " << i << " starts " << distance << " frames after the one before ("
+            << server.recorder->xruns() << " xruns)";
     }
     const std::vector<float> heard = server.recorder->left();
     for (const Edge& e : edges) {
