@@ -387,12 +387,15 @@ void Application::startUp() {
 
 void Application::openSoundDevice(DeviceChoice choice) {
     Parts& p = *parts_;
+    // The JACK ports are connected through the old device: they go before it does.
+    if (p.midiInputs) p.midiInputs->closeDevicePorts();
     p.audio.closeAudio(std::chrono::milliseconds(0));
     {
         QuitSignalsBlocked blocked;
         p.device = makeAudioDevice(choice, options_.deviceOptions);
         if (p.audio.openAudio(*p.device)) p.log->write("Audio: " + describeDevice(*p.device) + "\n");
     }
+    if (p.midiInputs) p.midiInputs->openKeptPorts();
     p.window->menus().updateSoundDeviceChecks(choice);
 }
 
@@ -400,7 +403,7 @@ void Application::startMidiInputs() {
     Parts& p = *parts_;
     MidiPortDriver* driver = options_.midiPorts;
     if (driver == nullptr) {
-        p.rtMidi = makeRtMidiDriver(options_.deviceOptions.clientName);
+        p.rtMidi = makeRtMidiDriver(options_.deviceOptions.clientName, [this] { return parts_->device.get(); });
         driver = p.rtMidi.get();
     }
     p.midiInputs = std::make_unique<MidiInputChoice>(*driver, p.audio, p.synth.modules().mutex(), *p.log,

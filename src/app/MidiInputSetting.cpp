@@ -4,7 +4,9 @@
 #include <QStringList>
 #include <algorithm>
 
+#include "audio/core/AudioDevice.h"
 #include "audio/core/AudioStream.h"
+#include "audio/core/LiveMidi.h"
 #include "audio/device/MidiPorts.h"
 #include "file/Log.h"
 #include "gui/Commands.h"
@@ -33,11 +35,61 @@ private:
     std::size_t room_;
 };
 
+// The device's input, one source for every JACK port connected to it: the device cannot
+// tell the ports' events apart, so one source takes them, once each. It listens while it
+// lives, that is while any of those ports is open.
+class DeviceFeed {
+public:
+    explicit DeviceFeed(DeviceMidiInput& device) : device_(device), source_(0) {
+        // Left from before the last feed stopped listening: a note-on among them would
+        // never hear its note-off.
+        FramedMidiEvent stale;
+        while (device_.midiQueue().pop(stale)) {
+        }
+        source_.setDeviceQueue(&device_.midiQueue());
+        device_.setMidiListening(true);
+    }
+    ~DeviceFeed() { device_.setMidiListening(false); }
+    DeviceFeed(const DeviceFeed&) = delete;
+    DeviceFeed& operator=(const DeviceFeed&) = delete;
+
+    DeviceMidiInput& device() { return device_; }
+    LiveMidiSource& source() { return source_; }
+
+private:
+    DeviceMidiInput& device_;
+    LiveMidiSource source_;
+};
+
+// A JACK port connected to the device's input. Every one gives the shared feed's source,
+// which the mix then takes once and keeps until the last of them closes.
+class JackMidiPort final : public OpenMidiPort {
+public:
+    JackMidiPort(std::shared_ptr<DeviceFeed> feed, std::string port) : feed_(std::move(feed)), port_(std::move(port)) {}
+    ~JackMidiPort() override {
+        feed_->device().disconnectMidiSource(port_);
+        // The others play on; which of the held notes were this port's nobody knows, so
+        // all end. The last one's end with the feed's source leaving the mix.
+        if (feed_.use_count() > 1) feed_->device().releaseMidiNotes();
+    }
+    MidiSource& source() override { return feed_->source(); }
+    std::size_t room() const override { return feed_->device().midiQueue().capacity(); }
+    bool throughDevice() const override { return true; }
+
+private:
+    std::shared_ptr<DeviceFeed> feed_;
+    std::string port_;
+};
+
 class RtMidiDriver final : public MidiPortDriver {
 public:
-    explicit RtMidiDriver(std::string client) : client_(std::move(client)) {}
-    std::vector<std::string> ports(std::string& error) override { return listMidiPorts(error); }
+    RtMidiDriver(std::string client, SoundDeviceNow device) : client_(std::move(client)), device_(std::move(device)) {}
+    std::vector<std::string> ports(std::string& error) override {
+        return listMidiPorts(error, device_ ? device_() : nullptr);
+    }
     std::unique_ptr<OpenMidiPort> open(const std::string& port, std::string& error) override {
+        DeviceMidiInput* input = deviceMidi();
+        if (input != nullptr && contains(input->midiSources(), port)) return openJack(*input, port, error);
         auto opened = std::make_unique<RtMidiPort>(port, client_);
         if (opened->opened()) return opened;
         error = opened->error();
@@ -45,13 +97,33 @@ public:
     }
 
 private:
+    DeviceMidiInput* deviceMidi() const {
+        AudioDevice* device = device_ ? device_() : nullptr;
+        return device != nullptr ? device->midiInput() : nullptr;
+    }
+    std::unique_ptr<OpenMidiPort> openJack(DeviceMidiInput& input, const std::string& port, std::string& error) {
+        // Listening before the connection is made: nothing the port sends is passed over.
+        std::shared_ptr<DeviceFeed> feed = feed_.lock();
+        if (!feed) {
+            feed = std::make_shared<DeviceFeed>(input);
+            feed_ = feed;
+        }
+        if (!input.connectMidiSource(port, error)) {
+            input.disconnectMidiSource(port);  // not wanted at the device's next open either
+            return nullptr;
+        }
+        return std::make_unique<JackMidiPort>(std::move(feed), port);
+    }
+
     std::string client_;
+    SoundDeviceNow device_;
+    std::weak_ptr<DeviceFeed> feed_;  // while a JACK port is open
 };
 
 }  // namespace
 
-std::unique_ptr<MidiPortDriver> makeRtMidiDriver(const std::string& client) {
-    return std::make_unique<RtMidiDriver>(client);
+std::unique_ptr<MidiPortDriver> makeRtMidiDriver(const std::string& client, SoundDeviceNow device) {
+    return std::make_unique<RtMidiDriver>(client, std::move(device));
 }
 
 std::vector<std::string> loadMidiInputs(const std::string& file) {
@@ -104,6 +176,21 @@ void MidiInputChoice::start() {
         if (!openPort(name, error))
             log_.write("MIDI: the input port " + name + " did not open: " + error + "\n");
     }
+}
+
+void MidiInputChoice::closeDevicePorts() {
+    std::vector<std::string> through;
+    for (const auto& [name, port] : open_)
+        if (port->throughDevice()) through.push_back(name);
+    for (const std::string& name : through) closePort(name);
+}
+
+void MidiInputChoice::openKeptPorts() {
+    std::string error;
+    const std::vector<std::string> there = driver_.ports(error);
+    for (const std::string& name : kept_)
+        if (!open_.contains(name) && contains(there, name) && !openPort(name, error))
+            log_.write("MIDI: the input port " + name + " did not open: " + error + "\n");
 }
 
 std::vector<MidiInputItem> MidiInputChoice::menuItems() {

@@ -4,10 +4,14 @@
 // is kept in wirewright.conf (key "midi/inputs") and opened again at the next start; a
 // kept port that is not there stays kept and shows as such, without a message. A port
 // that goes away is closed, reported once and opened again when it comes back.
-// UI thread.
+// With the JACK device the JACK MIDI output ports are listed too: a checked one is
+// connected to the device's own input and its events keep their frames in the period.
+// Those ports close before the device does and open again on the next device that can
+// take them. UI thread.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -18,6 +22,7 @@
 
 namespace ww {
 
+class AudioDevice;
 class AudioStream;
 class Log;
 class MidiSource;
@@ -29,6 +34,8 @@ public:
     virtual MidiSource& source() = 0;
     // The most events source() gives in one block.
     virtual std::size_t room() const = 0;
+    // It goes through the sound device (a JACK port), so it must close before the device.
+    virtual bool throughDevice() const { return false; }
 };
 
 // Where the ports come from: RtMidi, or a test's own.
@@ -40,8 +47,13 @@ public:
     // Opens a port by name; nullptr and the reason when it does not open.
     virtual std::unique_ptr<OpenMidiPort> open(const std::string& port, std::string& error) = 0;
 };
-// RtMidi's ports (audio/device/MidiPorts.h), opened under the client name.
-std::unique_ptr<MidiPortDriver> makeRtMidiDriver(const std::string& client);
+// RtMidi's ports (audio/device/MidiPorts.h), opened under the client name, and the JACK
+// ports as listMidiPorts gives them for the sound device `device` returns at the time:
+// with the JACK device its client's, with another device none. Every JACK port checked
+// feeds the device's one input; they share one source, which listens while any of them
+// is open, so each event is taken once whichever port it came from.
+using SoundDeviceNow = std::function<AudioDevice*()>;
+std::unique_ptr<MidiPortDriver> makeRtMidiDriver(const std::string& client, SoundDeviceNow device);
 
 // The kept choice; empty without a file ("" = none is kept) or key.
 std::vector<std::string> loadMidiInputs(const std::string& file);
@@ -70,6 +82,11 @@ public:
 
     // Start-up: opens the kept ports that are there. Failures go to the log only.
     void start();
+    // Before the sound device goes: the ports through it close, and stay kept.
+    void closeDevicePorts();
+    // After a sound device opened: the kept ports that are there now and not open, open.
+    // Failures go to the log only.
+    void openKeptPorts();
     // The submenu as it is now, refreshed each time it opens: the ports there are, then
     // the kept ones that are not there.
     std::vector<MidiInputItem> menuItems();

@@ -82,10 +82,11 @@ inline std::filesystem::path freshFolder(const std::string& name) {
 class ProgramRun {
 public:
     explicit ProgramRun(const std::filesystem::path& folder, std::string recoveryFolder = {},
-                        std::string configFile = {}, MidiPortDriver* midiPorts = nullptr) {
+                        std::string configFile = {}, MidiPortDriver* midiPorts = nullptr,
+                        DeviceChoice device = DeviceChoice::kNull) {
         AppOptions options;
         options.folder = folder.string();
-        options.device = DeviceChoice::kNull;
+        options.device = device;
         options.dialogs = &dialogs;
         options.messages = &messages;
         options.recoveryFolder = std::move(recoveryFolder);

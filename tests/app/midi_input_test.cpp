@@ -10,7 +10,11 @@
 #include "app/Menus.h"
 #include "app/MidiInputSetting.h"
 #include "app_fixture.h"
+#include "app/SoundDeviceSetting.h"
+#include "audio/core/AudioDevice.h"
 #include "audio/core/LiveMidi.h"
+#include "audio/core/MidiMix.h"
+#include "audio/device/Devices.h"
 #include "engine/Synth.h"
 #include "engine/midi_learn.h"
 #include "gui/Commands.h"
@@ -22,15 +26,26 @@ namespace fs = std::filesystem;
 
 class FakePort final : public OpenMidiPort {
 public:
+    FakePort(std::string name, bool device, std::vector<std::string>& closed)
+        : name_(std::move(name)), device_(device), closed_(closed) {}
+    ~FakePort() override { closed_.push_back(name_); }
     LiveMidiSource live{1, 64};
     MidiSource& source() override { return live; }
     std::size_t room() const override { return 64; }
+    bool throughDevice() const override { return device_; }
+
+private:
+    std::string name_;
+    bool device_;
+    std::vector<std::string>& closed_;
 };
 
 struct FakeDriver final : MidiPortDriver {
     std::vector<std::string> there;
-    std::vector<std::string> refuse;  // these do not open
+    std::vector<std::string> refuse;     // these do not open
+    std::vector<std::string> viaDevice;  // these go through the sound device (JACK ports)
     std::map<std::string, FakePort*> opened;
+    std::vector<std::string> closed;
     int opens = 0;
     std::vector<std::string> ports(std::string&) override { return there; }
     std::unique_ptr<OpenMidiPort> open(const std::string& port, std::string& error) override {
@@ -38,12 +53,60 @@ struct FakeDriver final : MidiPortDriver {
             error = "the port is busy";
             return nullptr;
         }
-        auto p = std::make_unique<FakePort>();
+        const bool device = std::find(viaDevice.begin(), viaDevice.end(), port) != viaDevice.end();
+        auto p = std::make_unique<FakePort>(port, device, closed);
         opened[port] = p.get();
         ++opens;
         return p;
     }
 };
+
+bool has(const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// A sound device with MIDI of its own, as the JACK device has: the sources it offers,
+// those connected, and whether anyone listens.
+struct MidiDevice final : AudioDevice, DeviceMidiInput {
+    std::vector<std::string> sources;
+    std::vector<std::string> refuse;  // these do not connect
+    std::vector<std::string> connected;
+    bool listening = false;
+    int releases = 0;
+    FramedMidiQueue midi{64};
+
+    bool open(DeviceClient&, std::string& error) override {
+        error = "a test's device";
+        return false;
+    }
+    void queue(const std::int16_t*, int) override {}
+    void endOfStream() override {}
+    void close() override {}
+    std::uint64_t underruns() const override { return 0; }
+    std::string name() const override { return "MIDI test"; }
+    DeviceMidiInput* midiInput() override { return this; }
+
+    FramedMidiQueue& midiQueue() override { return midi; }
+    void setMidiListening(bool on) override { listening = on; }
+    std::vector<std::string> midiSources() override { return sources; }
+    bool connectMidiSource(const std::string& port, std::string& error) override {
+        if (has(refuse, port)) {
+            error = "JACK: " + port + " cannot be connected";
+            return false;
+        }
+        connected.push_back(port);
+        return true;
+    }
+    void disconnectMidiSource(const std::string& port) override { std::erase(connected, port); }
+    bool midiSourceExists(const std::string& port) override { return has(sources, port); }
+    std::uint64_t midiSkipped() const override { return 0; }
+    void releaseMidiNotes() override { ++releases; }
+};
+
+std::vector<MidiEvent> taken(MidiMix& mix) {
+    const std::span<const MidiEvent> events = mix.take(64);
+    return {events.begin(), events.end()};
+}
 
 struct MidiRun : ProgramRun {
     MidiRun(const fs::path& folder, FakeDriver& driver)
@@ -161,6 +224,108 @@ TEST(MidiInput, APortThatGoesAwayIsReportedOnceAndOpensAgainWhenItComesBack) {
     run.stop();
     EXPECT_NE(readFile(folder / "wirewright.log").find("MIDI: the input port Keys:0 went away\n"),
               std::string::npos);
+}
+
+// The desktop's own driver on a device with MIDI of its own: its JACK ports are listed
+// and open through the device; all of them give the one source, which the mix takes
+// once, and which listens until the last of them closes. A port closed while others
+// play releases the device's notes; the last one's end as the source leaves the mix.
+TEST(MidiInput, JackPortsShareTheDevicesOneSourceWhichListensWhileAnyIsOpen) {
+    MidiDevice device;
+    device.sources = {"seq:out", "keys:out", "busy:out"};
+    device.refuse = {"busy:out"};
+    AudioDevice* current = &device;
+    const std::unique_ptr<MidiPortDriver> driver = makeRtMidiDriver("ww-test", [&] { return current; });
+    std::string error;
+    const std::vector<std::string> listed = driver->ports(error);
+    for (const std::string& name : device.sources) EXPECT_TRUE(has(listed, name)) << name;
+
+    std::unique_ptr<OpenMidiPort> seq = driver->open("seq:out", error);
+    std::unique_ptr<OpenMidiPort> keys = driver->open("keys:out", error);
+    ASSERT_TRUE(seq && keys) << error;
+    EXPECT_TRUE(seq->throughDevice());
+    EXPECT_EQ(&seq->source(), &keys->source());
+    EXPECT_TRUE(device.listening);
+    EXPECT_EQ(device.connected, (std::vector<std::string>{"seq:out", "keys:out"}));
+    // One that does not connect says why and is not wanted later; the others go on.
+    EXPECT_EQ(driver->open("busy:out", error), nullptr);
+    EXPECT_EQ(error, "JACK: busy:out cannot be connected");
+    EXPECT_EQ(device.connected, (std::vector<std::string>{"seq:out", "keys:out"}));
+    EXPECT_TRUE(device.listening);
+
+    MidiMix mix;
+    mix.add(&seq->source(), seq->room());
+    mix.add(&keys->source(), keys->room());
+    const MidiEvent note{0, 0x90, 60, 100};
+    device.midi.push({note, 0});
+    EXPECT_EQ(taken(mix), std::vector<MidiEvent>{note}) << "taken once";
+
+    mix.remove(&seq->source());
+    seq.reset();
+    EXPECT_TRUE(device.listening) << "keys:out still plays";
+    EXPECT_EQ(device.connected, std::vector<std::string>{"keys:out"});
+    EXPECT_EQ(device.releases, 1);
+    device.midi.push({note, 0});
+    EXPECT_EQ(taken(mix), std::vector<MidiEvent>{note});
+
+    mix.remove(&keys->source());
+    keys.reset();
+    EXPECT_FALSE(device.listening);
+    EXPECT_TRUE(device.connected.empty());
+    EXPECT_EQ(device.releases, 1);
+    EXPECT_EQ(taken(mix), (std::vector<MidiEvent>{{0, 0xB0, 64, 0}, {0, 0xB0, 123, 0}}));
+
+    // What was queued as listening stopped is not played by the next port opened.
+    device.midi.push({note, 0});
+    seq = driver->open("seq:out", error);
+    ASSERT_TRUE(seq);
+    mix.add(&seq->source(), seq->room());
+    EXPECT_TRUE(taken(mix).empty());
+    mix.remove(&seq->source());
+    seq.reset();
+
+    // A device without MIDI of its own lists no JACK port and opens none.
+    const std::unique_ptr<AudioDevice> null = makeAudioDevice(DeviceChoice::kNull, {});
+    current = null.get();
+    EXPECT_FALSE(has(driver->ports(error), "seq:out"));
+    EXPECT_EQ(driver->open("seq:out", error), nullptr);
+    EXPECT_TRUE(device.connected.empty());
+}
+
+// Config > "Sound device" while ports are checked: those through the old device close
+// before it goes (an ALSA port plays on), a kept JACK port shows as not present on a
+// device without JACK, silently, and opens again on the next device that has it.
+TEST(MidiInput, AChangeOfSoundDeviceClosesThePortsThroughItAndOpensThemAgain) {
+    const fs::path folder = freshFolder("midi-device-change");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((folder / "config").string()));
+    const std::string conf = (folder / "wirewright.conf").string();
+    saveMidiInputs({"Keys:0", "seq:out"}, conf);
+    FakeDriver driver;
+    driver.there = {"Keys:0", "seq:out"};
+    driver.viaDevice = {"seq:out"};
+    MidiRun run(folder, driver);
+    run.start();
+    MidiInputChoice& inputs = run.app->midiInputs();
+    ASSERT_EQ(inputs.openPorts(), (std::vector<std::string>{"Keys:0", "seq:out"}));
+    FakePort* keys = driver.opened["Keys:0"];
+
+    driver.there = {"Keys:0"};
+    run.window().command(cmd::kSoundDeviceLast);
+    EXPECT_EQ(driver.closed, std::vector<std::string>{"seq:out"});
+    EXPECT_EQ(inputs.openPorts(), std::vector<std::string>{"Keys:0"});
+    EXPECT_EQ(driver.opened["Keys:0"], keys) << "the ALSA port stayed open";
+    EXPECT_EQ(items(run.window()), (std::vector<std::string>{"[x] Keys:0", "[x] seq:out (not present)"}));
+    EXPECT_TRUE(inputs.checkPorts().empty()) << "closed for the device, not gone";
+
+    driver.there = {"Keys:0", "seq:out"};
+    run.window().command(cmd::kSoundDeviceLast);
+    EXPECT_EQ(inputs.openPorts(), (std::vector<std::string>{"Keys:0", "seq:out"}));
+    EXPECT_EQ(driver.opens, 3);
+    EXPECT_EQ(loadMidiInputs(conf), (std::vector<std::string>{"Keys:0", "seq:out"}));
+    EXPECT_TRUE(run.messages.shown.empty());
+    run.stop();
+    oldConfig.isNull() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", oldConfig);
 }
 
 }  // namespace

@@ -31,77 +31,19 @@
 #include <vector>
 
 #include "engine/Synth.h"
+#include "support/child_process.h"
 #include "file/PatchReader.h"
 #include "wav_file.h"
-
-extern char** environ;
 
 namespace ww {
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using test::Child;
 
 const std::string kPatch = std::string(WW_TEST_DATA_DIR) + "/sweep.wrp";
 const std::string kSine = std::string(WW_TEST_DATA_DIR) + "/sine.wrp";
-
-// A child process with its output in a log file; killed if still running at the end.
-class Child {
-public:
-    Child(const std::vector<std::string>& args, const std::string& logPath) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Child() { stop(); }
-
-    bool started() const { return pid_ > 0; }
-    bool running() {
-        if (pid_ <= 0) return false;
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            return false;
-        }
-        return true;
-    }
-    // Waits for the exit; false when it did not come in time.
-    bool wait(std::chrono::milliseconds limit) {
-        const auto end = Clock::now() + limit;
-        while (running())
-            if (Clock::now() > end) return false;
-            else std::this_thread::sleep_for(20ms);
-        return true;
-    }
-    // SIGTERM, then SIGKILL after 5 seconds.
-    void stop() {
-        if (!running()) return;
-        kill(pid_, SIGTERM);
-        if (!wait(5s)) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-        }
-    }
-    int exitCode() const { return exitCode_; }
-    void kill9() {
-        if (!running()) return;
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-
-private:
-    pid_t pid_ = -1;
-    int exitCode_ = -1;
-};
 
 std::string fileText(const std::string& path) {
     std::ifstream in(path);

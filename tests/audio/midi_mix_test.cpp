@@ -39,9 +39,42 @@ TEST(MidiMix, MergesItsSourcesInFrameOrderEarlierSourceFirstInATie) {
     EXPECT_EQ(order, (std::vector<int>{1, 30, 31, 2, 20, 21, 3}));
     mix.remove(&a);
     order.clear();
+    // a's notes end first (sustain off, all notes off on its channel).
     for (const MidiEvent& e : mix.take(16)) order.push_back(e.data1);
-    EXPECT_EQ(order, (std::vector<int>{30, 31, 20, 21}));
+    EXPECT_EQ(order, (std::vector<int>{64, 123, 30, 31, 20, 21}));
     EXPECT_TRUE(mix.live());
+}
+
+// A source added twice (two ports through one device) is taken once and stays until
+// removed twice; gone for good, it ends what it held: sustain off and all notes off on
+// the channels where it played a note or pressed the sustain, once, at the next block.
+TEST(MidiMix, ASourceAddedTwiceIsTakenOnceAndReleasesItsChannelsWhenItGoes) {
+    FixedSource shared, other;
+    shared.events = {{0, 0x92, 60, 100}, {1, 0xB4, 64, 127}, {2, 0xB6, 7, 90}, {3, 0x97, 61, 0}};
+    other.events = {{0, 0x90, 70, 100}};
+    MidiMix mix;
+    mix.add(&shared, 4);
+    mix.add(&other, 1);
+    mix.add(&shared, 4);
+    EXPECT_EQ(mix.size(), 2u);
+    EXPECT_EQ(mix.take(16).size(), 5u);
+    mix.remove(&shared);
+    EXPECT_EQ(mix.take(16).size(), 5u) << "one removal of two took it off";
+    mix.remove(&shared);
+    const std::span<const MidiEvent> first = mix.take(16);
+    const std::vector<MidiEvent> released(first.begin(), first.end());
+    // Channel 2 (a note), 4 (the sustain); not 6 (another controller) nor 7 (velocity 0).
+    EXPECT_EQ(released, (std::vector<MidiEvent>{{0, 0xB2, 64, 0},
+                                                {0, 0xB2, 123, 0},
+                                                {0, 0xB4, 64, 0},
+                                                {0, 0xB4, 123, 0},
+                                                {0, 0x90, 70, 100}}));
+    const std::span<const MidiEvent> next = mix.take(16);
+    EXPECT_EQ(std::vector<MidiEvent>(next.begin(), next.end()), other.events);
+    mix.remove(&other);
+    mix.remove(&other);  // once too often: nothing
+    EXPECT_EQ(mix.take(16).size(), 2u);
+    EXPECT_TRUE(mix.take(16).empty());
 }
 
 TEST(MidiMix, WhileTheTransportStandsLiveEventsReachTheEngineAndAFileWaits) {

@@ -1,0 +1,176 @@
+// The desktop program on a JACK server of its own (the dummy driver) with the JACK sound
+// device: a JACK port kept in wirewright.conf is listed under Config > "MIDI input" and
+// opens at start-up on the program's own client, jack_midiseq's notes play the patch's
+// MIDI module, a change to a device without JACK closes the port (shown as not present)
+// and the change back opens it again; when the sequencer is killed the port is reported
+// once and its note does not hang.
+//
+// Skipped when no JACK server can be started. Every wait is bounded.
+#include <gtest/gtest.h>
+#include <jack/jack.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QTest>
+#include <chrono>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "app/Menus.h"
+#include "app/MidiInputSetting.h"
+#include "app_fixture.h"
+#include "audio/core/AudioStream.h"
+#include "engine/Synth.h"
+#include "engine/midi.h"
+#include "gui/Commands.h"
+#include "support/child_process.h"
+
+namespace ww::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// A JACK server of the test's own; `skipReason` says why there is none.
+struct JackServer {
+    std::string name = "ww-app-" + std::to_string(::getpid());
+    std::unique_ptr<Child> jackd;
+    jack_client_t* client = nullptr;  // the test's look at the server's ports
+    std::string skipReason;
+
+    explicit JackServer(const fs::path& folder) {
+        const std::string log = (folder / "jackd.log").string();
+        jackd = std::make_unique<Child>(
+            std::vector<std::string>{"jackd", "--no-mlock", "-n", name, "-d", "dummy", "-r", "44100", "-p", "256"},
+            log);
+        if (!jackd->started()) {
+            skipReason = "jackd cannot be run";
+            return;
+        }
+        // The server is up when a client can connect; until then libjack complains.
+        jack_set_error_function([](const char*) {});
+        jack_set_info_function([](const char*) {});
+        for (auto end = Clock::now() + 10s; Clock::now() < end && jackd->running() && client == nullptr;) {
+            jack_status_t status{};
+            client = jack_client_open("ww-look", static_cast<jack_options_t>(JackNoStartServer | JackServerName),
+                                      &status, name.c_str());
+            if (client == nullptr) std::this_thread::sleep_for(100ms);
+        }
+        if (client == nullptr) skipReason = "the JACK server did not start:\n" + readFile(log);
+    }
+    ~JackServer() {
+        if (client != nullptr) jack_client_close(client);
+        jackd->stop();
+    }
+    bool hasPort(const std::string& port) const { return jack_port_by_name(client, port.c_str()) != nullptr; }
+};
+
+// The environment a test changes, put back at its end.
+class EnvironmentKept {
+public:
+    EnvironmentKept(const char* name, const std::string& value) : name_(name), old_(qgetenv(name)) {
+        qputenv(name, QByteArray::fromStdString(value));
+    }
+    ~EnvironmentKept() { old_.isNull() ? qunsetenv(name_) : qputenv(name_, old_); }
+
+private:
+    const char* name_;
+    QByteArray old_;
+};
+
+std::vector<std::string> menuTexts(MainWindow& window) {
+    QMenu* menu = window.menus().midiInputMenus().front();
+    emit menu->aboutToShow();
+    std::vector<std::string> texts;
+    for (QAction* a : menu->actions()) texts.push_back((a->isChecked() ? "[x] " : "") + a->text().toStdString());
+    return texts;
+}
+
+// What the MIDI module (slot 1) shows while the program's loop runs for `time`: the
+// pitches it had while its gate was high, and its gate at the end.
+struct Heard {
+    std::set<std::int32_t> pitches;
+    bool gateAtEnd = false;
+};
+Heard listen(Application& app, std::chrono::milliseconds time) {
+    Heard heard;
+    for (auto end = Clock::now() + time; Clock::now() < end;) {
+        QTest::qWait(5);
+        std::scoped_lock lock(app.synth().modules().mutex());
+        const Module& midi = app.synth().modules()[1];
+        heard.gateAtEnd = midi.outputs[midi::kGate] > 0;
+        if (heard.gateAtEnd) heard.pitches.insert(midi.outputs[midi::kPitch]);
+    }
+    return heard;
+}
+
+// Waits up to two seconds for a note of the loop to sound.
+bool waitForNote(Application& app) {
+    for (auto end = Clock::now() + 2s; Clock::now() < end;)
+        if (listen(app, 1ms).gateAtEnd) return true;
+    return false;
+}
+
+TEST(DesktopJack, AKeptJackPortPlaysTheMidiModuleAndOpensAgainAfterADeviceChange) {
+    const fs::path folder = freshFolder("desktop-jack");
+    JackServer server(folder);
+    if (!server.skipReason.empty()) GTEST_SKIP() << server.skipReason;
+    const EnvironmentKept jackServer("JACK_DEFAULT_SERVER", server.name);
+    const EnvironmentKept config("XDG_CONFIG_HOME", (folder / "config").string());
+
+    // A loop of 22050 frames: note 69 from 0 for 8000 frames, note 81 from 10000 for 6000.
+    const std::string seqName = "ww-seq-" + std::to_string(::getpid());
+    const std::string port = seqName + ":out";
+    Child seq({"jack_midiseq", seqName, "22050", "0", "69", "8000", "10000", "81", "6000"},
+              (folder / "seq.log").string());
+    ASSERT_TRUE(seq.started());
+    for (auto end = Clock::now() + 10s; Clock::now() < end && seq.running() && !server.hasPort(port);)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(server.hasPort(port)) << readFile(folder / "seq.log");
+
+    writeFile(folder / Application::kAutoloadName, readFile(fs::path(WW_SOURCE_DIR) / "tests/audio/midi_sine.wrp"));
+    const std::string conf = (folder / "wirewright.conf").string();
+    saveMidiInputs({port}, conf);
+    ProgramRun run(folder, {}, conf, nullptr, DeviceChoice::kJack);
+    run.start();
+    ASSERT_TRUE(run.app->audio().audioOpen()) << readFile(folder / "wirewright.log");
+    MidiInputChoice& inputs = run.app->midiInputs();
+    EXPECT_EQ(inputs.openPorts(), std::vector<std::string>{port}) << readFile(folder / "wirewright.log");
+    const std::vector<std::string> listed = menuTexts(run.window());
+    EXPECT_NE(std::find(listed.begin(), listed.end(), "[x] " + port), listed.end());
+    EXPECT_TRUE(server.hasPort("wirewright:midi_in"));
+
+    run.window().transportPlay();
+    const Heard playing = listen(*run.app, 2s);
+    EXPECT_EQ(playing.pitches.size(), 2u) << "both notes of the loop, each at its pitch";
+
+    // A device without JACK, mid-note: the port closes with the old device, shows as not
+    // there, and its note ends.
+    ASSERT_TRUE(waitForNote(*run.app));
+    run.window().command(cmd::kSoundDeviceLast);
+    EXPECT_TRUE(inputs.openPorts().empty());
+    EXPECT_EQ(menuTexts(run.window()).back(), "[x] " + port + kAbsentPortSuffix);
+    EXPECT_FALSE(listen(*run.app, 300ms).gateAtEnd) << "no note hangs";
+
+    // JACK again: opened again at once, and the notes play.
+    run.window().command(cmd::kSoundDeviceFirst + 1);
+    ASSERT_TRUE(run.app->audio().audioOpen()) << readFile(folder / "wirewright.log");
+    EXPECT_EQ(inputs.openPorts(), std::vector<std::string>{port});
+    EXPECT_EQ(listen(*run.app, 2s).pitches, playing.pitches);
+    EXPECT_TRUE(run.messages.shown.empty());
+
+    // The sequencer killed mid-note: reported once, and the note ends.
+    ASSERT_TRUE(waitForNote(*run.app));
+    seq.kill9();
+    QTRY_COMPARE_WITH_TIMEOUT(run.messages.shown.size(), std::size_t{1}, 3000);
+    EXPECT_EQ(run.messages.shown[0].text,
+              "The MIDI input port " + port + " went away. It opens again when it comes back.");
+    EXPECT_FALSE(listen(*run.app, 2200ms).gateAtEnd) << "a note hangs after its sequencer went";
+    EXPECT_EQ(run.messages.shown.size(), 1u);
+    run.stop();
+}
+
+}  // namespace
+}  // namespace ww::test
