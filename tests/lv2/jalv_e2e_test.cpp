@@ -3,11 +3,7 @@
 // recording its outputs. The note must sound at 440 Hz.
 //
 // Skipped when jackd or one of the tools cannot be run. Every wait is bounded.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,76 +15,13 @@
 #include <vector>
 
 #include "audio/wav_file.h"
-
-extern char** environ;
+#include "support/child_process.h"
 
 namespace ww::test {
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-// A child process with its output in a log file (and, if asked, its standard input from
-// a pipe kept open, for jalv's console); killed if still running at the end.
-class Child {
-public:
-    Child(const std::vector<std::string>& args, const std::string& logPath, bool keepStdinOpen = false) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        if (keepStdinOpen && ::pipe(stdin_) == 0) {
-            posix_spawn_file_actions_adddup2(&actions, stdin_[0], 0);
-            posix_spawn_file_actions_addclose(&actions, stdin_[1]);
-        }
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        if (stdin_[0] >= 0) ::close(stdin_[0]);
-    }
-    ~Child() {
-        stop();
-        if (stdin_[1] >= 0) ::close(stdin_[1]);
-    }
-
-    bool started() const { return pid_ > 0; }
-    bool running() {
-        if (pid_ <= 0) return false;
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            pid_ = -1;
-            exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            return false;
-        }
-        return true;
-    }
-    bool wait(std::chrono::milliseconds limit) {
-        const auto end = Clock::now() + limit;
-        while (running())
-            if (Clock::now() > end)
-                return false;
-            else
-                std::this_thread::sleep_for(20ms);
-        return true;
-    }
-    void stop() {
-        if (!running()) return;
-        kill(pid_, SIGTERM);
-        if (!wait(5s)) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-        }
-    }
-    int exitCode() const { return exitCode_; }
-
-private:
-    pid_t pid_ = -1;
-    int exitCode_ = -1;
-    int stdin_[2] = {-1, -1};
-};
 
 std::string fileText(const std::string& path) {
     const auto b = readBytes(path);

@@ -1,5 +1,6 @@
 // A child process for the end-to-end tests (a JACK server, a sequencer, the command-line
-// program), with its output in a log file; killed if still running at the end.
+// program, a plugin host), with its output in a log file and, if asked, its standard
+// input from a pipe kept open (for jalv's console); killed if still running at the end.
 #pragma once
 
 #include <fcntl.h>
@@ -19,18 +20,28 @@ namespace ww::test {
 
 class Child {
 public:
-    Child(const std::vector<std::string>& args, const std::string& logPath) {
+    Child(const std::vector<std::string>& args, const std::string& logPath, bool keepStdinOpen = false) {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (keepStdinOpen && ::pipe(stdin_) == 0) {
+            posix_spawn_file_actions_adddup2(&actions, stdin_[0], 0);
+            posix_spawn_file_actions_addclose(&actions, stdin_[1]);
+        }
         std::vector<char*> argv;
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         if (posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
+        if (stdin_[0] >= 0) ::close(stdin_[0]);
     }
-    ~Child() { stop(); }
+    ~Child() {
+        stop();
+        if (stdin_[1] >= 0) ::close(stdin_[1]);
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
 
     bool started() const { return pid_ > 0; }
     bool running() {
@@ -72,6 +83,7 @@ public:
 private:
     pid_t pid_ = -1;
     int exitCode_ = -1;
+    int stdin_[2] = {-1, -1};
 };
 
 }  // namespace ww::test
