@@ -134,21 +134,24 @@ void PatchEditor::serveRepaintRequests() {
     if (st.moduleRedrawPending) {
         st.moduleRedrawPending = false;
         const Module& m = impl_->table()[st.dragModule];
-        const editor::WindowRect r = editor::zoomedRect(
-            editor::PatchPainter::moduleRect(m.x, m.y, m.width, m.height, impl_->view()), st.zoom);
-        const editor::WindowRect w{0, 0, width(), height()};
-        if (m.type != kTypeEmpty && r.intersects(w)) {
-            const auto left = std::max(r.left, w.left), top = std::max(r.top, w.top);
-            const auto right = std::min(r.right, w.right), bottom = std::min(r.bottom, w.bottom);
-            update(QRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
-                         static_cast<int>(bottom - top)));
-        }
+        if (m.type != kTypeEmpty)
+            updateArea(editor::zoomedRect(
+                editor::PatchPainter::moduleRect(m.x, m.y, m.width, m.height, impl_->view()), st.zoom));
     }
     if (st.redrawPending || st.eraseRedrawPending) {
         st.redrawPending = false;
         st.eraseRedrawPending = false;
         update();
     }
+}
+
+void PatchEditor::updateArea(const editor::WindowRect& area) {
+    const editor::WindowRect w{0, 0, width(), height()};
+    if (!area.intersects(w)) return;
+    const auto left = std::max(area.left, w.left), top = std::max(area.top, w.top);
+    const auto right = std::min(area.right, w.right), bottom = std::min(area.bottom, w.bottom);
+    update(QRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
+                 static_cast<int>(bottom - top)));
 }
 
 void PatchEditor::paintEvent(QPaintEvent* event) {

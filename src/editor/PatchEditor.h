@@ -162,6 +162,8 @@ private:
     void learnGesture(QPoint local, bool forget);
     void followMidiLearn();
     void serveRepaintRequests();
+    // Repaints the part of `area` (window pixels) that lies in the editor.
+    void updateArea(const editor::WindowRect& area);
     void openQuickAdd(QPoint window);
     void initStepDisplay();
     void updateStepMark(int slot, int step);

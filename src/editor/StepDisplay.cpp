@@ -77,14 +77,8 @@ void PatchEditor::updateStepMark(int slot, int step) {
     if (b.width() <= 0) return;
     const editor::WindowRect r = editor::PatchPainter::moduleRect(m.x, m.y, m.width, m.height, impl_->view());
     // The mark in patch pixels relative to the view, then shown at the editor's zoom.
-    const editor::WindowRect mark = editor::zoomedRect(
-        {r.left + b.left, r.top + b.top, r.left + b.right, r.top + b.bottom}, impl_->st.zoom);
-    const editor::WindowRect w{0, 0, width(), height()};
-    if (!mark.intersects(w)) return;
-    const auto left = std::max(mark.left, w.left), top = std::max(mark.top, w.top);
-    const auto right = std::min(mark.right, w.right), bottom = std::min(mark.bottom, w.bottom);
-    update(QRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(right - left),
-                 static_cast<int>(bottom - top)));
+    updateArea(editor::zoomedRect({r.left + b.left, r.top + b.top, r.left + b.right, r.top + b.bottom},
+                                  impl_->st.zoom));
 }
 
 }  // namespace ww
