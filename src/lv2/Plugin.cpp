@@ -386,6 +386,18 @@ const T* findFeature(const LV2_Feature* const* features, const char* uri) {
     return nullptr;
 }
 
+// A path the host's map-path feature made, as a string, given back to the host (or,
+// without its free-path feature, to free); `otherwise` when the host made none.
+std::string takeHostPath(char* made, const LV2_Feature* const* features, std::string otherwise) {
+    if (made == nullptr) return otherwise;
+    std::string path = made;
+    if (const auto* freePath = findFeature<LV2_State_Free_Path>(features, LV2_STATE__freePath))
+        freePath->free_path(freePath->handle, made);
+    else
+        std::free(made);
+    return path;
+}
+
 LV2_State_Status Instrument::save(LV2_State_Store_Function store, LV2_State_Handle handle,
                                   const LV2_Feature* const* features) {
     std::string text, path;
@@ -400,15 +412,8 @@ LV2_State_Status Instrument::save(LV2_State_Store_Function store, LV2_State_Hand
     if (status != LV2_STATE_SUCCESS || path.empty()) return status;
     // The file too, so that saves to it go on being heard after the session reopens.
     const auto* mapPath = findFeature<LV2_State_Map_Path>(features, LV2_STATE__mapPath);
-    const auto* freePath = findFeature<LV2_State_Free_Path>(features, LV2_STATE__freePath);
-    char* abstract = mapPath != nullptr ? mapPath->abstract_path(mapPath->handle, path.c_str()) : nullptr;
-    const std::string stored = abstract != nullptr ? abstract : path;
-    if (abstract != nullptr) {
-        if (freePath != nullptr)
-            freePath->free_path(freePath->handle, abstract);
-        else
-            std::free(abstract);
-    }
+    const std::string stored = takeHostPath(
+        mapPath != nullptr ? mapPath->abstract_path(mapPath->handle, path.c_str()) : nullptr, features, path);
     return store(handle, urids_.patch, stored.c_str(), stored.size() + 1, urids_.atomPath, flags);
 }
 
@@ -421,15 +426,8 @@ LV2_State_Status Instrument::restore(LV2_State_Retrieve_Function retrieve, LV2_S
         value != nullptr && type == urids_.atomPath) {
         const char* stored = static_cast<const char*>(value);
         const auto* mapPath = findFeature<LV2_State_Map_Path>(features, LV2_STATE__mapPath);
-        const auto* freePath = findFeature<LV2_State_Free_Path>(features, LV2_STATE__freePath);
-        char* absolute = mapPath != nullptr ? mapPath->absolute_path(mapPath->handle, stored) : nullptr;
-        path = absolute != nullptr ? absolute : std::string(stored, strnlen(stored, size));
-        if (absolute != nullptr) {
-            if (freePath != nullptr)
-                freePath->free_path(freePath->handle, absolute);
-            else
-                std::free(absolute);
-        }
+        path = takeHostPath(mapPath != nullptr ? mapPath->absolute_path(mapPath->handle, stored) : nullptr,
+                            features, std::string(stored, strnlen(stored, size)));
     }
     LoadOutcome built;
     const void* text = retrieve(handle, urids_.patchText, &size, &type, &flags);
