@@ -1,15 +1,16 @@
 #include "app/MidiInputSetting.h"
 
-#include <QSettings>
-#include <QStringList>
 #include <algorithm>
+#include <limits>
 
+#include "app/RecentSettings.h"
 #include "audio/core/AudioDevice.h"
 #include "audio/core/AudioStream.h"
 #include "audio/core/LiveMidi.h"
 #include "audio/device/MidiPorts.h"
 #include "file/Log.h"
 #include "gui/Commands.h"
+#include "gui/RecentList.h"
 
 namespace ww {
 
@@ -127,24 +128,11 @@ std::unique_ptr<MidiPortDriver> makeRtMidiDriver(const std::string& client, Soun
 }
 
 std::vector<std::string> loadMidiInputs(const std::string& file) {
-    std::vector<std::string> ports;
-    if (file.empty()) return ports;
-    const QSettings settings(QString::fromStdString(file), QSettings::IniFormat);
-    for (const QString& port : settings.value(kKey).toStringList())
-        if (!port.isEmpty() && !contains(ports, port.toStdString())) ports.push_back(port.toStdString());
-    return ports;
+    return tidyRecent(readRecentList(file, kKey), std::numeric_limits<std::size_t>::max());
 }
 
 void saveMidiInputs(const std::vector<std::string>& ports, const std::string& file) {
-    if (file.empty()) return;
-    QSettings settings(QString::fromStdString(file), QSettings::IniFormat);
-    QStringList list;
-    for (const std::string& port : ports) list << QString::fromStdString(port);
-    if (list.isEmpty())
-        settings.remove(kKey);
-    else
-        settings.setValue(kKey, list);
-    settings.sync();
+    writeRecentList(file, kKey, ports);
 }
 
 MidiInputChoice::MidiInputChoice(MidiPortDriver& driver, AudioStream& audio, std::recursive_mutex& engine,

@@ -19,8 +19,12 @@ void writeRecentList(const std::string& file, const char* key, const std::vector
     QSettings settings(QString::fromStdString(file), QSettings::IniFormat);
     QStringList entries;
     for (const std::string& entry : list) entries.push_back(QString::fromStdString(entry));
-    // A list of one would read back as a plain value, which toStringList() takes as well.
-    settings.setValue(QString::fromLatin1(key), entries);
+    // A list of one would read back as a plain value, which toStringList() takes as well;
+    // an empty one leaves no line behind.
+    if (entries.isEmpty())
+        settings.remove(QString::fromLatin1(key));
+    else
+        settings.setValue(QString::fromLatin1(key), entries);
     settings.sync();
 }
 
