@@ -58,6 +58,8 @@ Readable checkReadable(const std::string& file, std::string& why) {
     }
     const auto kind = [&](const struct stat& s) -> bool {
         if (S_ISDIR(s.st_mode)) why = "is a folder";
+        else if (S_ISFIFO(s.st_mode)) why = "is not a regular file but a named pipe";
+        else if (S_ISCHR(s.st_mode) || S_ISBLK(s.st_mode)) why = "is not a regular file but a device";
         else if (!S_ISREG(s.st_mode)) why = "is not a regular file";
         else if (s.st_size > ProgramSettings::kMaxFileBytes) why = "is larger than 1 MiB";
         else return true;

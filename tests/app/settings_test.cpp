@@ -232,13 +232,14 @@ TEST(Settings, SettingsFilesThatAreNoPlainWritableFileAreLeftAsTheyAreAndSaidOnc
                  fs::create_symlink("/dev/null", conf);
              }
          },
-         "is not a regular file", 100,
+         "is not a regular file but a device", 100,
          [](const fs::path& conf) {
              EXPECT_TRUE(fs::is_symlink(conf));
              EXPECT_TRUE(fs::is_character_file(conf));
          }},
         {"a named pipe: the start does not wait for a writer",
-         [](const fs::path& conf) { ASSERT_EQ(::mkfifo(conf.c_str(), 0600), 0); }, "is not a regular file", 100,
+         [](const fs::path& conf) { ASSERT_EQ(::mkfifo(conf.c_str(), 0600), 0); },
+         "is not a regular file but a named pipe", 100,
          [](const fs::path& conf) { EXPECT_TRUE(fs::is_fifo(conf)); }},
         {"a folder", [](const fs::path& conf) { fs::create_directories(conf); }, "is a folder", 100,
          [](const fs::path& conf) { EXPECT_TRUE(fs::is_empty(conf)); }},
