@@ -22,10 +22,9 @@
 #include "app/MainWindow.h"
 #include "app/Menus.h"
 #include "app/MidiInputSetting.h"
-#include "app/RecentSettings.h"
+#include "app/ProgramSettings.h"
 #include "app/Recovery.h"
 #include "app/SoundDeviceSetting.h"
-#include "app/WindowMemory.h"
 #include "audio/core/AudioStream.h"
 #include "editor/QuickAdd.h"
 #include "engine/Synth.h"
@@ -160,6 +159,7 @@ struct Application::Parts final : PatchListener, AudioListener, SessionView {
     }
 
     std::unique_ptr<FileLog> log;
+    std::unique_ptr<ProgramSettings> kept;  // wirewright.conf; outlives what keeps settings in it
     Synth synth;
     GuiSettings settings;
     QtMessages qtMessages;
@@ -207,23 +207,53 @@ void Application::lockFolder() {
     const std::string lock = path(kLockName);
     folderLock_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
     if (folderLock_ < 0) folderLock_ = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    // Without a lock file in a folder nobody may write, no other program can own it either.
-    if (folderLock_ >= 0 && ::flock(folderLock_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+    if (folderLock_ < 0) {
+        // No lock file, and none can be made: nobody can hold a lock here, nor write the
+        // folder's autoload.wrp. A lock file that is there but cannot be opened may be
+        // another user's, held: this program is not the owner.
+        if (errno == ENOENT) return;
+        lockProblem_ = "cannot be opened" + reasonOf(errno);
         secondInFolder_ = true;
+        return;
+    }
+    if (::flock(folderLock_, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK) lockProblem_ = "cannot be taken" + reasonOf(errno);
+        secondInFolder_ = true;
+    }
 }
 
-void Application::showNotice(const std::string& text) {
+void Application::showNotice(const std::string& text, std::optional<NoticeAction> action) {
     Parts& p = *parts_;
     if (options_.messages) {
-        p.messages->showMessage(MessageIcon::Warning, "Wirewright", text);
+        p.messages->showMessage(MessageIcon::Warning, kDefaultCaption, text);
         return;
     }
     // Not modal: a notice at start must not hold the program up (nor a quit signal).
-    auto* box = new QMessageBox(QMessageBox::Information, "Wirewright", QString::fromStdString(text),
-                                QMessageBox::Ok, p.window.get());
+    auto* box = new QMessageBox(QMessageBox::Information, QString::fromUtf8(kDefaultCaption.data(), kDefaultCaption.size()),
+                                QString::fromStdString(text), QMessageBox::Ok, p.window.get());
+    if (action) {
+        QPushButton* button = box->addButton(QString::fromStdString(action->text), QMessageBox::AcceptRole);
+        QObject::connect(button, &QPushButton::clicked, p.window.get(), std::move(action->run));
+    }
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
     if (options_.showWindow) box->show();
+}
+
+std::string autoloadDamage(const LoadResult& loaded, bool emptyFile) {
+    switch (loaded.status) {
+        case LoadResult::Status::Ok: return loaded.read.patchEnded ? "" : "cut short";
+        case LoadResult::Status::CannotOpen:
+            return loaded.openError == std::errc::no_such_file_or_directory
+                       ? ""
+                       : "not readable" + reasonOf(loaded.openError.value());
+        case LoadResult::Status::Failed:
+            if (emptyFile) return "";
+            return loaded.read.error == ReadError::NotPatchText ? "no patch text" : "damaged";
+        case LoadResult::Status::TooLarge: return "too large";
+        case LoadResult::Status::NoData: return "a pipe that gave nothing";
+    }
+    return "";
 }
 
 void Application::keepDamagedAutoload(const std::string& why) {
@@ -254,24 +284,46 @@ void Application::keepDamagedAutoload(const std::string& why) {
     showNotice(text);
 }
 
+std::string Application::folderKey() const {
+    std::error_code ec;
+    const std::filesystem::path folder = options_.folder.empty() ? std::filesystem::current_path(ec)
+                                                                 : std::filesystem::path(options_.folder);
+    const std::filesystem::path absolute = std::filesystem::weakly_canonical(folder, ec);
+    return (ec ? std::filesystem::absolute(folder, ec) : absolute).string();
+}
+
 void Application::startUp() {
     lockFolder();
+    openLog();
+    createWindows();
+    restoreSettings();
+    showStartNotices();
+    startSound();
+    loadAutoload();
+    openCommandLinePatch();
+    announceLeftOvers();
+    startRecoveryTimer();
+    parts_->started = true;
+}
+
+void Application::openLog() {
     autoloadTarget_ = path(kAutoloadName);
     // The engine mutex lives in the module table, made with the rest; then the log. A
     // second program in the folder keeps a log of its own.
     parts_ = std::make_unique<Parts>(
         options_, secondInFolder_ ? path(("wirewright-" + std::to_string(::getpid()) + ".log").c_str()) : path(kLogName));
-    Parts& p = *parts_;
     // "Buildin objects" counts the catalogue's types; the other limits are fixed figures.
-    p.log->write(
+    parts_->log->write(
         "Activated: logfile\nWirewright " WW_VERSION "\nBuildin objects: " + std::to_string(kNumModuleTypes) +
         "\nProgram limits:\n  Maximum modules 256\n  Maximum events: 32000\n");
+}
 
+void Application::createWindows() {
+    Parts& p = *parts_;
     ModuleTable& modules = p.synth.modules();
     modules.setListener(&p);
     modules.clearModuleTable();
     modules.clearPatch();
-
     // The main window makes every other window.
     p.window = std::make_unique<MainWindow>(
         ShellServices{p.synth, p.session, p.audio, *p.log, p.kit, *p.dialogs, *p.messages});
@@ -280,109 +332,117 @@ void Application::startUp() {
     p.window->setQuitHandler([this] { quit(); });
     p.session.updateWindowTitle();
     p.session.setPipeWait(kPipeWaitMs);
-    // File > "Recent patches" and quick add's recent types, kept across runs.
-    p.window->files().setRecentPatches(readRecentList(options_.configFile, kRecentPatchesKey));
-    p.window->setRecentPatchesKeeper([this](const std::vector<std::string>& paths) {
-        writeRecentList(options_.configFile, kRecentPatchesKey, paths);
-    });
+}
+
+// Every kept setting of wirewright.conf: its value applied, and its changes kept. The
+// sound device and the MIDI ports are applied as the sound starts; the main window's
+// place, the zoom and the session's modified mark are kept at exit (keepSettingsAtExit).
+void Application::restoreSettings() {
+    Parts& p = *parts_;
+    p.kept = std::make_unique<ProgramSettings>(options_.configFile, p.log.get(),
+                                               [this](const std::string& text) { showNotice(text); });
+    ProgramSettings& kept = *p.kept;
+    p.window->files().setRecentPatches(kept.recentPatches());
+    p.window->setRecentPatchesKeeper(
+        [&kept](const std::vector<std::string>& paths) { kept.setRecentPatches(paths); });
     if (PatchEditor* editor = p.window->editor()) {
-        editor->setRecentTypes(
-            editor::recentTypesFromKeys(readRecentList(options_.configFile, kRecentTypesKey)));
-        QObject::connect(editor, &PatchEditor::recentTypesChanged, editor, [this, editor] {
-            writeRecentList(options_.configFile, kRecentTypesKey,
-                            editor::recentTypeKeys(editor->recentTypes()));
+        editor->setRecentTypes(editor::recentTypesFromKeys(kept.recentTypes()));
+        QObject::connect(editor, &PatchEditor::recentTypesChanged, editor, [&kept, editor] {
+            kept.setRecentTypes(editor::recentTypeKeys(editor->recentTypes()));
         });
+        editor->setZoom(kept.editorZoom());
     }
-    if (p.window->editor()) p.window->editor()->setZoom(readEditorZoom(options_.configFile));
     if (options_.showWindow) {
-        p.window->showAndStart(readMainWindowRect(options_.configFile));
+        p.window->showAndStart(kept.mainWindowRect());
     } else {
         p.log->write("Activated: mainWindow\n");
     }
+}
 
+void Application::keepSettingsAtExit() {
+    Parts& p = *parts_;
+    if (!options_.showWindow) return;
+    p.kept->setMainWindowRect(p.window->normalGeometry());
+    if (p.window->editor()) p.kept->setEditorZoom(p.window->editor()->zoom());
+}
+
+void Application::showStartNotices() {
+    Parts& p = *parts_;
     if (const int error = p.log->error()) {
         std::error_code ec;
         const std::string folder = options_.folder.empty() ? std::filesystem::current_path(ec).string() : options_.folder;
         showNotice("No log can be written in\n" + folder + reasonOf(error) + ".\nWirewright runs on without one.");
     }
+    if (!lockProblem_.empty())
+        p.log->write("Lock: " + path(kLockName) + ": " + lockProblem_ + "; another program may own this folder\n");
     if (secondInFolder_)
-        showNotice("Another Wirewright is using this folder. This one keeps its own log, wirewright-" +
-                   std::to_string(::getpid()) + ".log, and at exit keeps its patch as a recovery file instead of " +
-                   std::string(kAutoloadName) + "; the next start tells where it is.");
+        showNotice((lockProblem_.empty() ? std::string("Another Wirewright is using this folder.")
+                                         : "Another Wirewright may be using this folder: its lock, " +
+                                               std::string(kLockName) + ", " + lockProblem_ + ".") +
+                   " This one keeps its own log, wirewright-" + std::to_string(::getpid()) +
+                   ".log, and at exit keeps its patch as a recovery file instead of " + std::string(kAutoloadName) +
+                   "; the next start tells where it is.");
+}
 
-    // Only the settings file's choice when the command line names none (tests always do).
+void Application::startSound() {
+    Parts& p = *parts_;
+    // The kept choice only when the command line names none (tests always do).
     quietSoundLibraries();
-    const DeviceChoice device =
-        options_.device ? *options_.device : loadSoundDevice().value_or(DeviceChoice::kAuto);
-    openSoundDevice(device);
+    openSoundDevice(options_.device ? *options_.device : p.kept->soundDevice().value_or(DeviceChoice::kAuto));
     p.window->setSoundDeviceHandler([this](int id) {
         const DeviceChoice choice = soundDeviceOfCommand(id);
-        saveSoundDevice(choice);
+        parts_->kept->setSoundDevice(choice);
         openSoundDevice(choice);
     });
     startMidiInputs();
+}
 
+void Application::loadAutoload() {
+    Parts& p = *parts_;
     const std::string autoload = path(kAutoloadName);
     const LoadResult loaded = p.session.loadPatchFile(autoload, false, true);
-    // What the start-up read did not complete is kept before anything writes over it. A
-    // missing or empty file is a first start.
-    std::string damage;
+    // What the start-up read did not complete is kept before anything writes over it.
     struct stat st {};
     const bool empty = ::stat(autoload.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
-    switch (loaded.status) {
-        case LoadResult::Status::Ok:
-            if (!loaded.read.patchEnded) damage = "cut short";
-            break;
-        case LoadResult::Status::CannotOpen:
-            if (loaded.openError != std::errc::no_such_file_or_directory)
-                damage = "not readable" + reasonOf(loaded.openError.value());
-            break;
-        case LoadResult::Status::Failed:
-            if (!empty) damage = loaded.read.error == ReadError::NotPatchText ? "no patch text" : "damaged";
-            break;
-        case LoadResult::Status::TooLarge: damage = "too large"; break;
-        case LoadResult::Status::NoData: damage = "a pipe that gave nothing"; break;
-    }
+    const std::string damage = autoloadDamage(loaded, empty);
     if (!damage.empty() && !secondInFolder_) keepDamagedAutoload(damage);
+    // The patch text does not say whether the last session had unsaved changes; the
+    // settings do, for this folder. A session read whole keeps its mark, and so its "*".
+    if (damage.empty() && loaded.ok() && !secondInFolder_ && p.kept->sessionModified(folderKey()))
+        p.session.markPatchModified();
     p.window->updateCableChecks();
     p.window->updateTransportChecks(p.audio.playState());
     p.window->updateBufferSizeChecks();
+}
 
-    // Beyond the autoload patch: the patch named on the command line.
-    if (!options_.openPatch.empty()) {
-        const LoadResult opened = p.session.openPatchFile(options_.openPatch, true);
-        if (opened.ok() || opened.status == LoadResult::Status::Failed)
-            p.window->files().addRecentPatch(options_.openPatch);
-        p.window->updateCableChecks();
-        p.window->updateBufferSizeChecks();
-    }
+void Application::openCommandLinePatch() {
+    Parts& p = *parts_;
+    if (options_.openPatch.empty()) return;
+    const LoadResult opened = p.session.openPatchFile(options_.openPatch, true);
+    if (opened.ok() || opened.status == LoadResult::Status::Failed) p.window->files().addRecentPatch(options_.openPatch);
+    p.window->updateCableChecks();
+    p.window->updateBufferSizeChecks();
+}
 
+void Application::announceLeftOvers() {
+    Parts& p = *parts_;
     if (p.recovery.fellBack()) p.log->write("Recovery: copies go to " + p.recovery.folder() + "\n");
     const std::vector<std::string> leftOvers = p.recovery.claimLeftOvers();
-    if (!leftOvers.empty()) {
-        std::string text = "Wirewright ended without saving a changed patch last time. It is kept in\n";
-        for (const std::string& file : leftOvers) text += file + "\n";
-        text += "Use File > Open to bring it back.";
-        p.log->write("Recovery: " + leftOvers.front() + "\n");
-        if (options_.messages) {
-            p.messages->showMessage(MessageIcon::Warning, "Wirewright", text);
-        } else {
-            auto* box = new QMessageBox(QMessageBox::Information, "Wirewright", QString::fromStdString(text),
-                                        QMessageBox::Ok, p.window.get());
-            // "Open it now" opens the first left-over named as File > Open would.
-            QPushButton* openNow = box->addButton("Open it now", QMessageBox::AcceptRole);
-            MainWindow* window = p.window.get();
-            const std::string file = leftOvers.front();
-            QObject::connect(openNow, &QPushButton::clicked, window,
-                             [window, file] { window->files().openRecoveredFile(file); });
-            box->setAttribute(Qt::WA_DeleteOnClose);
-            box->setModal(false);
-            box->show();
-        }
-    }
+    if (leftOvers.empty()) return;
+    std::string text = "Wirewright ended without saving a changed patch last time. It is kept in\n";
+    for (const std::string& file : leftOvers) text += file + "\n";
+    text += "Use File > Open to bring it back.";
+    p.log->write("Recovery: " + leftOvers.front() + "\n");
+    // "Open it now" opens the first left-over named as File > Open would.
+    MainWindow* window = p.window.get();
+    const std::string file = leftOvers.front();
+    showNotice(text, NoticeAction{"Open it now", [window, file] { window->files().openRecoveredFile(file); }});
+}
+
+void Application::startRecoveryTimer() {
+    Parts& p = *parts_;
     QObject::connect(&p.recoveryTimer, &QTimer::timeout, [this] { writeRecovery(); });
     p.recoveryTimer.start(kRecoveryPeriodMs);
-    p.started = true;
 }
 
 void Application::openSoundDevice(DeviceChoice choice) {
@@ -406,8 +466,7 @@ void Application::startMidiInputs() {
         p.rtMidi = makeRtMidiDriver(options_.deviceOptions.clientName, [this] { return parts_->device.get(); });
         driver = p.rtMidi.get();
     }
-    p.midiInputs = std::make_unique<MidiInputChoice>(*driver, p.audio, p.synth.modules().mutex(), *p.log,
-                                                     options_.configFile);
+    p.midiInputs = std::make_unique<MidiInputChoice>(*driver, p.audio, p.synth.modules().mutex(), *p.log, *p.kept);
     p.midiInputs->start();
     MidiInputChoice& inputs = *p.midiInputs;
     p.window->menus().setMidiInputItems([&inputs] { return inputs.menuItems(); });
@@ -472,37 +531,10 @@ int Application::shutDown() {
     p.recoveryTimer.stop();
     p.midiPortTimer.stop();
     p.audio.finishCapture();
-    if (secondInFolder_) {
-        // The folder's autoload.wrp is the other program's.
-        keepSessionInRecovery();
-        p.log->write("Shutdown: another program owns " + autoloadTarget_ + "; this session is kept as " +
-                     (p.recovery.path().empty() ? std::string("nothing (no recovery folder)") : p.recovery.path()) +
-                     "\n");
-    } else if (const std::error_code ec = p.session.savePatchFile(autoloadTarget_, false, true)) {
-        // Losing the session's patch silently would be worse than a box at exit; it is
-        // kept as a recovery file, announced at the next start.
-        keepSessionInRecovery();
-        const std::string text = saveErrorText(autoloadTarget_, ec);
-        std::string line = text;
-        for (char& c : line)
-            if (c == '\n') c = ' ';
-        line += p.recovery.path().empty() ? "" : " It is kept in " + p.recovery.path() + ".";
-        p.log->write("Shutdown: " + line + "\n");
-        if (quitBySignal_) {
-            // Nobody may be there to click a box (a logout).
-            std::fprintf(stderr, "wirewright: %s\n", line.c_str());
-        } else {
-            p.messages->showMessage(MessageIcon::Error, kSaveErrorCaption, text);
-        }
-    } else {
-        p.recovery.remove();
-    }
+    saveSession();
     p.audio.closeAudio();
     p.midiInputs.reset();
-    if (options_.showWindow) {
-        writeMainWindowRect(options_.configFile, p.window->normalGeometry());
-        if (p.window->editor()) writeEditorZoom(options_.configFile, p.window->editor()->zoom());
-    }
+    keepSettingsAtExit();
     p.window->destroyWindows();
     p.log->write("Shutdown: Closing logfile\n\n");
     p.log->close();
@@ -512,6 +544,42 @@ int Application::shutDown() {
     if (folderLock_ >= 0) ::close(folderLock_);
     folderLock_ = -1;
     return 0;
+}
+
+void Application::saveSession() {
+    Parts& p = *parts_;
+    if (secondInFolder_) {
+        // The folder's autoload.wrp is the other program's.
+        keepSessionInRecovery();
+        p.log->write("Shutdown: another program owns " + autoloadTarget_ + "; this session is kept as " +
+                     (p.recovery.path().empty() ? std::string("nothing (no recovery folder)") : p.recovery.path()) +
+                     "\n");
+        return;
+    }
+    const bool modified = p.session.patchModified();
+    if (const std::error_code ec = p.session.savePatchFile(autoloadTarget_, false, true)) {
+        // Losing the session's patch silently would be worse than a box at exit; it is
+        // kept as a recovery file, announced at the next start.
+        keepSessionInRecovery();
+        const std::string kept = p.recovery.path().empty()
+                                     ? "No recovery copy of it could be kept."
+                                     : "It is kept in\n" + p.recovery.path() + "\nThe next start tells where it is.";
+        const std::string text = saveErrorText(autoloadTarget_, ec) + "\n" + kept;
+        std::string line = text;
+        for (char& c : line)
+            if (c == '\n') c = ' ';
+        p.log->write("Shutdown: " + line + "\n");
+        if (quitBySignal_) {
+            // Nobody may be there to click a box (a logout).
+            std::fprintf(stderr, "wirewright: %s\n", line.c_str());
+        } else {
+            p.messages->showMessage(MessageIcon::Error, kSaveErrorCaption, text);
+        }
+        return;
+    }
+    p.recovery.remove();
+    // Only the folder's own autoload.wrp carries the session to the next start.
+    if (autoloadTarget_ == path(kAutoloadName)) p.kept->setSessionModified(folderKey(), modified);
 }
 
 int Application::run() {

@@ -7,11 +7,13 @@
 
 #include <QObject>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "audio/device/Devices.h"
+#include "file/PatchSession.h"
 #include "file/Settings.h"
 
 namespace ww {
@@ -36,7 +38,8 @@ struct AppOptions {
     std::string openPatch;
     // The folder of the recovery file; "" = none is written.
     std::string recoveryFolder;
-    // The program's own settings file (the main window's place); "" = none is kept.
+    // The program's own settings file, wirewright.conf (ProgramSettings); "" = none is
+    // read or kept.
     std::string configFile;
     // Tests put their own dialogs and message boxes in; nullptr = the Qt ones.
     FileDialogs* dialogs = nullptr;
@@ -44,6 +47,18 @@ struct AppOptions {
     // The MIDI input ports; nullptr = RtMidi's.
     MidiPortDriver* midiPorts = nullptr;
     bool showWindow = true;
+};
+
+// How the start-up read of autoload.wrp went, as far as what it leaves behind goes: "" when
+// it read whole or found nothing to read (a first start: missing, or 0 bytes), otherwise
+// what is wrong with it ("cut short", "damaged", ...), for the notice and the name it is
+// kept under. `emptyFile`: the file is a regular file of 0 bytes.
+std::string autoloadDamage(const LoadResult& loaded, bool emptyFile);
+
+// A button of a notice besides OK, and what it does.
+struct NoticeAction {
+    std::string text;
+    std::function<void()> run;
 };
 
 class Application {
@@ -85,8 +100,9 @@ public:
     // Beside autoload.wrp: the program that owns the folder holds a lock on it.
     static constexpr const char* kLockName = "autoload.wrp.lock";
 
-    // Another program owns this folder: this one neither writes autoload.wrp nor the log
-    // there, and keeps its session as a recovery file.
+    // Another program owns this folder, or its lock could not be opened or taken (then
+    // another may): this one neither writes autoload.wrp nor the log there, and keeps its
+    // session as a recovery file.
     bool secondInFolder() const { return secondInFolder_; }
 
     // Brings the recovery file up to date (the 10 s timer calls it).
@@ -100,15 +116,34 @@ private:
     void startMidiInputs();
 
     struct Parts;
+    // The steps of startUp, in their order.
     void lockFolder();
+    void openLog();
+    void createWindows();
+    void restoreSettings();
+    void showStartNotices();
+    void startSound();
+    void loadAutoload();
+    void openCommandLinePatch();
+    void announceLeftOvers();
+    void startRecoveryTimer();
+    // The steps of shutDown that write.
+    void saveSession();
+    void keepSettingsAtExit();
+
     void keepDamagedAutoload(const std::string& why);
-    void showNotice(const std::string& text);
+    // A notice that holds nothing up: not modal, shown once.
+    void showNotice(const std::string& text, std::optional<NoticeAction> action = std::nullopt);
     void keepSessionInRecovery();
+    // The folder's absolute path, the key of its session in the settings.
+    std::string folderKey() const;
 
     AppOptions options_;
     std::unique_ptr<Parts> parts_;
     int folderLock_ = -1;
     bool secondInFolder_ = false;
+    // Why the folder's lock could not be opened or taken ("" when another program holds it).
+    std::string lockProblem_;
     bool quitRequested_ = false;
     bool quitBySignal_ = false;
     // Where the session is written at exit: autoload.wrp, or the damaged file's new name

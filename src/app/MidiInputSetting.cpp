@@ -1,22 +1,18 @@
 #include "app/MidiInputSetting.h"
 
 #include <algorithm>
-#include <limits>
 
-#include "app/RecentSettings.h"
+#include "app/ProgramSettings.h"
 #include "audio/core/AudioDevice.h"
 #include "audio/core/AudioStream.h"
 #include "audio/core/LiveMidi.h"
 #include "audio/device/MidiPorts.h"
 #include "file/Log.h"
 #include "gui/Commands.h"
-#include "gui/RecentList.h"
 
 namespace ww {
 
 namespace {
-
-constexpr const char* kKey = "midi/inputs";
 
 bool contains(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
@@ -127,17 +123,9 @@ std::unique_ptr<MidiPortDriver> makeRtMidiDriver(const std::string& client, Soun
     return std::make_unique<RtMidiDriver>(client, std::move(device));
 }
 
-std::vector<std::string> loadMidiInputs(const std::string& file) {
-    return tidyRecent(readRecentList(file, kKey), std::numeric_limits<std::size_t>::max());
-}
-
-void saveMidiInputs(const std::vector<std::string>& ports, const std::string& file) {
-    writeRecentList(file, kKey, ports);
-}
-
 MidiInputChoice::MidiInputChoice(MidiPortDriver& driver, AudioStream& audio, std::recursive_mutex& engine,
-                                 Log& log, std::string configFile)
-    : driver_(driver), audio_(audio), engine_(engine), log_(log), configFile_(std::move(configFile)) {
+                                 Log& log, ProgramSettings& settings)
+    : driver_(driver), audio_(audio), engine_(engine), log_(log), settings_(settings) {
     audio_.setMidiSource(&mix_);
 }
 
@@ -152,7 +140,7 @@ MidiInputChoice::~MidiInputChoice() {
 }
 
 void MidiInputChoice::start() {
-    kept_ = loadMidiInputs(configFile_);
+    kept_ = settings_.midiInputs();
     if (kept_.empty()) return;
     std::string error;
     const std::vector<std::string> there = driver_.ports(error);
@@ -267,6 +255,6 @@ void MidiInputChoice::closePort(const std::string& name) {
     open_.erase(it);  // the audio thread no longer reaches it
 }
 
-void MidiInputChoice::save() { saveMidiInputs(kept_, configFile_); }
+void MidiInputChoice::save() { settings_.setMidiInputs(kept_); }
 
 }  // namespace ww

@@ -1,7 +1,7 @@
 // Config > "MIDI input": the MIDI input ports the desktop program plays from. Several may
 // be checked; checking one opens it at once and its events reach the engine through the
 // stream's MIDI source, as wirewright-cli play --midi-in does. The choice, by port name,
-// is kept in wirewright.conf (key "midi/inputs") and opened again at the next start; a
+// is kept in wirewright.conf and opened again at the next start; a
 // kept port that is not there stays kept and shows as such, without a message. A port
 // that goes away is closed, reported once and opened again when it comes back.
 // With the JACK device the JACK MIDI output ports are listed too: a checked one is
@@ -26,6 +26,7 @@ class AudioDevice;
 class AudioStream;
 class Log;
 class MidiSource;
+class ProgramSettings;
 
 // An input port the program has open; its events come through source().
 class OpenMidiPort {
@@ -55,10 +56,6 @@ public:
 using SoundDeviceNow = std::function<AudioDevice*()>;
 std::unique_ptr<MidiPortDriver> makeRtMidiDriver(const std::string& client, SoundDeviceNow device);
 
-// The kept choice; empty without a file ("" = none is kept) or key.
-std::vector<std::string> loadMidiInputs(const std::string& file);
-void saveMidiInputs(const std::vector<std::string>& ports, const std::string& file);
-
 // One item of the submenu: a port (id in kMidiInputFirst..kMidiInputLast), or the
 // disabled line that says there is none (id 0).
 struct MidiInputItem {
@@ -72,9 +69,10 @@ inline constexpr const char* kAbsentPortSuffix = " (not present)";
 
 class MidiInputChoice {
 public:
-    // Becomes the stream's MIDI source; `engine` is the engine mutex.
+    // Becomes the stream's MIDI source; `engine` is the engine mutex. The choice is kept
+    // in `settings`.
     MidiInputChoice(MidiPortDriver& driver, AudioStream& audio, std::recursive_mutex& engine, Log& log,
-                    std::string configFile);
+                    ProgramSettings& settings);
     // Takes itself off the stream, then closes the ports.
     ~MidiInputChoice();
     MidiInputChoice(const MidiInputChoice&) = delete;
@@ -109,7 +107,7 @@ private:
     AudioStream& audio_;
     std::recursive_mutex& engine_;
     Log& log_;
-    std::string configFile_;
+    ProgramSettings& settings_;
     std::vector<std::string> kept_;  // in the order they were checked
     std::map<std::string, std::unique_ptr<OpenMidiPort>> open_;
     std::vector<std::string> listed_;  // the ports of the last menu, by item

@@ -11,7 +11,7 @@
 #include "app/CommandLine.h"
 #include "app/Recovery.h"
 #include "app/SignalQuit.h"
-#include "app/WindowMemory.h"
+#include "app/ProgramSettings.h"
 #include "gui/AppIcon.h"
 
 int main(int argc, char** argv) {

@@ -11,6 +11,8 @@ enum class MessageIcon { Error, Warning };
 // Captions of the patch file messages.
 inline constexpr std::string_view kOpenErrorCaption = "Wirewright Open error";
 inline constexpr std::string_view kOpenWarningCaption = "Wirewright Open warning";
+// A paste that the patch has no room for.
+inline constexpr std::string_view kPasteErrorCaption = "Wirewright Paste error";
 
 class MessageSink {
 public:

@@ -23,7 +23,10 @@ LoadResult PatchSession::read(std::string_view text, PatchSource source) {
     if (result.read.olderProduct)
         messages_.showMessage(MessageIcon::Warning, kOpenWarningCaption, kOlderProductWarning);
     const std::string message = readErrorMessage(result.read);
-    if (!message.empty()) messages_.showMessage(MessageIcon::Error, kOpenErrorCaption, message);
+    // A paste into a full patch opens nothing: its limit is the paste's.
+    const bool pasteLimit = source == PatchSource::Buffer && result.read.error == ReadError::TooManyModules;
+    if (!message.empty())
+        messages_.showMessage(MessageIcon::Error, pasteLimit ? kPasteErrorCaption : kOpenErrorCaption, message);
     if (!result.read.ok()) result.status = LoadResult::Status::Failed;
     return result;
 }

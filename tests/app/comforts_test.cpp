@@ -8,7 +8,7 @@
 
 #include "app/ClientArea.h"
 #include "app/Toolbar.h"
-#include "app/WindowMemory.h"
+#include "app/ProgramSettings.h"
 #include "editor/PatchEditor.h"
 #include "app_fixture.h"
 #include "audio/core/AudioStream.h"
@@ -66,7 +66,7 @@ TEST(Comforts, TheMainWindowsPlaceIsKeptAndFittedOntoAScreen) {
         run.window().setGeometry(40, 50, 520, 410);
         run.stop();
     }
-    EXPECT_EQ(readMainWindowRect(conf), QRect(40, 50, 520, 410));
+    EXPECT_EQ(ProgramSettings(conf).mainWindowRect(), QRect(40, 50, 520, 410));
     {
         ProgramRun run(folder, {}, conf);
         run.start();
@@ -74,7 +74,7 @@ TEST(Comforts, TheMainWindowsPlaceIsKeptAndFittedOntoAScreen) {
         run.stop();
     }
     // A place off every screen (a screen that has gone) comes back onto one.
-    writeMainWindowRect(conf, QRect(90000, -5000, 100000, 300));
+    ProgramSettings(conf).setMainWindowRect(QRect(90000, -5000, 100000, 300));
     {
         ProgramRun run(folder, {}, conf);
         run.start();
@@ -85,7 +85,7 @@ TEST(Comforts, TheMainWindowsPlaceIsKeptAndFittedOntoAScreen) {
     }
     // A broken file keeps nothing.
     writeFile(conf, "[MainWindow]\nx=1\ny=oops\nwidth=100\nheight=100\n");
-    EXPECT_EQ(readMainWindowRect(conf), std::nullopt);
+    EXPECT_EQ(ProgramSettings(conf).mainWindowRect(), std::nullopt);
 }
 
 TEST(Comforts, TheEditorsZoomIsKeptFromOneRunToTheNext) {
@@ -99,7 +99,7 @@ TEST(Comforts, TheEditorsZoomIsKeptFromOneRunToTheNext) {
         run.window().command(cmd::kZoomIn);
         run.stop();
     }
-    EXPECT_EQ(readEditorZoom(conf), 125);
+    EXPECT_EQ(ProgramSettings(conf).editorZoom(), 125);
     {
         ProgramRun run(folder, {}, conf);
         run.start();
@@ -110,9 +110,9 @@ TEST(Comforts, TheEditorsZoomIsKeptFromOneRunToTheNext) {
     const std::pair<const char*, int> kept[] = {{"500", 200}, {"10", 50}, {"133", 133}, {"oops", 100}, {"", 100}};
     for (const auto& [text, zoom] : kept) {
         writeFile(conf, std::string("[editor]\nzoom=") + text + "\n");
-        EXPECT_EQ(readEditorZoom(conf), zoom) << text;
+        EXPECT_EQ(ProgramSettings(conf).editorZoom(), zoom) << text;
     }
-    EXPECT_EQ(readEditorZoom(""), 100);
+    EXPECT_EQ(ProgramSettings("").editorZoom(), 100);
 }
 
 }  // namespace

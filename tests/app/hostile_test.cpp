@@ -280,6 +280,23 @@ TEST(Hostile, SigtermWithTheFailedSaveBoxUpEndsTheRunAndKeepsTheSession) {
     fs::remove(recovery);
 }
 
+TEST(Hostile, TheExitSaveBoxTellsWhereTheSessionIsKept) {
+    const fs::path folder = freshFolder("exit-save-box");
+    const fs::path state = folder / "state";
+    ProgramRun run(folder, state.string());
+    run.start();
+    run.app->synth().modules().allocateModule(kTypeOsc);
+    fs::create_directories(folder / "autoload.wrp" / "inside");  // the exit save fails
+    run.stop();
+    const fs::path recovery = state / ("recovery-" + std::to_string(::getpid()) + ".wrp");
+    ASSERT_EQ(run.messages.shown.size(), 1u);
+    EXPECT_EQ(run.messages.shown[0].caption, "Wirewright Save error");
+    EXPECT_NE(run.messages.shown[0].text.find("It is kept in\n" + recovery.string() + "\n"), std::string::npos)
+        << run.messages.shown[0].text;
+    EXPECT_EQ(modulesIn(readFile(recovery)), 1);
+    fs::remove(recovery);
+}
+
 TEST(Hostile, AShutdownStartedByASignalReportsAFailedSaveWithoutABox) {
     const fs::path folder = freshFolder("sigterm-save-fails");
     const fs::path state = folder / "state";
@@ -359,6 +376,7 @@ TEST(Hostile, PastingIntoAFullPatchShowsOnlyTheLimit) {
     run.window().command(cmd::kPaste);
     ASSERT_EQ(run.messages.shown.size(), 1u);
     EXPECT_EQ(run.messages.shown[0].text, "Maximum number of objects reached.");
+    EXPECT_EQ(run.messages.shown[0].caption, "Wirewright Paste error");
     // Text that is no patch still gets the buffer's message.
     run.messages.shown.clear();
     QGuiApplication::clipboard()->setText("no patch");

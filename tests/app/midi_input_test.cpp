@@ -9,6 +9,7 @@
 
 #include "app/Menus.h"
 #include "app/MidiInputSetting.h"
+#include "app/ProgramSettings.h"
 #include "app_fixture.h"
 #include "app/SoundDeviceSetting.h"
 #include "audio/core/AudioDevice.h"
@@ -160,7 +161,7 @@ TEST(MidiInput, CheckedPortsOpenAtOncePlayTheEngineAndAreKeptForTheNextStart) {
         choose(run.window(), "Pads:1");
         choose(run.window(), "Keys:0");
         EXPECT_EQ(items(run.window()), (std::vector<std::string>{"[x] Keys:0", "[x] Pads:1"}));
-        EXPECT_EQ(loadMidiInputs((folder / "wirewright.conf").string()),
+        EXPECT_EQ(ProgramSettings((folder / "wirewright.conf").string()).midiInputs(),
                   (std::vector<std::string>{"Pads:1", "Keys:0"}));
 
         // A controller on each port reaches the engine while it plays.
@@ -180,7 +181,7 @@ TEST(MidiInput, CheckedPortsOpenAtOncePlayTheEngineAndAreKeptForTheNextStart) {
     }
     // The next start opens the kept port; one that is not there now is shown as such and
     // still kept, without a message.
-    saveMidiInputs({"Pads:1", "Gone:2"}, (folder / "wirewright.conf").string());
+    ProgramSettings((folder / "wirewright.conf").string()).setMidiInputs({"Pads:1", "Gone:2"});
     driver.opens = 0;
     MidiRun again(folder, driver);
     again.start();
@@ -191,7 +192,7 @@ TEST(MidiInput, CheckedPortsOpenAtOncePlayTheEngineAndAreKeptForTheNextStart) {
     EXPECT_TRUE(again.messages.shown.empty());
     // Unchecking the absent one forgets it.
     choose(again.window(), "Gone:2 (not present)");
-    EXPECT_EQ(loadMidiInputs((folder / "wirewright.conf").string()), std::vector<std::string>{"Pads:1"});
+    EXPECT_EQ(ProgramSettings((folder / "wirewright.conf").string()).midiInputs(), std::vector<std::string>{"Pads:1"});
     again.stop();
 }
 
@@ -297,10 +298,8 @@ TEST(MidiInput, JackPortsShareTheDevicesOneSourceWhichListensWhileAnyIsOpen) {
 // device without JACK, silently, and opens again on the next device that has it.
 TEST(MidiInput, AChangeOfSoundDeviceClosesThePortsThroughItAndOpensThemAgain) {
     const fs::path folder = freshFolder("midi-device-change");
-    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((folder / "config").string()));
     const std::string conf = (folder / "wirewright.conf").string();
-    saveMidiInputs({"Keys:0", "seq:out"}, conf);
+    ProgramSettings(conf).setMidiInputs({"Keys:0", "seq:out"});
     FakeDriver driver;
     driver.there = {"Keys:0", "seq:out"};
     driver.viaDevice = {"seq:out"};
@@ -322,10 +321,9 @@ TEST(MidiInput, AChangeOfSoundDeviceClosesThePortsThroughItAndOpensThemAgain) {
     run.window().command(cmd::kSoundDeviceLast);
     EXPECT_EQ(inputs.openPorts(), (std::vector<std::string>{"Keys:0", "seq:out"}));
     EXPECT_EQ(driver.opens, 3);
-    EXPECT_EQ(loadMidiInputs(conf), (std::vector<std::string>{"Keys:0", "seq:out"}));
+    EXPECT_EQ(ProgramSettings(conf).midiInputs(), (std::vector<std::string>{"Keys:0", "seq:out"}));
     EXPECT_TRUE(run.messages.shown.empty());
     run.stop();
-    oldConfig.isNull() ? qunsetenv("XDG_CONFIG_HOME") : qputenv("XDG_CONFIG_HOME", oldConfig);
 }
 
 }  // namespace

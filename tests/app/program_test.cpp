@@ -12,6 +12,7 @@
 #include "app/ClientArea.h"
 #include "app/HelpContents.h"
 #include "app/Menus.h"
+#include "app/ProgramSettings.h"
 #include "app/SoundDeviceSetting.h"
 #include "app_fixture.h"
 #include "engine/Synth.h"
@@ -403,19 +404,16 @@ TEST(Program, LeftOverRecoveryFilesAreMovedAsideAndAnnounced) {
 
 // Config > "Sound device": the choice is checked, opens that device at once (a JACK
 // server that is not there says so, and the program goes on silently) and is kept in
-// $XDG_CONFIG_HOME/wirewright/wirewright.conf for the next start without --device.
+// the run's wirewright.conf for the next start without --device.
 TEST(Program, TheSoundDeviceChoiceIsCheckedOpenedAndKept) {
     const fs::path folder = freshFolder("sound-device");
-    const fs::path config = folder / "config";
-    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
     const QByteArray oldServer = qgetenv("JACK_DEFAULT_SERVER");
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.string()));
     qputenv("JACK_DEFAULT_SERVER", "ww-no-such-server");
-    const std::string file = (config / "wirewright" / "wirewright.conf").string();
-    EXPECT_EQ(configFilePath(), file);
-    EXPECT_EQ(loadSoundDevice(), std::nullopt);
+    const std::string file = (folder / "config" / "wirewright.conf").string();
+    const auto kept = [&] { return ProgramSettings(file).soundDevice(); };
+    EXPECT_EQ(kept(), std::nullopt);
     {
-        ProgramRun run(folder);
+        ProgramRun run(folder, {}, file);
         run.start();
         const auto checked = [&](int id) { return run.window().menus().actions(id).front()->isChecked(); };
         EXPECT_TRUE(checked(cmd::kSoundDeviceLast)) << "the command line's null device is None";
@@ -426,23 +424,21 @@ TEST(Program, TheSoundDeviceChoiceIsCheckedOpenedAndKept) {
         EXPECT_FALSE(run.app->audio().audioOpen());
         ASSERT_EQ(run.messages.shown.size(), 1u);
         EXPECT_EQ(run.messages.shown[0].text, kDeviceFailedText);
-        EXPECT_EQ(loadSoundDevice(), DeviceChoice::kJack);
+        EXPECT_EQ(kept(), DeviceChoice::kJack);
 
         run.window().command(cmd::kSoundDeviceLast);  // None: the null device plays
         EXPECT_TRUE(run.app->audio().audioOpen());
-        EXPECT_EQ(loadSoundDevice(), DeviceChoice::kNull);
+        EXPECT_EQ(kept(), DeviceChoice::kNull);
         run.stop();
         EXPECT_NE(readFile(folder / "wirewright.log").find("Audio: null at 44100 Hz, no conversion\n"),
                   std::string::npos);
     }
     EXPECT_NE(readFile(file).find("device=null"), std::string::npos) << readFile(file);
-    saveSoundDevice(DeviceChoice::kPulse);
-    EXPECT_EQ(loadSoundDevice(), DeviceChoice::kPulse);
+    ProgramSettings(file).setSoundDevice(DeviceChoice::kPulse);
+    EXPECT_EQ(kept(), DeviceChoice::kPulse);
     writeFile(file, "[audio]\ndevice=loud\n");
-    EXPECT_EQ(loadSoundDevice(), std::nullopt);
-    for (const auto& [name, value] :
-         {std::pair{"XDG_CONFIG_HOME", oldConfig}, std::pair{"JACK_DEFAULT_SERVER", oldServer}})
-        value.isNull() ? qunsetenv(name) : qputenv(name, value);
+    EXPECT_EQ(kept(), std::nullopt);
+    oldServer.isNull() ? qunsetenv("JACK_DEFAULT_SERVER") : qputenv("JACK_DEFAULT_SERVER", oldServer);
 }
 
 }  // namespace

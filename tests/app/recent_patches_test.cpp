@@ -9,7 +9,7 @@
 #include "app/FileCommands.h"
 #include "app/Menus.h"
 #include "app/RecentPatches.h"
-#include "app/RecentSettings.h"
+#include "app/ProgramSettings.h"
 #include "app_fixture.h"
 #include "editor/QuickAdd.h"
 #include "engine/Synth.h"
@@ -69,16 +69,16 @@ TEST(RecentPatches, NewestFirstOnceAtMostEightByFullPath) {
 }
 
 TEST(RecentSettings, ListsComeBackAsWritten) {
-    const fs::path file = freshFolder("recent-settings") / "wirewright.conf";
+    const std::string file = (freshFolder("recent-settings") / "wirewright.conf").string();
     const Paths paths{"/home/me/a, b.wrp", "/home/me/\xc3\xa9t\xc3\xa9 \"x\".wrp", "/q=1;[x]\\n\\.wrp"};
-    writeRecentList(file.string(), kRecentPatchesKey, paths);
-    writeRecentList(file.string(), kRecentTypesKey, {"S/H"});
-    EXPECT_EQ(readRecentList(file.string(), kRecentPatchesKey), paths);
-    EXPECT_EQ(readRecentList(file.string(), kRecentTypesKey), Paths{"S/H"});
-    writeRecentList(file.string(), kRecentPatchesKey, {});
-    EXPECT_TRUE(readRecentList(file.string(), kRecentPatchesKey).empty());
-    EXPECT_EQ(readRecentList(file.string(), kRecentTypesKey), Paths{"S/H"});  // the other key stays
-    EXPECT_TRUE(readRecentList("", kRecentPatchesKey).empty());               // no file kept
+    ProgramSettings(file).setRecentPatches(paths);
+    ProgramSettings(file).setRecentTypes({"S/H"});
+    EXPECT_EQ(ProgramSettings(file).recentPatches(), paths);
+    EXPECT_EQ(ProgramSettings(file).recentTypes(), Paths{"S/H"});
+    ProgramSettings(file).setRecentPatches({});
+    EXPECT_TRUE(ProgramSettings(file).recentPatches().empty());
+    EXPECT_EQ(ProgramSettings(file).recentTypes(), Paths{"S/H"});  // the other key stays
+    EXPECT_TRUE(ProgramSettings("").recentPatches().empty());      // no file kept
 }
 
 // The "Recent patches" submenus of the bar's File menu and of the popup's copy.
@@ -185,7 +185,7 @@ TEST(RecentPatches, OpenedAndSavedPatchesAreListedKeptAndOpenedAsFileOpenDoes) {
         EXPECT_EQ(run.messages.shown[0].text, recentPatchGoneText(b));
         EXPECT_EQ(run.messages.shown[0].caption, "Wirewright Open error");
         EXPECT_EQ(run.window().files().recentPatches(), Paths{a});
-        EXPECT_EQ(readRecentList(config, kRecentPatchesKey), Paths{a});
+        EXPECT_EQ(ProgramSettings(config).recentPatches(), Paths{a});
         EXPECT_TRUE(run.app->session().patchModified());   // nothing else happened
         run.window().command(cmd::kRecentPatchFirst + 5);  // no such entry: nothing
         EXPECT_EQ(run.messages.shown.size(), 1u);

@@ -28,8 +28,12 @@ struct Listener final : AudioListener {
     std::vector<PlayState> checks;
     std::vector<std::string> warnings;
     std::string log;
+    std::string logAtWarning;  // what the log held when the last warning was shown
     void updateTransportChecks(PlayState s) override { checks.push_back(s); }
-    void warningMessage(const std::string& text) override { warnings.push_back(text); }
+    void warningMessage(const std::string& text) override {
+        warnings.push_back(text);
+        logAtWarning = log;
+    }
     void logLine(const std::string& line) override { log += line; }
 };
 
@@ -285,6 +289,8 @@ TEST_F(StreamTest, ADeviceThatStopsEndsTheRecordingAndPlayOpensItAgain) {
     EXPECT_EQ(wav.riffSize(), wav.dataSize() + 36);
     stream.flushCapture();
     EXPECT_EQ(listener.warnings, std::vector<std::string>{"the sound device stopped: the server went away"});
+    // In the log before its box is up: a box may wait long for a click.
+    EXPECT_NE(listener.logAtWarning.find("Audio: the sound device stopped: the server went away\n"), std::string::npos);
 
     stream.transportPlay();
     EXPECT_TRUE(stream.audioOpen());

@@ -19,6 +19,7 @@
 
 #include "app/Menus.h"
 #include "app/MidiInputSetting.h"
+#include "app/ProgramSettings.h"
 #include "app_fixture.h"
 #include "audio/core/AudioStream.h"
 #include "engine/Synth.h"
@@ -132,7 +133,7 @@ TEST(DesktopJack, AKeptJackPortPlaysTheMidiModuleAndOpensAgainAfterADeviceChange
 
     writeFile(folder / Application::kAutoloadName, readFile(fs::path(WW_SOURCE_DIR) / "tests/audio/midi_sine.wrp"));
     const std::string conf = (folder / "wirewright.conf").string();
-    saveMidiInputs({port}, conf);
+    ProgramSettings(conf).setMidiInputs({port});
     ProgramRun run(folder, {}, conf, nullptr, DeviceChoice::kJack);
     run.start();
     ASSERT_TRUE(run.app->audio().audioOpen()) << readFile(folder / "wirewright.log");

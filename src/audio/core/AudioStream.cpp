@@ -10,6 +10,7 @@
 
 #include "audio/core/MidiSource.h"
 #include "engine/Synth.h"
+#include "file/Settings.h"
 
 namespace ww {
 
@@ -201,8 +202,8 @@ bool AudioStream::checkDevice() {
     playState_.store(PlayState::kStopped);
     closeAudio(std::chrono::milliseconds(0));
     stoppedDevice_ = device;
-    warn(kDeviceStoppedText + why);
     log("Audio: " + std::string(kDeviceStoppedText) + why + "\n");
+    warn(kDeviceStoppedText + why);
     notifyTransport();
     return true;
 }
@@ -307,11 +308,7 @@ void AudioStream::setMidiSource(MidiSource* source) {
 // ---------------------------------------------------------------------------------------
 // Buffer size
 
-bool AudioStream::isBufferSize(int values) {
-    for (int size = 256; size <= kWaveBufferValues; size *= 2)
-        if (values == size) return true;
-    return false;
-}
+bool AudioStream::isBufferSize(int values) { return isValidBufferSize(values); }
 
 bool AudioStream::setBufferSize(int values) {
     if (!isBufferSize(values)) return false;
