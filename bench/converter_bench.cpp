@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "audio/device/RateConverter.h"
+#include "audio/rate/RateConverter.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <span>
 #include <string>
 
-#include "audio/device/RateConverter.h"
+#include "audio/rate/RateConverter.h"
 #include "engine/MidiEvent.h"
 
 namespace ww {

@@ -8,7 +8,7 @@
 #include <numbers>
 #include <vector>
 
-#include "audio/device/RateConverter.h"
+#include "audio/rate/RateConverter.h"
 
 // The device's callback must not allocate: this program counts the allocations made while
 // a flag is up, by standing in front of the C library's allocator (not under the

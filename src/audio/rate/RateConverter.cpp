@@ -1,4 +1,4 @@
-#include "audio/device/RateConverter.h"
+#include "audio/rate/RateConverter.h"
 
 #include <soxr.h>
 
