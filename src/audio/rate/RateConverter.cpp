@@ -1,29 +1,14 @@
 #include "audio/rate/RateConverter.h"
 
 #include <soxr.h>
+#include <zita-resampler/resampler.h>
+#include <zita-resampler/vresampler.h>
 
 #include <algorithm>
 
 namespace ww {
 
-namespace {
-
-class Silence final : public RateConverter::Source {
-public:
-    void pull(float* out, int frames) noexcept override { std::fill(out, out + 2 * frames, 0.0f); }
-};
-
-// The priming: a second of silence at each of these period sizes, enough for every buffer
-// of libsoxr to reach the size it keeps from then on and for its largest block to show.
-constexpr int kPrimePeriods[] = {1024, 256, 64, 1000};
-// Frames of silence the FIFO starts the priming with: more than libsoxr ever holds back.
-constexpr int kPrimeSilence = 8192;
-// What the FIFO keeps at its lowest, beyond the need seen while priming.
-constexpr int kSpareFrames = 32;
-
-}  // namespace
-
-RateConverter::RateConverter() : input_(2 * kChunkFrames), fifo_(2 * kFifoFrames) {}
+RateConverter::RateConverter() : input_(2 * kInputFrames) {}
 
 RateConverter::~RateConverter() { close(); }
 
@@ -33,47 +18,72 @@ bool RateConverter::open(int deviceRate, std::string& error, Use use) {
         error = "no conversion from 44100 to " + std::to_string(deviceRate) + " frames a second";
         return false;
     }
+    deviceRate_ = deviceRate;
+    inputAt_ = inputFrames_ = 0;
+    pulled_ = delivered_ = starved_ = 0;
+    const bool opened = use == Use::kDevice ? openLive(error) : openOffline(error);
+    if (!opened) close();
+    return opened;
+}
+
+bool RateConverter::openLive(std::string& error) {
+    // Most device rates share a small ratio with 44100 (48000 is 160/147 of it), and the
+    // fixed-ratio filter takes its exact phases from a table; any other takes the
+    // variable-ratio one.
+    auto fixed = std::make_unique<Resampler>();
+    if (fixed->setup(kEngineRate, static_cast<unsigned>(deviceRate_), 2, kHalfLength, kCutoff) == 0) {
+        fixed_ = std::move(fixed);
+    } else {
+        auto variable = std::make_unique<VResampler>();
+        if (variable->setup(static_cast<double>(deviceRate_) / kEngineRate, 2, kHalfLength, kCutoff) != 0) {
+            error = "the rate converter could not be made for " + std::to_string(deviceRate_) +
+                    " frames a second";
+            return false;
+        }
+        variable_ = std::move(variable);
+    }
+    // The half-length in engine frames (longer than kHalfLength below 44100, where it
+    // counts device frames).
+    const int half = (fixed_ ? fixed_->inpsize() : variable_->inpsize()) / 2;
+    // The lead: silence enough to fill the filter's window but for one frame, taken
+    // without output, and one more frame in front of the first pulled one. Then each
+    // output frame needs only engine frames that are due by the end of its period.
+    const auto prime = [half](auto& filter) {
+        filter.inp_count = static_cast<unsigned>(2 * half - 1);
+        filter.inp_data = nullptr;  // silence
+        filter.out_count = 1;       // never reached: the window is one frame short
+        filter.out_data = nullptr;
+        filter.process();
+    };
+    if (fixed_)
+        prime(*fixed_);
+    else
+        prime(*variable_);
+    std::fill_n(input_.begin(), 2, 0.0f);
+    inputFrames_ = 1;
+    // A step at engine frame e crosses its half at e + half + 1 in engine time.
+    delay_ = static_cast<double>(half + 1) * deviceRate_ / kEngineRate;
+    return true;
+}
+
+bool RateConverter::openOffline(std::string& error) {
     const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
     const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
-    // One thread: the filter runs inside the device's callback.
     const soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
     soxr_error_t e = nullptr;
-    soxr_ = soxr_create(kEngineRate, deviceRate, 2, &e, &io, &quality, &runtime);
+    soxr_ = soxr_create(kEngineRate, deviceRate_, 2, &e, &io, &quality, &runtime);
     if (soxr_ == nullptr || e != nullptr) {
         error =
             std::string("the rate converter could not be made: ") + (e != nullptr ? e : "no reason given");
-        close();
         return false;
     }
-    use_ = use;
-    deviceRate_ = deviceRate;
-    inputAt_ = inputFrames_ = 0;
-    fifoRead_ = fifoFrames_ = 0;
-    pulled_ = delivered_ = 0;
-    if (use_ == Use::kDevice) {
-        std::fill(fifo_.begin(), fifo_.end(), 0.0f);
-        fifoFrames_ = kPrimeSilence;
-        Silence silence;
-        std::vector<float> out(2 * 1024);
-        int lowest = fifoFrames_;
-        for (int size : kPrimePeriods)
-            for (int done = 0; done < deviceRate; done += size) {
-                convert(out.data(), size, silence);
-                lowest = std::min(lowest, fifoFrames_);
-            }
-        // Keep just the silence that the lowest point needed.
-        const int drop = std::max(0, lowest - kSpareFrames);
-        fifoRead_ = (fifoRead_ + drop) % kFifoFrames;
-        fifoFrames_ -= drop;
-        // The latency: that silence, and what the filter itself holds back (its own
-        // delay, in device frames).
-        delay_ = fifoFrames_ + soxr_delay(soxr_);
-        pulled_ = delivered_ = 0;
-    }
+    delay_ = 0;
     return true;
 }
 
 void RateConverter::close() {
+    fixed_.reset();
+    variable_.reset();
     if (soxr_ != nullptr) soxr_delete(soxr_);
     soxr_ = nullptr;
     deviceRate_ = kEngineRate;
@@ -81,53 +91,52 @@ void RateConverter::close() {
 }
 
 void RateConverter::convert(float* out, int frames, Source& source) noexcept {
-    if (use_ == Use::kDevice)
-        convertPaced(out, frames, source);
-    else
+    if (fixed_)
+        convertPaced(*fixed_, out, frames, source);
+    else if (variable_)
+        convertPaced(*variable_, out, frames, source);
+    else if (soxr_ != nullptr)
         convertOnDemand(out, frames, source);
+    else
+        std::fill(out, out + 2 * frames, 0.0f);
 }
 
-void RateConverter::convertPaced(float* out, int frames, Source& source) noexcept {
+template <class Filter>
+void RateConverter::convertPaced(Filter& filter, float* out, int frames, Source& source) noexcept {
     // The engine frames due by the end of this period, exactly.
     delivered_ += frames;
     const long long due = delivered_ * kEngineRate / deviceRate_;
-    while (pulled_ < due) {
-        const int n = static_cast<int>(std::min<long long>(due - pulled_, kChunkFrames));
-        source.pull(input_.data(), n);
-        pulled_ += n;
-        feed(input_.data(), n);
-    }
-    takeFromFifo(out, frames);
-}
-
-void RateConverter::feed(const float* in, int frames) noexcept {
-    int at = 0;
-    for (;;) {
-        const int tail = (fifoRead_ + fifoFrames_) % kFifoFrames;
-        const int room = std::min(kFifoFrames - fifoFrames_, kFifoFrames - tail);
-        std::size_t used = 0;
-        std::size_t made = 0;
-        // An empty input, never a null one (that would end the stream), lets the filter
-        // give what it still holds.
-        soxr_process(soxr_, in + 2 * at, static_cast<std::size_t>(frames - at), &used,
-                     fifo_.data() + 2 * tail, static_cast<std::size_t>(room), &made);
-        at += static_cast<int>(used);
-        fifoFrames_ += static_cast<int>(made);
-        if (made == 0 && (at == frames || used == 0)) return;
-    }
-}
-
-void RateConverter::takeFromFifo(float* out, int frames) noexcept {
     int done = 0;
-    while (done < frames && fifoFrames_ > 0) {
-        const int n = std::min({frames - done, fifoFrames_, kFifoFrames - fifoRead_});
-        std::copy_n(fifo_.data() + 2 * fifoRead_, 2 * n, out + 2 * done);
-        fifoRead_ = (fifoRead_ + n) % kFifoFrames;
-        fifoFrames_ -= n;
-        done += n;
+    while (done < frames || pulled_ < due) {
+        // input_ keeps what the filter did not take last time in front (a frame or two:
+        // the filter reads input only when an output frame needs it).
+        const int n = static_cast<int>(
+            std::min<long long>({due - pulled_, kChunkFrames, kInputFrames - inputFrames_}));
+        if (n > 0) {
+            source.pull(input_.data() + 2 * inputFrames_, n);
+            pulled_ += n;
+            inputFrames_ += n;
+        }
+        filter.inp_count = static_cast<unsigned>(inputFrames_);
+        filter.inp_data = input_.data();
+        filter.out_count = static_cast<unsigned>(frames - done);
+        filter.out_data = out + 2 * done;
+        filter.process();
+        done = frames - static_cast<int>(filter.out_count);
+        const int taken = inputFrames_ - static_cast<int>(filter.inp_count);
+        std::copy(input_.begin() + 2 * taken, input_.begin() + 2 * inputFrames_, input_.begin());
+        inputFrames_ -= taken;
+        if (done < frames && pulled_ == due) {
+            // Nothing more is due, yet the period is not full: the lead makes this
+            // impossible, but should it happen the rest is silence, not a stall.
+            starved_ += frames - done;
+            std::fill(out + 2 * done, out + 2 * frames, 0.0f);
+            return;
+        }
+        // The period is full and what is still due does not fit beside what the filter
+        // left: the room kept beyond a chunk makes this impossible too.
+        if (done == frames && n == 0) return;
     }
-    // Only if the filter held back more than it ever did while primed.
-    std::fill(out + 2 * done, out + 2 * frames, 0.0f);
 }
 
 void RateConverter::convertOnDemand(float* out, int frames, Source& source) noexcept {
