@@ -3,6 +3,7 @@
 // ten minutes of sound, and a converter that starts clean each time it is opened.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <iterator>
@@ -49,6 +50,7 @@ class Sine final : public RateConverter::Source {
 public:
     explicit Sine(double hz) : step_(kTwoPi * hz / RateConverter::kEngineRate) {}
     void pull(float* out, int frames) noexcept override {
+        largestPull_ = std::max(largestPull_, frames);
         for (int i = 0; i < frames; ++i, ++frames_) {
             const auto v = static_cast<float>(std::sin(step_ * static_cast<double>(frames_)));
             out[2 * i] = v;
@@ -56,10 +58,12 @@ public:
         }
     }
     long long frames() const { return frames_; }
+    int largestPull() const { return largestPull_; }
 
 private:
     double step_;
     long long frames_ = 0;
+    int largestPull_ = 0;
 };
 
 // `frames` device frames, asked for a period at a time.
@@ -241,6 +245,7 @@ TEST(RateConverter, EachPeriodTakesExactlyTheEngineFramesDueByItsEnd) {
                 << "after " << converter.framesDelivered() << " device frames";
         }
         EXPECT_EQ(converter.framesStarved(), 0);
+        EXPECT_LE(source.largestPull(), RateConverter::kChunkFrames);
     }
 }
 

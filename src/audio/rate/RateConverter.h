@@ -6,9 +6,9 @@
 //   filter, which gives each output frame as soon as the input it needs is there. Its
 //   half-length of 28 frames of the lower rate, plus one frame of lead, is all the latency
 //   conversion adds: 29 engine frames, 0.66 ms, above 44100 (32 device frames at 48000,
-//   63 at 96000, 126 at 192000); 29 device frames below it (1.3 ms at 22050). Flat within 0.01 dB
-//   to 18 kHz and 0.15 dB to 20 kHz; for a full-scale sine up to 18 kHz everything else
-//   stays below -110 dBFS. A rate that shares no small ratio with 44100 (47999, say) takes
+//   63 at 96000, 126 at 192000); about 29 device frames below it (1.3 ms at 22050).
+//   Flat within 0.01 dB to 18 kHz and 0.15 dB to 20 kHz; for a full-scale sine up to
+//   18 kHz everything else stays below -110 dBFS. A rate that shares no small ratio with 44100 (47999, say) takes
 //   the library's variable-ratio filter instead, whose interpolated coefficients leave
 //   about -93 dBFS.
 // - An offline render (render --rate) goes through libsoxr at its high quality (flat
