@@ -10,8 +10,9 @@ packages=(
   cmake ninja-build g++ ccache pkg-config
   # core libraries and tools
   libcli11-dev librtaudio-dev libjack-jackd2-dev libasound2-dev
-  # the sample-rate converter between the engine's 44100 Hz and a device's own rate
-  libsoxr-dev
+  # the sample-rate converters between the engine's 44100 Hz and a device's own rate:
+  # zita-resampler for live streams (short delay), libsoxr for offline renders
+  libzita-resampler-dev libsoxr-dev
   # live MIDI input ports
   librtmidi-dev
   # the LV2 instrument plugin: the LV2 headers (and lv2_validate, which needs sordi's

@@ -21,7 +21,7 @@
 #include "file/ReplacingFile.h"
 
 #ifdef WW_HAVE_AUDIO
-#include "audio/device/RateConverter.h"
+#include "audio/rate/RateConverter.h"
 #endif
 
 namespace ww::cli {

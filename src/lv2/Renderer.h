@@ -1,6 +1,6 @@
 // The engine at the host's rate: a program state computed at 44100 frames a second, its
 // MIDI events placed at the engine frames that their host frames fall on, and the result
-// through the device layer's rate converter when the host runs at another rate.
+// through the live rate converter when the host runs at another rate.
 //
 // open on the instantiation thread (it allocates and primes the converter); render on
 // the audio thread only, where it never allocates, locks or waits. The program state it
@@ -13,7 +13,7 @@
 #include <span>
 #include <string>
 
-#include "audio/device/RateConverter.h"
+#include "audio/rate/RateConverter.h"
 #include "engine/MidiEvent.h"
 
 namespace ww {

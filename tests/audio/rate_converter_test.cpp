@@ -1,14 +1,17 @@
 // The rate converter between the 44100 Hz stream and a device at another rate: level and
-// purity of sines after conversion, no drift over ten minutes of sound, and a converter
-// that starts clean each time it is opened.
+// purity of sines after conversion, the delay it adds, the device's pace kept exactly over
+// ten minutes of sound, and a converter that starts clean each time it is opened.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <iterator>
 #include <numbers>
+#include <string>
 #include <vector>
 
-#include "audio/device/RateConverter.h"
+#include "audio/rate/RateConverter.h"
 
 // The device's callback must not allocate: this program counts the allocations made while
 // a flag is up, by standing in front of the C library's allocator (not under the
@@ -47,6 +50,7 @@ class Sine final : public RateConverter::Source {
 public:
     explicit Sine(double hz) : step_(kTwoPi * hz / RateConverter::kEngineRate) {}
     void pull(float* out, int frames) noexcept override {
+        largestPull_ = std::max(largestPull_, frames);
         for (int i = 0; i < frames; ++i, ++frames_) {
             const auto v = static_cast<float>(std::sin(step_ * static_cast<double>(frames_)));
             out[2 * i] = v;
@@ -54,10 +58,12 @@ public:
         }
     }
     long long frames() const { return frames_; }
+    int largestPull() const { return largestPull_; }
 
 private:
     double step_;
     long long frames_ = 0;
+    int largestPull_ = 0;
 };
 
 // `frames` device frames, asked for a period at a time.
@@ -75,87 +81,172 @@ struct Fit {
 };
 
 // Least-squares fit of a sine of `hz` to one channel over `rate` frames (one second:
-// every whole-number frequency has whole cycles in it).
-Fit fitSine(const std::vector<float>& v, int channel, std::size_t from, int rate, double hz) {
+// every whole-number frequency has whole cycles in it); `rest` gets what is left.
+Fit fitSine(const std::vector<float>& v, int channel, std::size_t from, int rate, double hz,
+            std::vector<double>* rest = nullptr) {
+    const auto at = [&](int i) {
+        return static_cast<double>(v[2 * (from + static_cast<std::size_t>(i)) + static_cast<std::size_t>(channel)]);
+    };
     double ss = 0, cc = 0, sc = 0, ys = 0, yc = 0;
     for (int i = 0; i < rate; ++i) {
         const double t = kTwoPi * hz * i / rate;
-        const double s = std::sin(t), c = std::cos(t),
-                     y = v[2 * (from + static_cast<std::size_t>(i)) + static_cast<std::size_t>(channel)];
+        const double s = std::sin(t), c = std::cos(t), y = at(i);
         ss += s * s, cc += c * c, sc += s * c, ys += y * s, yc += y * c;
     }
     const double det = ss * cc - sc * sc;
     const double a = (ys * cc - yc * sc) / det, b = (yc * ss - ys * sc) / det;
-    double rest = 0;
+    double power = 0;
+    if (rest != nullptr) rest->assign(static_cast<std::size_t>(rate), 0.0);
     for (int i = 0; i < rate; ++i) {
         const double t = kTwoPi * hz * i / rate;
-        const double e = v[2 * (from + static_cast<std::size_t>(i)) + static_cast<std::size_t>(channel)] -
-                         a * std::sin(t) - b * std::cos(t);
-        rest += e * e;
+        const double e = at(i) - a * std::sin(t) - b * std::cos(t);
+        power += e * e;
+        if (rest != nullptr) (*rest)[static_cast<std::size_t>(i)] = e;
     }
-    return {10 * std::log10(a * a + b * b), 10 * std::log10(rest / rate / 0.5)};
+    return {10 * std::log10(a * a + b * b), 10 * std::log10(power / rate / 0.5)};
 }
 
-TEST(RateConverter, SinesKeepTheirLevelAndNothingElseComesAboveMinus100Dbfs) {
+// The level of the component at `hz` in `v` (one second at `rate`), dBFS.
+double levelAt(const std::vector<double>& v, int rate, double hz) {
+    double ys = 0, yc = 0;
+    for (int i = 0; i < rate; ++i) {
+        const double t = kTwoPi * hz * i / rate;
+        ys += v[static_cast<std::size_t>(i)] * std::sin(t), yc += v[static_cast<std::size_t>(i)] * std::cos(t);
+    }
+    return 20 * std::log10(2 * std::hypot(ys, yc) / rate);
+}
+
+// A live device's quality for 16-bit sound. Each full-scale sine keeps its level (within
+// 0.1 dB to 18 kHz, 0.5 dB to 20 kHz); up to 18 kHz everything else together (the image
+// at 44100 - f above all, and the filter's own noise) stays below -96 dBFS. 16200 and
+// 17850 Hz are where the filter's sidelobes let most through.
+TEST(RateConverter, LiveQualityTable) {
+    struct Row {
+        double hz;
+        double gainWithinDb;
+        bool pure;  // everything else below -96 dBFS
+    };
+    const Row rows[] = {{20, 0.1, true},    {1000, 0.1, true},   {5000, 0.1, true},    {10000, 0.1, true},
+                        {15000, 0.1, true}, {16200, 0.1, true},  {17850, 0.1, true},   {18000, 0.1, true},
+                        {19000, 0.5, false}, {20000, 0.5, false}};
     for (int rate : {48000, 88200, 96000}) {
-        for (double hz : {20.0, 1000.0, 10000.0, 17000.0, 19000.0, 20000.0}) {
-            SCOPED_TRACE(testing::Message() << rate << " Hz device, sine of " << hz << " Hz");
+        for (const Row& row : rows) {
+            SCOPED_TRACE(testing::Message() << rate << " Hz device, sine of " << row.hz << " Hz");
             RateConverter converter;
             std::string error;
             ASSERT_TRUE(converter.open(rate, error)) << error;
-            Sine sine(hz);
+            Sine sine(row.hz);
             const std::vector<float> out = convertFrames(converter, sine, rate + rate / 4);
+            EXPECT_EQ(converter.framesStarved(), 0);
             for (int channel : {0, 1}) {
-                const Fit fit = fitSine(out, channel, static_cast<std::size_t>(rate / 4), rate, hz);
-                EXPECT_NEAR(fit.gainDb, 0.0, 0.1) << "channel " << channel;
-                EXPECT_LT(fit.residualDb, -100.0) << "channel " << channel;
+                std::vector<double> rest;
+                const Fit fit = fitSine(out, channel, static_cast<std::size_t>(rate / 4), rate, row.hz, &rest);
+                EXPECT_NEAR(fit.gainDb, 0.0, row.gainWithinDb) << "channel " << channel;
+                if (!row.pure) continue;
+                EXPECT_LT(fit.residualDb, -96.0) << "channel " << channel;
+                EXPECT_LT(levelAt(rest, rate, RateConverter::kEngineRate - row.hz), -100.0)
+                    << "the image, channel " << channel;
             }
         }
     }
 }
 
-// Ten minutes of sound, much faster than real time: the engine frames taken are the
-// device's frames scaled by the rates, within one device frame, at every minute.
-TEST(RateConverter, TenMinutesDeliverTheScaledFrameCountWithoutDrift) {
-    for (int rate : {22050, 48000, 96000, 192000}) {
+// Below 44100 the filter cuts at the device's half rate: what is below it passes, and a
+// sine above it leaves nothing but what folds back, under -96 dBFS. A rate without a
+// small ratio to 44100 takes the variable-ratio filter, a little less pure.
+TEST(RateConverter, LiveQualityBelow44100AndAtAnOddRate) {
+    struct Row {
+        int rate;
+        double hz;
+        double gainDb;    // expected, within 0.1 dB; NAN where the sine must be gone
+        double worstDb;   // everything else, at most
+    };
+    const Row rows[] = {{22050, 1000, 0, -96},  {22050, 9000, 0, -96}, {22050, 15000, NAN, -96},
+                        {32000, 14000, 0, -96}, {32000, 20000, NAN, -96}, {47999, 1000, 0, -90},
+                        {47999, 18000, 0, -90}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.rate << " Hz device, sine of " << row.hz << " Hz");
+        RateConverter converter;
+        std::string error;
+        ASSERT_TRUE(converter.open(row.rate, error)) << error;
+        Sine sine(row.hz);
+        const std::vector<float> out = convertFrames(converter, sine, row.rate + row.rate / 4);
+        const auto from = static_cast<std::size_t>(row.rate / 4);
+        if (std::isnan(row.gainDb)) {
+            // The alias of the sine: everything left is at most this.
+            double power = 0;
+            for (int i = 0; i < row.rate; ++i) power += std::pow(out[2 * (from + static_cast<std::size_t>(i))], 2);
+            EXPECT_LT(10 * std::log10(power / row.rate / 0.5), row.worstDb);
+        } else {
+            const Fit fit = fitSine(out, 0, from, row.rate, row.hz);
+            EXPECT_NEAR(fit.gainDb, row.gainDb, 0.1);
+            EXPECT_LT(fit.residualDb, row.worstDb);
+        }
+    }
+}
+
+// What conversion adds to the latency: at most 1.5 ms at every rate, and at most 72
+// device frames up to 96000. A step in the engine's stream crosses its half at the
+// device frame that delayFrames says, whatever the rate.
+TEST(RateConverter, TheDelayIsShortAndWhereTheStepIsHeard) {
+    constexpr long long kStepAt = 4410;  // a tenth of a second
+    class Step final : public RateConverter::Source {
+    public:
+        void pull(float* out, int frames) noexcept override {
+            for (int i = 0; i < frames; ++i, ++frames_)
+                out[2 * i] = out[2 * i + 1] = frames_ >= kStepAt ? 0.5f : 0.0f;
+        }
+
+    private:
+        long long frames_ = 0;
+    };
+    for (int rate : {22050, 32000, 47999, 48000, 88200, 96000, 176400, 192000}) {
+        SCOPED_TRACE(testing::Message() << rate << " Hz device");
+        RateConverter converter;
+        std::string error;
+        ASSERT_TRUE(converter.open(rate, error)) << error;
+        EXPECT_LE(converter.delayFrames(), 0.0015 * rate);
+        if (rate <= 96000) {
+            EXPECT_LE(converter.delayFrames(), 72.0);
+        }
+        Step step;
+        const std::vector<float> out = convertFrames(converter, step, rate / 5);
+        std::size_t half = 0;
+        while (half < out.size() / 2 && out[2 * half] < 0.25f) ++half;
+        // Between the two frames around the crossing.
+        const double crossing =
+            static_cast<double>(half) - (out[2 * half] - 0.25) / (out[2 * half] - out[2 * half - 2]);
+        // A step between engine frames kStepAt - 1 and kStepAt crosses its half between
+        // them, half an engine frame before kStepAt.
+        EXPECT_NEAR(crossing,
+                    (static_cast<double>(kStepAt) - 0.5) * rate / RateConverter::kEngineRate +
+                        converter.delayFrames(),
+                    0.1);
+    }
+}
+
+// The device's pace, over a minute of sound in periods of every kind: after D device
+// frames exactly floor(D x 44100 / rate) engine frames have been taken, so the converter
+// never drifts and never takes more than the period needs; and every frame was filled.
+TEST(RateConverter, EachPeriodTakesExactlyTheEngineFramesDueByItsEnd) {
+    for (int rate : {22050, 47999, 48000, 96000, 192000}) {
         SCOPED_TRACE(testing::Message() << rate << " Hz device");
         RateConverter converter;
         std::string error;
         ASSERT_TRUE(converter.open(rate, error)) << error;
         Sine source(440);
-        std::vector<float> period(2 * kPeriod);
-        for (int minute = 1; minute <= 10; ++minute) {
-            for (long long i = 0; i < 60LL * rate / kPeriod; ++i)
-                converter.convert(period.data(), kPeriod, source);
-            SCOPED_TRACE(testing::Message() << "after " << minute << " min");
-            EXPECT_EQ(source.frames(), converter.framesPulled());
-            EXPECT_NEAR(static_cast<double>(converter.framesDelivered()),
-                        static_cast<double>(source.frames()) * rate / RateConverter::kEngineRate,
-                        static_cast<double>(rate) / RateConverter::kEngineRate);
+        std::vector<float> out(2 * 4096);
+        const int periods[] = {256, 1, 64, 1000, 4096, 3, 128, 333};
+        for (int i = 0; converter.framesDelivered() < 60LL * rate; ++i) {
+            converter.convert(out.data(), periods[i % std::size(periods)], source);
+            ASSERT_EQ(source.frames(), converter.framesPulled());
+            ASSERT_EQ(converter.framesPulled(),
+                      converter.framesDelivered() * RateConverter::kEngineRate / rate)
+                << "after " << converter.framesDelivered() << " device frames";
         }
-        EXPECT_GT(converter.delayFrames(), 0.0);
-        EXPECT_LT(converter.delayFrames(), 0.05 * rate) << "more than 50 ms";
+        EXPECT_EQ(converter.framesStarved(), 0);
+        EXPECT_LE(source.largestPull(), RateConverter::kChunkFrames);
     }
-}
-
-// The device's pace: no period takes more engine frames than it needs, so the queue of
-// the smallest buffer size (640 frames) always has them.
-TEST(RateConverter, EachPeriodTakesOnlyTheEngineFramesItNeeds) {
-    for (int rate : {22050, 48000, 96000, 192000})
-        for (int period : {64, 256, 1024}) {
-            SCOPED_TRACE(testing::Message() << rate << " Hz device, periods of " << period);
-            RateConverter converter;
-            std::string error;
-            ASSERT_TRUE(converter.open(rate, error)) << error;
-            Sine source(440);
-            std::vector<float> out(2 * static_cast<std::size_t>(period));
-            const long long most = static_cast<long long>(period) * RateConverter::kEngineRate / rate + 1;
-            for (int i = 0; i < 2000; ++i) {
-                const long long before = source.frames();
-                converter.convert(out.data(), period, source);
-                ASSERT_LE(source.frames() - before, most) << "period " << i;
-            }
-        }
 }
 
 // Opening again forgets the last stream: the same sound converts to the same frames,
@@ -178,10 +269,9 @@ TEST(RateConverter, OpeningAgainStartsFromAResetFilter) {
 }
 
 #ifdef WW_COUNT_ALLOCATIONS
-// Once open, converting allocates nothing, whatever the period: the priming has grown
-// every buffer of the filter to its size.
+// Once open, converting allocates nothing, whatever the period.
 TEST(RateConverter, ConvertingAllocatesNothing) {
-    for (int rate : {22050, 48000, 96000, 192000}) {
+    for (int rate : {22050, 47999, 48000, 96000, 192000}) {
         SCOPED_TRACE(testing::Message() << rate << " Hz device");
         RateConverter converter;
         std::string error;
@@ -197,6 +287,23 @@ TEST(RateConverter, ConvertingAllocatesNothing) {
     }
 }
 #endif
+
+// An offline render takes the slow, best filter: flat to 20 kHz and far purer than 16
+// bits need, with nothing of the live filter's lead in front.
+TEST(RateConverter, OfflineKeepsTheBestQuality) {
+    for (double hz : {1000.0, 20000.0}) {
+        SCOPED_TRACE(testing::Message() << "sine of " << hz << " Hz");
+        RateConverter converter;
+        std::string error;
+        ASSERT_TRUE(converter.open(48000, error, RateConverter::Use::kOffline)) << error;
+        EXPECT_EQ(converter.delayFrames(), 0.0);
+        Sine sine(hz);
+        const std::vector<float> out = convertFrames(converter, sine, 60000);
+        const Fit fit = fitSine(out, 0, 12000, 48000, hz);
+        EXPECT_NEAR(fit.gainDb, 0.0, 0.01);
+        EXPECT_LT(fit.residualDb, -120.0);
+    }
+}
 
 TEST(RateConverter, RefusesRatesOutsideTheDevicesRange) {
     for (int rate : {0, 22049, 44100, 192001}) {

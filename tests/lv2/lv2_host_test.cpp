@@ -436,13 +436,18 @@ namespace ww::test {
 namespace {
 
 // The latency port tells where a note-on is heard: the Gate's step through the converter
-// crosses its half at the reported frame.
+// crosses its half at the reported frame. Conversion adds at most 1.5 ms, and at most 72
+// frames up to 96000.
 TEST_F(Lv2HostTest, TheReportedLatencyIsWhereTheNoteIsHeard) {
     spit(file("sine.wrp"), kSinePatch);
-    for (double rate : {22050.0, 48000.0, 96000.0, 192000.0}) {
+    for (double rate : {22050.0, 48000.0, 88200.0, 96000.0, 192000.0}) {
         SCOPED_TRACE(rate);
         Lv2Instance p(world, rate);
         load(p, file("sine.wrp"));
+        EXPECT_LE(p.latency(), 0.0015 * rate);
+        if (rate <= 96000) {
+            EXPECT_LE(p.latency(), 72.0f);
+        }
         const Played out = play(p, {{1000, 0x90, 69, 100}}, 8000, {333});
         const auto half = std::find_if(out.right.begin(), out.right.end(), [](float v) { return v > 0.25f; });
         const double heard = static_cast<double>(half - out.right.begin()) - 1000;

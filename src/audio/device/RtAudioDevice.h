@@ -14,7 +14,7 @@
 
 #include "audio/core/AudioDevice.h"
 #include "audio/core/BlockQueue.h"
-#include "audio/device/RateConverter.h"
+#include "audio/rate/RateConverter.h"
 
 namespace ww {
 
