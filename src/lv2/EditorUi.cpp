@@ -191,6 +191,9 @@ public:
                     if (host_ != nullptr && host_->uiClosed != nullptr) host_->uiClosed(controller_);
                 }
                 break;
+            case Step::Closing:
+                if (!childRunning()) step_ = Step::Idle;
+                break;
         }
     }
 
@@ -202,14 +205,19 @@ public:
     }
 
     // The host closes the UI: the desktop program is asked to quit (it keeps its session
-    // as at any quit signal), and the host is not told again.
+    // as at any quit signal), and the host is not told again. Until it has gone, showing
+    // again does nothing.
     void hide() {
-        endChild();
-        step_ = Step::Idle;
+        if (step_ != Step::Editing) {
+            step_ = Step::Idle;
+            return;
+        }
+        ::kill(child_, SIGTERM);
+        step_ = Step::Closing;
     }
 
 private:
-    enum class Step { Idle, AskingPath, FetchingText, Editing };
+    enum class Step { Idle, AskingPath, FetchingText, Editing, Closing };
 
     struct Widget {
         ExternalUiWidget base;  // first: the host holds a pointer to it

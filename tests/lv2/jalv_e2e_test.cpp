@@ -175,13 +175,14 @@ TEST_F(JalvE2e, AParameterSetOnJalvsCommandLineTunesItsKnob) {
                                                   "> ;\n"
                                                   "  state:state [ <" WW_LV2_URI "#patchText> \""
                                                << escaped << "\" ] .\n";
-    ASSERT_TRUE(startJalv({"-l", dir.file("state"), "-c", "param_1=0.3"}));
+    ASSERT_TRUE(startJalv({"-l", dir.file("state"), "-c", "param_1=0.75"}));
     const std::vector<float> left = record(2);
     ASSERT_GE(left.size(), 48000u) << fileText(dir.file("rec.log"));
     const double heard = crossingPitch(left, 12000, left.size(), 48000);
 
-    // The same knob position (0.3 x 32767 = 9830) in the command line's render at 48000.
-    std::ofstream(dir.file("fixed.wrp")) << oscPatch("POT 0,9830\n");
+    // The same knob position (0.75 x 32767 = 24575, about 200 Hz) in the command line's
+    // render at 48000.
+    std::ofstream(dir.file("fixed.wrp")) << oscPatch("POT 0,24575\n");
     ASSERT_EQ(runTool({WW_CLI_PATH, "render", dir.file("fixed.wrp"), dir.file("fixed.wav"), "--seconds", "1",
                        "--rate", "48000", "--quiet"},
                       dir.file("render.log")),

@@ -575,9 +575,13 @@ protected:
         nodes_.emplace_back(n, &lilv_node_free);
         return n;
     }
-    // The one value of subject's property, or null.
-    const LilvNode* value(const LilvNode* subject, const char* property) {
-        return keep(lilv_world_get(world.world(), subject, uri(property), nullptr));
+    // The plugin's own value of the property (read from its data, which lilv loads on the
+    // first such question), or null.
+    const LilvNode* pluginValue(const char* property) {
+        LilvNodes* values = lilv_plugin_get_value(world.plugin(), uri(property));
+        const LilvNode* first = values != nullptr ? keep(lilv_node_duplicate(lilv_nodes_get_first(values))) : nullptr;
+        lilv_nodes_free(values);
+        return first;
     }
     const LilvPort* port(const char* symbol) {
         return lilv_plugin_get_port_by_symbol(world.plugin(), keep(lilv_new_string(world.world(), symbol)));
@@ -593,7 +597,7 @@ private:
 // builds), and it follows the program's version: 2 x (100 x major + minor).
 TEST_F(Lv2Metadata, TheVersionIsAReleaseVersionThatFollowsTheProgramsVersion) {
     const LilvNode* plugin = lilv_plugin_get_uri(world.plugin());
-    const LilvNode* minor = value(plugin, LV2_CORE__minorVersion);
+    const LilvNode* minor = pluginValue(LV2_CORE__minorVersion);
     ASSERT_NE(minor, nullptr);
     int major = 0, programMinor = 0;
     ASSERT_EQ(std::sscanf(WW_VERSION, "%d.%d", &major, &programMinor), 2);
@@ -603,7 +607,7 @@ TEST_F(Lv2Metadata, TheVersionIsAReleaseVersionThatFollowsTheProgramsVersion) {
 }
 
 TEST_F(Lv2Metadata, TheOutputsAreTheStereoMainOutputGroup) {
-    const LilvNode* group = value(lilv_plugin_get_uri(world.plugin()), LV2_PORT_GROUPS__mainOutput);
+    const LilvNode* group = pluginValue(LV2_PORT_GROUPS__mainOutput);
     ASSERT_NE(group, nullptr);
     EXPECT_TRUE(
         lilv_world_ask(world.world(), group, uri(LILV_NS_RDF "type"), uri(LV2_PORT_GROUPS__StereoGroup)));
