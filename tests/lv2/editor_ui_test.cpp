@@ -5,8 +5,6 @@
 // is reported to the host as the UI closing.
 //
 // Skipped without an X display (run it through scripts/with-xvfb.sh) or xdotool.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <lv2/ui/ui.h>
@@ -19,6 +17,11 @@
 #include "audio/wav_file.h"
 #include "lv2_host.h"
 #include "support/child_process.h"
+
+// Last: Xlib's macros (None, Status, Bool) would break the headers above.
+#include <X11/Xlib.h>
+#undef Bool
+#undef Status
 
 thread_local bool ww::test::AllocationWatch::active = false;
 thread_local long ww::test::AllocationWatch::count = 0;
