@@ -85,6 +85,7 @@ void PatchEditor::requestRedraw(bool erase) {
 void PatchEditor::moduleDeleted(int slot) {
     if (impl_->st.cableSourceModule == slot) impl_->st.cableSourceModule = 0;
     if (impl_->st.learnModule == slot) impl_->st.learnModule = 0;
+    if (impl_->learnMenuSlot == slot) impl_->learnMenuSlot = 0;
 }
 
 void PatchEditor::clearHistory() {
@@ -104,13 +105,16 @@ void PatchEditor::runUndoable(const std::function<void()>& edit) {
 
 bool PatchEditor::event(QEvent* e) {
     if (e->type() == QEvent::ToolTip) {
-        // A learned knob names its controller.
+        // A learned knob names its controller, a linked one its parameter.
         const auto* help = static_cast<QHelpEvent*>(e);
         const std::optional<ControlRef> hit = controlAt(help->pos());
         const ControllerLink link =
             hit ? impl_->table()[hit->slot].links[static_cast<std::size_t>(hit->control)] : ControllerLink{};
-        if (link.learned()) {
-            QToolTip::showText(help->globalPos(), QString::fromStdString(learnedKnobTooltip(link)), this);
+        const int parameter =
+            hit ? impl_->table()[hit->slot].parameters[static_cast<std::size_t>(hit->control)] : 0;
+        if (link.learned() || parameter != 0) {
+            QToolTip::showText(help->globalPos(), QString::fromStdString(learnedKnobTooltip(link, parameter)),
+                               this);
         } else {
             QToolTip::hideText();
             e->ignore();
@@ -218,34 +222,96 @@ void PatchEditor::timerTick() {
     serveRepaintRequests();
 }
 
-std::string learnedKnobTooltip(ControllerLink link) {
-    return "MIDI controller " + std::to_string(link.controller) + ", channel " +
-           std::to_string(link.channel) + " (Shift and a middle click forget it)";
+std::string learnedKnobTooltip(ControllerLink link, int parameter) {
+    std::string text;
+    if (link.learned())
+        text = "MIDI controller " + std::to_string(link.controller) + ", channel " +
+               std::to_string(link.channel);
+    if (parameter != 0) {
+        if (!text.empty()) text += "; ";
+        text += (text.empty() ? "Plugin parameter " : "plugin parameter ") + std::to_string(parameter);
+    }
+    return text + " (Shift and a middle click forget it)";
 }
 
-// --- MIDI learn: a middle click on a knob makes it wait for the next controller moved;
-// Shift and a middle click forget what it learned.
+// --- MIDI learn and plugin parameters: a middle click on a knob opens the learn menu,
+// whose first item makes the knob wait for the next controller moved; Shift and a middle
+// click forget what it learned and the parameter it follows.
+
+QMenu* PatchEditor::learnMenu() const { return impl_->learnMenu.get(); }
 
 void PatchEditor::learnGesture(QPoint local, bool forget) {
     editor::EditorState& st = impl_->st;
-    ModuleTable& table = impl_->table();
     const std::optional<ControlRef> hit = controlAt(local);
     const bool isWaiting = hit && st.learnModule == hit->slot && st.learnControl == hit->control;
     if (st.learnModule != 0) st.redrawPending = true;
     st.learnModule = 0;  // a second click, or a click anywhere else, ends a wait
-    if (!hit) return;
+    if (!hit || isWaiting) return;
+    impl_->learnMenuSlot = hit->slot;
+    impl_->learnMenuControl = hit->control;
+    impl_->learnMenuType = impl_->table()[hit->slot].type;
+    if (forget) return learnChosen(-1);
+
+    if (!impl_->learnMenu) {
+        auto menu = std::make_unique<QMenu>(this);
+        const auto item = [this](QMenu* in, const QString& text, int kind) {
+            QAction* a = in->addAction(text);
+            a->setData(kind);
+            connect(a, &QAction::triggered, this, [this, kind] { learnChosen(kind); });
+            return a;
+        };
+        item(menu.get(), QString::fromLatin1(kLearnMidiItem), 0);
+        QMenu* parameters = menu->addMenu(QString::fromLatin1(kLearnParameterMenu));
+        for (int n = 1; n <= kNumHostParameters; ++n)
+            item(parameters, QString::fromLatin1(kLearnParameterMenu) + ' ' + QString::number(n), n)
+                ->setCheckable(true);
+        menu->addSeparator();
+        item(menu.get(), QString::fromLatin1(kForgetLinksItem), -1);
+        impl_->learnMenu = std::move(menu);
+    }
+    const Module& m = impl_->table()[hit->slot];
+    const int parameter = m.parameters[static_cast<std::size_t>(hit->control)];
+    for (QAction* a : impl_->learnMenu->actions()) {
+        if (a->menu() != nullptr)
+            for (QAction* p : a->menu()->actions()) p->setChecked(p->data().toInt() == parameter);
+        if (a->data().toInt() == -1)
+            a->setEnabled(parameter != 0 || m.links[static_cast<std::size_t>(hit->control)].learned());
+    }
+    impl_->learnMenu->popup(mapToGlobal(local));
+}
+
+void PatchEditor::learnChosen(int item) {
+    editor::EditorState& st = impl_->st;
+    ModuleTable& table = impl_->table();
+    const int slot = impl_->learnMenuSlot, k = impl_->learnMenuControl;
+    impl_->learnMenuSlot = 0;
+    // The module may have gone while the menu was open.
+    if (slot == 0 || table[slot].type != impl_->learnMenuType) return;
     st.redrawPending = true;
-    if (forget) {
-        if (!table[hit->slot].links[static_cast<std::size_t>(hit->control)].learned()) return;
-        impl_->edit([&] { table.setControllerLink(hit->slot, hit->control, {}); }, false);
-        impl_->services.session.markPatchModified();
+    const Module& m = table[slot];
+    if (item == 0) {
+        st.learnModule = slot;
+        st.learnControl = k;
+        st.learnType = m.type;
+        st.learnFrom = impl_->services.synth.controllerLinks().lastSeen().count;
         return;
     }
-    if (isWaiting) return;
-    st.learnModule = hit->slot;
-    st.learnControl = hit->control;
-    st.learnType = table[hit->slot].type;
-    st.learnFrom = impl_->services.synth.controllerLinks().lastSeen().count;
+    const int parameter = m.parameters[static_cast<std::size_t>(k)];
+    const bool learned = m.links[static_cast<std::size_t>(k)].learned();
+    if (item < 0) {
+        if (parameter == 0 && !learned) return;
+        impl_->edit(
+            [&] {
+                if (learned) table.setControllerLink(slot, k, {});
+                if (parameter != 0) table.setParameterLink(slot, k, 0);
+            },
+            false);
+    } else {
+        // Choosing the parameter the knob follows unlinks it.
+        impl_->edit([&] { table.setParameterLink(slot, k, item == parameter ? 0 : item); }, false);
+    }
+    impl_->services.session.markPatchModified();
+    serveRepaintRequests();
 }
 
 void PatchEditor::followMidiLearn() {

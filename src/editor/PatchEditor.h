@@ -15,6 +15,7 @@
 #include "patch/ModuleTable.h"
 
 class QKeyEvent;
+class QMenu;
 
 namespace ww {
 
@@ -59,8 +60,16 @@ struct EditorServices {
 inline constexpr const char* kEmptyPatchHint =
     "Right-click for modules, or press o for an oscillator, t for an output; F1 for help";
 
-// The tooltip of a knob learned to a MIDI controller.
-std::string learnedKnobTooltip(ControllerLink link);
+// The tooltip of a knob learned to a MIDI controller, linked to a plugin parameter
+// (1..16; 0: none), or both.
+std::string learnedKnobTooltip(ControllerLink link, int parameter = 0);
+
+// The items of the learn gesture's menu, in order: the wait for a MIDI controller, one
+// item per plugin parameter (a knob linked to a parameter follows it in the LV2 plugin;
+// choosing its checked item again unlinks it), and forgetting both kinds of link.
+inline constexpr const char* kLearnMidiItem = "MIDI controller";
+inline constexpr const char* kLearnParameterMenu = "Plugin parameter";
+inline constexpr const char* kForgetLinksItem = "Forget";
 
 class PatchEditor : public QWidget {
     Q_OBJECT
@@ -134,6 +143,8 @@ public:
     // The step a slot shows (-1: none), and whether the timer runs.
     int shownStep(int slot) const;
     bool followingSteps() const;
+    // The menu a middle click on a knob opens (null before the first); for tests.
+    QMenu* learnMenu() const;
 
 signals:
     // canUndo or canRedo changed (for the Edit menu's Undo and Redo items); given at the
@@ -157,9 +168,12 @@ private:
     };
     // The knob under a window point, if any.
     std::optional<ControlRef> controlAt(QPointF local);
-    // MIDI learn: the middle click on a knob (with Shift: forget), and the timer's look
-    // at the controllers that came.
+    // MIDI learn and plugin parameters: the middle click on a knob opens the learn menu
+    // (with Shift: forgets the knob's links), an item chosen there (kind 0: wait for a
+    // controller, 1..16: that parameter, -1: forget), and the timer's look at the
+    // controllers that came.
     void learnGesture(QPoint local, bool forget);
+    void learnChosen(int item);
     void followMidiLearn();
     void serveRepaintRequests();
     // Repaints the part of `area` (window pixels) that lies in the editor.

@@ -2,6 +2,7 @@
 // commands and keys (EditorCommands.cpp). UI thread only.
 #pragma once
 
+#include <QMenu>
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
@@ -42,6 +43,12 @@ struct PatchEditor::Impl {
     bool toldCanRedo = false;
     std::vector<int> recentTypes;  // quick add's, newest first
     QPointer<editor::QuickAddField> quickAdd;
+    // The learn gesture's menu, made at the first middle click on a knob, and the knob it
+    // was opened for (slot 0: none).
+    std::unique_ptr<QMenu> learnMenu;
+    int learnMenuSlot = 0;
+    int learnMenuControl = 0;
+    int learnMenuType = 0;
     // The playing step (StepDisplay.cpp): what each slot shows, and the block it was
     // taken from.
     std::array<std::int8_t, 256> shownSteps = noSteps();

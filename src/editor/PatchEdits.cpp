@@ -115,6 +115,9 @@ void cloneSelected(ModuleTable& modules) {
         // Learned knobs stay learned in the copy, as they do through copy and paste.
         for (int k = 0; k < kNumControls; ++k)
             if (original.links[index(k)].learned()) modules.setControllerLink(n, k, original.links[index(k)]);
+        for (int k = 0; k < kNumControls; ++k)
+            if (original.parameters[index(k)] != 0)
+                modules.setParameterLink(n, k, original.parameters[index(k)]);
         if (drumTracks(original.type) > 0)
             for (std::size_t b = 0; b < copy.buffer.size() && b < original.buffer.size(); ++b)
                 setBufferByte(copy, b, loadBufferByte(original, b));

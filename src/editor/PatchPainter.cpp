@@ -214,7 +214,7 @@ void PatchPainter::paint(QPainter& painter, const ModuleTable& modules, const Pa
     painter.restore();
 }
 
-void drawLearnMarks(QPainter& painter, int left, int top, bool learned, bool learning) {
+void drawLearnMarks(QPainter& painter, int left, int top, bool learned, bool learning, bool linked) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     if (learning) {
@@ -226,6 +226,11 @@ void drawLearnMarks(QPainter& painter, int left, int top, bool learned, bool lea
         painter.setPen(Qt::NoPen);
         painter.setBrush(kLearnedMark);
         painter.drawEllipse(QRectF(left + 20, top - 1, 6, 6));
+    }
+    if (linked) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kParameterMark);
+        painter.drawEllipse(QRectF(left - 1, top - 1, 6, 6));
     }
     painter.restore();
 }
@@ -267,9 +272,10 @@ void PatchPainter::paintModule(QPainter& painter, const ModuleTable& modules, in
                       type.controlLabels[index(k)][0] != '\0', control(m, k), formatterFor(m.type, k),
                       m.type == kTypeMidi ? KnobText::UnitOnly : KnobText::ValueAndUnit);
         const bool learning = view.learnModule == slot && view.learnControl == k;
-        if (learning || m.links[index(k)].learned())
+        const bool linked = m.parameters[index(k)] != 0;
+        if (learning || linked || m.links[index(k)].learned())
             drawLearnMarks(painter, left + static_cast<int>(o.x), top + static_cast<int>(o.y),
-                           m.links[index(k)].learned(), learning);
+                           m.links[index(k)].learned(), learning, linked);
     }
 
     switch (m.type) {

@@ -75,10 +75,12 @@ struct PaintView {
 
 // The marks of MIDI learn, drawn over a knob's 25 x 25 box at (left, top): a learned knob
 // gets a small blue dot in the box's top-right corner, outside the knob's body; a knob
-// waiting to learn gets an orange ring around its body.
+// linked to a plugin parameter a magenta one in the top-left corner; a knob waiting to
+// learn gets an orange ring around its body.
 inline const QColor kLearnedMark{0, 64, 224};
+inline const QColor kParameterMark{208, 0, 160};
 inline const QColor kLearningRing{255, 128, 0};
-void drawLearnMarks(QPainter& painter, int left, int top, bool learned, bool learning);
+void drawLearnMarks(QPainter& painter, int left, int top, bool learned, bool learning, bool linked = false);
 
 class PatchPainter {
 public:

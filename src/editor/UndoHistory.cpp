@@ -22,7 +22,7 @@ bool SlotImage::samePatch(const SlotImage& o) const {
     if (type != o.type) return false;
     if (type == kTypeEmpty) return true;
     if (kind != o.kind || x != o.x || y != o.y || width != o.width || auxEntry != o.auxEntry ||
-        controls != o.controls || links != o.links || srcModule != o.srcModule)
+        controls != o.controls || links != o.links || parameters != o.parameters || srcModule != o.srcModule)
         return false;
     // An unconnected input keeps the output and colour of its last cable; they mean nothing.
     for (int i = 0; i < kNumInputs; ++i) {
@@ -45,6 +45,7 @@ SlotImage captureSlot(const ModuleTable& modules, int slot) {
     image.selected = m.selected;
     for (int k = 0; k < kNumControls; ++k) image.controls[index(k)] = control(m, k);
     image.links = m.links;
+    image.parameters = m.parameters;
     image.srcModule = m.srcModule;
     image.srcOutput = m.srcOutput;
     image.cableColor = m.cableColor;
@@ -91,6 +92,9 @@ void restoreSlots(ModuleTable& modules, const std::vector<SlotChange>& changes) 
         for (int k = 0; k < kNumControls; ++k)
             if (m.links[index(k)] != c.image.links[index(k)])
                 modules.setControllerLink(c.slot, k, c.image.links[index(k)]);
+        for (int k = 0; k < kNumControls; ++k)
+            if (m.parameters[index(k)] != c.image.parameters[index(k)])
+                modules.setParameterLink(c.slot, k, c.image.parameters[index(k)]);
         if (hasPattern(m.type))
             for (std::size_t b = 0; b < m.buffer.size() && b < c.image.pattern.size(); ++b)
                 setBufferByte(m, b, c.image.pattern[b]);

@@ -34,7 +34,8 @@ struct SlotImage {
     std::int32_t auxEntry = -1;  // AUX: its aux bus entry, -1 when it holds none
     bool selected = false;
     std::array<std::int32_t, kNumControls> controls{};
-    std::array<ControllerLink, kNumControls> links{};  // knobs learned to MIDI controllers
+    std::array<ControllerLink, kNumControls> links{};     // knobs learned to MIDI controllers
+    std::array<std::uint8_t, kNumControls> parameters{};  // knobs linked to host parameters
     std::array<std::int32_t, kNumInputs> srcModule{};
     std::array<std::int32_t, kNumInputs> srcOutput{};
     std::array<std::int32_t, kNumInputs> cableColor{};

@@ -10,13 +10,21 @@ std::int32_t learnedControlValue(int v) {
     return (v * 32767 + 63) / 127;
 }
 
-ControllerLinks::ControllerLinks() { entries_.reserve(static_cast<std::size_t>(kNumSlots) * kNumControls); }
+ControllerLinks::ControllerLinks() {
+    entries_.reserve(static_cast<std::size_t>(kNumSlots) * kNumControls);
+    parameterEntries_.reserve(static_cast<std::size_t>(kNumSlots) * kNumControls);
+}
+
+void ControllerLinks::setParameterValue(int p, std::int32_t value) noexcept {
+    if (p >= 1 && p <= kNumHostParameters) parameterValues_[static_cast<std::size_t>(p)] = value;
+}
 
 void ControllerLinks::prepare(const ModuleTable& table) {
     if (table.structureVersion() == structureSeen_ && table.linkVersion() == linksSeen_) return;
     structureSeen_ = table.structureVersion();
     linksSeen_ = table.linkVersion();
     entries_.clear();  // keeps its room: nothing is allocated here
+    parameterEntries_.clear();
     for (int slot = kFirstModuleSlot; slot <= kLastModuleSlot; ++slot) {
         const Module& m = table[slot];
         if (m.type == kTypeEmpty) continue;
@@ -25,11 +33,20 @@ void ControllerLinks::prepare(const ModuleTable& table) {
             if (link.learned())
                 entries_.push_back({link.channel, link.controller, static_cast<std::uint8_t>(slot),
                                     static_cast<std::uint8_t>(k)});
+            if (const std::uint8_t p = m.parameters[static_cast<std::size_t>(k)]; p != 0)
+                parameterEntries_.push_back({0, p, static_cast<std::uint8_t>(slot), static_cast<std::uint8_t>(k)});
         }
     }
 }
 
 void ControllerLinks::apply(const MidiEvent& e, ModuleTable& table) noexcept {
+    if (e.status == kHostParameterStatus) {
+        if (e.data1 < 1 || e.data1 > kNumHostParameters) return;
+        for (const Entry& entry : parameterEntries_)
+            if (entry.controller == e.data1)
+                setControl(table[entry.slot], entry.control, parameterValues_[e.data1]);
+        return;
+    }
     if ((e.status & 0xF0) != 0xB0 || e.data1 >= 0x80) return;
     const int channel = (e.status & 0x0F) + 1;
     const std::uint32_t count = (seen_.load(std::memory_order_relaxed) >> 11) + 1;

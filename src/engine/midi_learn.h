@@ -4,6 +4,7 @@
 // moved last, to learn it.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -13,6 +14,11 @@
 namespace ww {
 
 class ModuleTable;
+
+// The status of a host parameter event: one no MIDI message has (F4 is undefined, and live
+// and file input never let it through). data1 is the parameter, 1..kNumHostParameters;
+// the value is the one given to setParameterValue before.
+inline constexpr std::uint8_t kHostParameterStatus = 0xF4;
 
 // The control value of controller value v (0..127): 0 gives 0, 127 gives 32767, in
 // between the nearest of (v x 32767 / 127): 64 gives 16513.
@@ -35,8 +41,14 @@ public:
     // only when the table's modules or links changed since the last call).
     void prepare(const ModuleTable& table);
     // Audio thread, engine mutex held: a controller event turns the knobs learned to it
-    // and is remembered as the last one seen; other events do nothing. Never allocates.
+    // and is remembered as the last one seen; a host parameter event turns the knobs
+    // linked to its parameter to the value set for it; other events do nothing. Never
+    // allocates.
     void apply(const MidiEvent& e, ModuleTable& table) noexcept;
+    // Audio thread: the control value (0..32767) host parameter p (1..16) turns its
+    // knobs to at its next event. A host parameter thus moves knobs at the same point of
+    // a block as a controller does, in the plain walk and in batches alike.
+    void setParameterValue(int p, std::int32_t value) noexcept;
 
     // Any thread.
     ControllerSeen lastSeen() const;
@@ -48,6 +60,8 @@ private:
         std::uint8_t channel, controller, slot, control;
     };
     std::vector<Entry> entries_;  // room for every control of every slot
+    std::vector<Entry> parameterEntries_;  // channel 0, controller: the parameter
+    std::array<std::int32_t, 17> parameterValues_{};
     std::uint64_t structureSeen_ = ~std::uint64_t{0};
     std::uint64_t linksSeen_ = ~std::uint64_t{0};
     std::atomic<std::uint32_t> seen_{0};  // count << 11 | (channel - 1) << 7 | controller

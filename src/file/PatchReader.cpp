@@ -164,6 +164,7 @@ private:
     void cableColor();
     void mode();
     void midiLearn();
+    void parameterLink();
     void drum();
     void controllers();
     void windowLine(ToolWindow window, bool withSize);
@@ -268,6 +269,8 @@ void Reader::keyword(const std::string& w) {
         controllers();
     } else if (w == kMidiLearnKeyword) {
         midiLearn();
+    } else if (w == kParameterLinkKeyword) {
+        parameterLink();
     }
     // Any other word is skipped without a message.
 }
@@ -380,6 +383,15 @@ void Reader::midiLearn() {
         return;
     t_.modules.setControllerLink(currentSlot_, k,
                                  {static_cast<std::uint8_t>(channel), static_cast<std::uint8_t>(controller)});
+}
+
+// A knob linked to a host parameter: out of range or outside a module, ignored as MIDICC is.
+void Reader::parameterLink() {
+    const std::int32_t k = words_.number(kCommas);
+    const std::int32_t parameter = words_.number(kCommas);
+    if (!inModule() || !validIndex(k, kNumControls) || parameter < 1 || parameter > kNumHostParameters)
+        return;
+    t_.modules.setParameterLink(currentSlot_, k, parameter);
 }
 
 void Reader::drum() {

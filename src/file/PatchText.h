@@ -41,4 +41,10 @@ inline constexpr std::string_view kCodedCurrentFileKeyword = "CURRENTFILECODED";
 // such a reader loads the rest of the patch as it is, only without the learned knobs.
 inline constexpr std::string_view kMidiLearnKeyword = "MIDICC";
 
+// A knob linked to one of the plugin's host parameters, after the MIDICC lines:
+// "PARAM control,parameter" (parameter 1..16). Only the plugin acts on it; the desktop
+// program and the command line keep it and write it back. Unknown to older readers in the
+// same harmless way as MIDICC.
+inline constexpr std::string_view kParameterLinkKeyword = "PARAM";
+
 }  // namespace ww

@@ -68,6 +68,9 @@ void writeModule(LineWriter& w, const ModuleTable& table, int slot, bool selecti
     for (int k = 0; k < kNumControls; ++k)
         if (const ControllerLink link = m.links[static_cast<std::size_t>(k)]; link.learned())
             w.numbers(kMidiLearnKeyword, k, int{link.channel}, int{link.controller});
+    for (int k = 0; k < kNumControls; ++k)
+        if (const int parameter = m.parameters[static_cast<std::size_t>(k)]; parameter != 0)
+            w.numbers(kParameterLinkKeyword, k, parameter);
     for (int i = 0; i < kNumInputs; ++i) {
         const auto ii = static_cast<std::size_t>(i);
         const std::int32_t src = m.srcModule[ii];

@@ -26,12 +26,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <string>
 
 #include "audio/core/LiveMidi.h"
+#include "engine/midi_learn.h"
 #include "lv2/Program.h"
 #include "lv2/Renderer.h"
 #include "lv2/uris.h"
@@ -39,9 +41,11 @@
 namespace ww::lv2 {
 namespace {
 
+static_assert(kNumParameterPorts == kNumHostParameters);
+
 struct Urids {
-    LV2_URID atomPath, atomObject, atomString, atomUrid, midiEvent, patchSet, patchGet, patchProperty,
-        patchValue, patch, patchText;
+    LV2_URID atomPath, atomObject, atomString, atomUrid, atomInt, midiEvent, patchSet, patchGet,
+        patchProperty, patchValue, patch, patchText, textPart, offset, total, serial;
 
     explicit Urids(LV2_URID_Map* map) {
         auto m = [map](const char* uri) { return map->map(map->handle, uri); };
@@ -49,6 +53,7 @@ struct Urids {
         atomObject = m(LV2_ATOM__Object);
         atomString = m(LV2_ATOM__String);
         atomUrid = m(LV2_ATOM__URID);
+        atomInt = m(LV2_ATOM__Int);
         midiEvent = m(LV2_MIDI__MidiEvent);
         patchSet = m(LV2_PATCH__Set);
         patchGet = m(LV2_PATCH__Get);
@@ -56,6 +61,10 @@ struct Urids {
         patchValue = m(LV2_PATCH__value);
         patch = m(WW_LV2__patch);
         patchText = m(WW_LV2__patchText);
+        textPart = m(WW_LV2__TextPart);
+        offset = m(WW_LV2__offset);
+        total = m(WW_LV2__total);
+        serial = m(WW_LV2__serial);
     }
 };
 
@@ -103,6 +112,7 @@ public:
         }
         current_ = std::move(built.program);
         remember(*current_);
+        parametersSeen_.fill(std::numeric_limits<float>::quiet_NaN());
         return true;
     }
 
@@ -114,7 +124,10 @@ public:
             case kLevel: level_ = static_cast<const float*>(data); break;
             case kLatency: latency_ = static_cast<float*>(data); break;
             case kNotify: notify_ = static_cast<LV2_Atom_Sequence*>(data); break;
-            default: break;
+            default:
+                if (port >= kFirstParameter && port < kNumPorts)
+                    parameters_[port - kFirstParameter] = static_cast<const float*>(data);
+                break;
         }
     }
 
@@ -133,6 +146,10 @@ private:
     bool dispose(Program* p) noexcept;
     void handleObject(const LV2_Atom_Object* object, std::int64_t frame) noexcept;
     void tellPatch(std::int64_t frame) noexcept;
+    void tellTextPart(std::int64_t frame, std::int64_t offset) noexcept;
+    // Host parameters moved since the last block (all of them for a new patch): their
+    // events, on the block's first frame, into events_; how many.
+    std::size_t followParameters() noexcept;
     // The host's log takes traces from the audio thread; without one, nothing is said
     // there (the fallback would write to stderr).
     void traceFromRun(const char* text) noexcept {
@@ -155,6 +172,7 @@ private:
     const float* level_ = nullptr;
     float* latency_ = nullptr;
     LV2_Atom_Sequence* notify_ = nullptr;
+    std::array<const float*, kNumParameterPorts> parameters_{};
 
     // --- Audio thread.
     std::unique_ptr<Program> current_;
@@ -166,6 +184,10 @@ private:
     std::uint64_t sinceCheck_ = 0;
     std::uint64_t checkFrames_;
     bool tellPending_ = false;
+    std::int32_t serial_ = 0;  // counts the patches installed (the editor UI's text parts name it)
+    // The parameter values the knobs were last set to; NaN: set them at the next block
+    // (a new patch takes the host's values, not its own knob positions).
+    std::array<float, kNumParameterPorts> parametersSeen_{};
 
     // --- From state restore (instantiation thread) to the audio thread.
     std::atomic<Program*> restored_{nullptr};
@@ -231,11 +253,36 @@ void Instrument::takeNewProgram() noexcept {
         return;
     }
     tellPending_ = true;
+    ++serial_;
+    parametersSeen_.fill(std::numeric_limits<float>::quiet_NaN());
+}
+
+std::size_t Instrument::followParameters() noexcept {
+    std::size_t count = 0;
+    ControllerLinks& links = current_->synth->controllerLinks();
+    for (int p = 0; p < kNumParameterPorts; ++p) {
+        const float v = parameters_[p] != nullptr ? *parameters_[p] : kParameterDefault;
+        // A NaN seen never equals: the knobs are set.
+        if (v == parametersSeen_[p]) continue;
+        parametersSeen_[p] = v;
+        links.setParameterValue(p + 1, parameterControlValue(v));
+        events_[count++] = {0, kHostParameterStatus, static_cast<std::uint8_t>(p + 1), 0};
+    }
+    return count;
 }
 
 void Instrument::handleObject(const LV2_Atom_Object* object, std::int64_t frame) noexcept {
     if (object->body.otype == urids_.patchGet) {
-        tellPatch(frame);
+        const LV2_Atom* property = nullptr;
+        const LV2_Atom* offset = nullptr;
+        lv2_atom_object_get(object, urids_.patchProperty, &property, urids_.offset, &offset, 0);
+        if (property != nullptr && property->type == urids_.atomUrid &&
+            reinterpret_cast<const LV2_Atom_URID*>(property)->body == urids_.patchText) {
+            const bool hasOffset = offset != nullptr && offset->type == urids_.atomInt;
+            tellTextPart(frame, hasOffset ? reinterpret_cast<const LV2_Atom_Int*>(offset)->body : 0);
+        } else {
+            tellPatch(frame);
+        }
         return;
     }
     if (object->body.otype != urids_.patchSet) return;
@@ -271,6 +318,28 @@ void Instrument::tellPatch(std::int64_t frame) noexcept {
     lv2_atom_forge_pop(&forge_, &object);
 }
 
+void Instrument::tellTextPart(std::int64_t frame, std::int64_t offset) noexcept {
+    if (notify_ == nullptr || current_ == nullptr) return;
+    const std::string& text = current_->text;
+    const std::size_t at =
+        static_cast<std::size_t>(std::clamp<std::int64_t>(offset, 0, static_cast<std::int64_t>(text.size())));
+    const std::size_t n = std::min<std::size_t>(text.size() - at, kTextPartBytes);
+    // Without room on the port nothing goes out; the editor asks again.
+    if (forge_.offset + n + 256 > forge_.size) return;
+    LV2_Atom_Forge_Frame object;
+    if (lv2_atom_forge_frame_time(&forge_, frame) == 0) return;
+    lv2_atom_forge_object(&forge_, &object, 0, urids_.textPart);
+    lv2_atom_forge_key(&forge_, urids_.offset);
+    lv2_atom_forge_int(&forge_, static_cast<std::int32_t>(at));
+    lv2_atom_forge_key(&forge_, urids_.total);
+    lv2_atom_forge_int(&forge_, static_cast<std::int32_t>(text.size()));
+    lv2_atom_forge_key(&forge_, urids_.serial);
+    lv2_atom_forge_int(&forge_, serial_);
+    lv2_atom_forge_key(&forge_, urids_.patchValue);
+    lv2_atom_forge_string(&forge_, text.data() + at, static_cast<std::uint32_t>(n));
+    lv2_atom_forge_pop(&forge_, &object);
+}
+
 void Instrument::run(std::uint32_t frames) noexcept {
     if (notify_ != nullptr) {
         const std::uint32_t room = notify_->atom.size;
@@ -290,7 +359,9 @@ void Instrument::run(std::uint32_t frames) noexcept {
         gain_ = level == 0.0f ? 1.0f : std::pow(10.0f, std::clamp(level, -60.0f, 12.0f) / 20.0f);
     }
 
-    std::size_t count = 0;
+    // A parameter moved since the last block turns its knobs on this block's first frame,
+    // in the engine's event path, where a MIDI controller turns a learned knob.
+    std::size_t count = followParameters();
     if (midiIn_ != nullptr) {
         LV2_ATOM_SEQUENCE_FOREACH(midiIn_, ev) {
             const std::int64_t at = std::clamp<std::int64_t>(ev->time.frames, 0, frames > 0 ? frames - 1 : 0);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cmath>
 #include <system_error>
 
 #include "file/PatchInput.h"
@@ -15,6 +16,12 @@ FileStamp fileStamp(const std::string& path) {
     struct stat s {};
     if (::stat(path.c_str(), &s) != 0) return {};
     return {std::int64_t{s.st_mtim.tv_sec} * 1000000000 + s.st_mtim.tv_nsec, std::int64_t{s.st_size}};
+}
+
+std::int32_t parameterControlValue(float v) {
+    if (!(v > 0.0f)) return 0;  // a NaN too
+    if (v >= 1.0f) return 32767;
+    return static_cast<std::int32_t>(std::lround(static_cast<double>(v) * 32767.0));
 }
 
 LoadOutcome loadPatchText(std::string text, std::string path, FileStamp stamp) {

@@ -25,6 +25,11 @@ struct FileStamp {
 // The stamp of the file now; {-1, -1} when it cannot be looked at.
 FileStamp fileStamp(const std::string& path);
 
+// The knob value of host parameter value v: 0..1 over 0..32767, to the nearest, so that
+// v = c / 127 gives what MIDI controller value c gives a learned knob; outside 0..1 (or
+// not a number) it is held at the nearer end.
+std::int32_t parameterControlValue(float v);
+
 struct Program {
     std::unique_ptr<Synth> synth;
     std::string text;  // the patch text it was read from

@@ -104,6 +104,7 @@ int ModuleTable::install(int slot, int type) {
     m.outputs.fill(0);
     m.state.fill(0);
     m.links = {};
+    m.parameters = {};
     m.width = moduleWidth(t);
     m.height = moduleHeight(t);
     for (int k = 0; k < kNumControls; ++k) setControl(m, k, t.controlDefaults[static_cast<std::size_t>(k)]);
@@ -154,6 +155,7 @@ void ModuleTable::deleteModule(int slot) {
     }
     m.buffer = {};
     m.links = {};  // a deleted module's mappings go with it
+    m.parameters = {};
     ++structureVersion_;
     if (listener_ != nullptr) listener_->moduleDeleted(slot);
     notifyModified();
@@ -207,6 +209,15 @@ void ModuleTable::setControllerLink(int slot, int k, ControllerLink link) {
     Module& m = slots_[static_cast<std::size_t>(slot)];
     if (m.type == kTypeEmpty || k < 0 || k >= kNumControls) return;
     m.links[static_cast<std::size_t>(k)] = link;
+    ++linkVersion_;
+}
+
+void ModuleTable::setParameterLink(int slot, int k, int parameter) {
+    std::scoped_lock lock(mutex_);
+    Module& m = slots_[static_cast<std::size_t>(slot)];
+    if (m.type == kTypeEmpty || k < 0 || k >= kNumControls || parameter < 0 || parameter > kNumHostParameters)
+        return;
+    m.parameters[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(parameter);
     ++linkVersion_;
 }
 

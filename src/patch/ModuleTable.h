@@ -32,6 +32,11 @@ struct ControllerLink {
     bool operator==(const ControllerLink&) const = default;
 };
 
+// The plugin's host parameters, "Parameter 1" to "Parameter 16": a knob linked to one
+// follows it in the plugin (0..1 over the knob's 0..32767). Only the plugin reads these
+// links; everywhere else they are kept and written back, nothing more.
+inline constexpr int kNumHostParameters = 16;
+
 // The fields the engine touches every sample come first, so that a module's working set
 // (kind, state, its first outputs and controls, its first inputs) spans four cache lines
 // from the start of the record; what only the editor and the files use follows.
@@ -54,6 +59,9 @@ struct alignas(64) Module {
     std::array<std::int32_t, kNumInputs> cableColor{};
     // Per control; written through setControllerLink only (engine mutex held).
     std::array<ControllerLink, kNumControls> links{};
+    // Per control: the host parameter (1..kNumHostParameters) linked to it, 0 for none;
+    // written through setParameterLink only.
+    std::array<std::uint8_t, kNumControls> parameters{};
 };
 
 // Lock-free single-word accesses to the fields the UI writes while the engine runs.
@@ -132,7 +140,11 @@ public:
     // Learns control k of the module in `slot` to a controller, or forgets it (a link
     // with channel 0). Takes the engine mutex; the engine sees it from the next block.
     void setControllerLink(int slot, int k, ControllerLink link);
-    // Counts the changes of controller links; read it with the engine mutex held.
+    // Links control k of the module in `slot` to host parameter 1..kNumHostParameters, or
+    // unlinks it (0; other numbers do nothing). Takes the engine mutex.
+    void setParameterLink(int slot, int k, int parameter);
+    // Counts the changes of controller and parameter links; read it with the engine mutex
+    // held.
     std::uint64_t linkVersion() const { return linkVersion_; }
 
     // Counts the changes of modules and cables (not of controls, kinds or values). Read it

@@ -27,7 +27,7 @@ done
 # with nothing but lv2_descriptor exported, found by lilv and valid.
 if [ -d "$build/lv2/wirewright.lv2" ]; then
   bundle="$usr/lib/lv2/wirewright.lv2"
-  for file in manifest.ttl wirewright.ttl wirewright.so; do
+  for file in manifest.ttl wirewright.ttl wirewright.so wirewright_ui.so; do
     [ -f "$bundle/$file" ] || fail "cmake --install does not install lib/lv2/wirewright.lv2/$file"
   done
   exported=$(nm -D --defined-only "$bundle/wirewright.so" | awk '{print $3}')
@@ -35,8 +35,14 @@ if [ -d "$build/lv2/wirewright.lv2" ]; then
   if ldd "$bundle/wirewright.so" | grep -qiE 'libQt|librtaudio|libjack'; then
     fail "the plugin links Qt or a sound device library"
   fi
+  if ldd "$bundle/wirewright_ui.so" | grep -qiE 'libQt|librtaudio|libjack'; then
+    fail "the plugin's UI links Qt or a sound device library"
+  fi
+  # The UI starts the program it finds from the bundle: PREFIX/bin/wirewright.
+  [ -x "$bundle/../../../bin/wirewright" ] || [ ! -x "$usr/bin/wirewright" ] ||
+    fail "the program is not where the plugin's UI looks for it"
   if command -v lv2ls >/dev/null; then
-    LV2_PATH="$usr/lib/lv2" lv2ls | grep -qx 'http://example.org/wirewright/lv2/instrument' ||
+    LV2_PATH="$usr/lib/lv2" lv2ls | grep -qx 'urn:wirewright:lv2:instrument' ||
       fail "lv2ls does not find the installed plugin"
   fi
   if command -v lv2_validate >/dev/null; then

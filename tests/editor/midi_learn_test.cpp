@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QHelpEvent>
+#include <QMenu>
 #include <QToolTip>
 #include <mutex>
 
@@ -45,9 +46,25 @@ struct LearnRig : EditorRig {
     QPoint knob(int k) const { return window(100 + 48 + 40 * (k / 2) + 12, 100 + 28 + 56 * (k % 2) + 12); }
     QPoint ringTop(int k) const { return knob(k) + QPoint(0, -13); }
     QPoint dot(int k) const { return knob(k) + QPoint(11, -10); }
-    void middle(QPoint at, Qt::KeyboardModifiers mods = {}) {
+    QPoint parameterDot(int k) const { return knob(k) + QPoint(-10, -10); }
+    // A middle click; when it opens the learn menu, the item of that text is chosen.
+    void middle(QPoint at, Qt::KeyboardModifiers mods = {}, const QString& item = kLearnMidiItem) {
         press(at, Qt::MiddleButton, mods);
         release(at, Qt::MiddleButton, mods);
+        QMenu* menu = editor->learnMenu();
+        if (menu == nullptr || !menu->isVisible()) return;
+        QAction* chosen = find(menu, item);
+        menu->hide();
+        ASSERT_NE(chosen, nullptr) << item.toStdString();
+        chosen->trigger();
+    }
+    static QAction* find(QMenu* menu, const QString& text) {
+        for (QAction* a : menu->actions()) {
+            if (a->text() == text) return a;
+            if (a->menu() != nullptr)
+                if (QAction* inner = find(a->menu(), text)) return inner;
+        }
+        return nullptr;
     }
     const ControllerLink& link(int k) { return at(vca).links[static_cast<std::size_t>(k)]; }
 };
@@ -175,6 +192,61 @@ TEST(MidiLearnEditor, CloneAndDeleteKeepTheLinksWithTheirModules) {
     EXPECT_EQ(r.at(copy).links[0], (ControllerLink{5, 1}));
     send(r, {cc(5, 1, 0)});
     EXPECT_EQ(control(r.at(copy), 0), 0);
+}
+
+// The same gesture links a knob to a plugin parameter: the knob is marked, its tooltip and
+// the menu say which parameter, choosing it again unlinks it, and Shift with a middle click
+// forgets it with the controller; undo covers each.
+TEST(MidiLearnEditor, TheLearnMenuLinksAKnobToAPluginParameter) {
+    LearnRig r;
+    r.middle(r.knob(2), {}, "Plugin parameter 3");
+    EXPECT_EQ(r.at(r.vca).parameters[2], 3);
+    EXPECT_EQ(r.editor->state().learnModule, 0);  // no wait for a controller
+    EXPECT_TRUE(r.session.patchModified());
+    const QImage linked = r.paint(1.0);
+    EXPECT_TRUE(markAt(linked, r.parameterDot(2), editor::kParameterMark));
+    EXPECT_FALSE(markAt(linked, r.parameterDot(0), editor::kParameterMark));
+    EXPECT_FALSE(markAt(linked, r.dot(2), editor::kLearnedMark));
+    QHelpEvent help(QEvent::ToolTip, r.knob(2), r.global(r.knob(2)));
+    QCoreApplication::sendEvent(r.editor.get(), &help);
+    EXPECT_EQ(QToolTip::text().toStdString(), "Plugin parameter 3 (Shift and a middle click forget it)");
+
+    // The menu shows the knob's parameter; "Forget" only where there is something to forget.
+    const auto opened = [&](int k) {
+        r.press(r.knob(k), Qt::MiddleButton);
+        r.release(r.knob(k), Qt::MiddleButton);
+        QMenu* menu = r.editor->learnMenu();
+        EXPECT_TRUE(menu->isVisible());
+        menu->hide();
+        return menu;
+    };
+    QMenu* menu = opened(2);
+    EXPECT_TRUE(LearnRig::find(menu, "Plugin parameter 3")->isChecked());
+    EXPECT_FALSE(LearnRig::find(menu, "Plugin parameter 4")->isChecked());
+    EXPECT_TRUE(LearnRig::find(menu, kForgetLinksItem)->isEnabled());
+    menu = opened(0);
+    EXPECT_FALSE(LearnRig::find(menu, "Plugin parameter 3")->isChecked());
+    EXPECT_FALSE(LearnRig::find(menu, kForgetLinksItem)->isEnabled());
+
+    r.middle(r.knob(2), {}, "Plugin parameter 3");
+    EXPECT_EQ(r.at(r.vca).parameters[2], 0);
+    r.editor->command(cmd::kUndo);
+    EXPECT_EQ(r.at(r.vca).parameters[2], 3);
+
+    // A knob may follow a controller and a parameter; forgetting takes both, in one step.
+    r.middle(r.knob(2));
+    send(r, {cc(2, 9, 1)});
+    r.editor->timerTick();
+    ASSERT_EQ(r.link(2), (ControllerLink{2, 9}));
+    QCoreApplication::sendEvent(r.editor.get(), &help);
+    EXPECT_EQ(QToolTip::text().toStdString(),
+              "MIDI controller 9, channel 2; plugin parameter 3 (Shift and a middle click forget it)");
+    r.middle(r.knob(2), Qt::ShiftModifier);
+    EXPECT_FALSE(r.link(2).learned());
+    EXPECT_EQ(r.at(r.vca).parameters[2], 0);
+    r.editor->command(cmd::kUndo);
+    EXPECT_EQ(r.link(2), (ControllerLink{2, 9}));
+    EXPECT_EQ(r.at(r.vca).parameters[2], 3);
 }
 
 }  // namespace

@@ -100,5 +100,31 @@ TEST(MidiLearn, TheLastControllerSeenIsKeptForLearning) {
     EXPECT_EQ(r.synth.controllerLinks().turns(), 0u);
 }
 
+// Host parameters (the plugin's) travel as events of their own: one turns the knobs linked
+// to its parameter to the value set for it, at its frame, and teaches MIDI learn nothing.
+TEST(MidiLearn, AHostParameterEventTurnsItsLinkedKnobsAtItsFrame) {
+    Rig r;
+    const int bit = r.add(kTypeBit), vca = r.add(kTypeVca);
+    const int out = r.add(kTypeOut);
+    r.connect(out, 2, bit);
+    r.table().setParameterLink(bit, 0, 3);
+    r.table().setParameterLink(vca, 1, 3);
+    r.table().setParameterLink(vca, 0, 4);
+    ControllerLinks& links = r.synth.controllerLinks();
+    links.setParameterValue(3, 20000);
+    links.setParameterValue(4, 7);
+    std::vector<std::int16_t> samples(64);
+    const std::vector<MidiEvent> events = {{12, kHostParameterStatus, 3, 0},
+                                           {12, kHostParameterStatus, 0, 0},
+                                           {12, kHostParameterStatus, 17, 0}};
+    r.synth.renderBlock(samples.data(), 64, events);
+    EXPECT_EQ(control(r[bit], 0), 20000);
+    EXPECT_EQ(control(r[vca], 1), 20000);
+    EXPECT_EQ(control(r[vca], 0), 0);  // parameter 4 had no event
+    EXPECT_EQ(samples[2 * 11], 0);
+    EXPECT_NE(samples[2 * 12], 0);
+    EXPECT_EQ(links.lastSeen(), ControllerSeen{});
+}
+
 }  // namespace
 }  // namespace ww

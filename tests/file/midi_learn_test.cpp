@@ -1,5 +1,5 @@
-// Learned knobs in patch text: the MIDICC line read and written, what a reader that does
-// not know it makes of a patch, and patches without learned knobs written as before.
+// Learned knobs in patch text: the MIDICC and PARAM lines read and written, what a reader
+// that does not know them makes of a patch, and patches without them written as before.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -91,6 +91,7 @@ TEST(MidiLearnText, TheRepositorysPatchesAreWrittenAsBefore) {
         ASSERT_TRUE(p->read(text).ok());
         const std::string written = p->write(false, false, nameValue);
         EXPECT_EQ(written.find("MIDICC"), std::string::npos);
+        EXPECT_EQ(written.find("PARAM"), std::string::npos);
         if (entry.path().filename() == "demo.wrp") EXPECT_EQ(written, text);
         auto again = std::make_unique<Program>();
         ASSERT_TRUE(again->read(written).ok());
@@ -105,6 +106,57 @@ TEST(MidiLearnText, ADeletedModuleTakesItsLearnedKnobsAlong) {
     EXPECT_EQ(p->table.allocateModule(kTypeVca), 2);
     for (const ControllerLink& link : p->table[2].links) EXPECT_FALSE(link.learned());
     EXPECT_EQ(p->write().find("MIDICC 1,16,7"), std::string::npos);
+}
+
+// Knobs linked to the plugin's host parameters: "PARAM control,parameter" after the
+// MIDICC lines; one knob may have both, and one parameter may turn several knobs.
+const std::string kLinked =
+    "FILETYPE WRP\r\nPROGRAM Wirewright\r\nVERSION 1.00\r\nNAME test\r\n{{{PATCH\r\nOFFSET 0,0\r\n"
+    "{{{MODULE 1,OSC\r\nOFFSET 10,20\r\nPOT 0,5000\r\nPOT 2,16384\r\nPOT 4,32767\r\nMIDICC 0,1,74\r\n"
+    "PARAM 0,1\r\nPARAM 4,16\r\nMODE 0\r\n}}}MODULE\r\n"
+    "{{{MODULE 2,VCA\r\nOFFSET 200,20\r\nPOT 0,0\r\nPARAM 0,1\r\nINPUT 0,1,0\r\n}}}MODULE\r\n"
+    "}}}PATCH\r\n";
+
+TEST(HostParameterText, LinksReadAndWriteBackByteForByteAndTravelWithTheirModules) {
+    auto p = std::make_unique<Program>();
+    ASSERT_TRUE(p->read(kLinked).ok());
+    EXPECT_EQ(p->table[1].parameters[0], 1);
+    EXPECT_EQ(p->table[1].parameters[4], 16);
+    EXPECT_EQ(p->table[1].links[0], (ControllerLink{1, 74}));
+    EXPECT_EQ(p->table[2].parameters[0], 1);
+    EXPECT_EQ(p->table[1].parameters[2], 0);
+    EXPECT_EQ(p->write(), kLinked);
+    // Through the clipboard, and gone with a deleted module.
+    p->table[1].selected = true;
+    auto pasted = std::make_unique<Program>();
+    ASSERT_TRUE(pasted->read(p->write(false, true)).ok());
+    EXPECT_EQ(pasted->table[1].parameters[4], 16);
+    p->table.deleteModule(1);
+    EXPECT_EQ(p->table.allocateModule(kTypeOsc), 1);
+    EXPECT_EQ(p->table[1].parameters, (std::array<std::uint8_t, kNumControls>{}));
+    // Without the PARAM lines (a reader that does not know them) the rest is the same.
+    std::string unknown = kLinked;
+    for (std::size_t at; (at = unknown.find("PARAM ")) != std::string::npos;) unknown.replace(at, 5, "LATER");
+    auto older = std::make_unique<Program>();
+    ASSERT_TRUE(older->read(unknown).ok());
+    EXPECT_EQ(older->write(), withoutLines(kLinked, "PARAM"));
+}
+
+TEST(HostParameterText, LinesOutOfRangeOrOutsideAModuleChangeNothingAndReadingGoesOn) {
+    for (const char* line : {"PARAM 16,1", "PARAM -1,1", "PARAM 0,0", "PARAM 0,17", "PARAM 0,-1"}) {
+        SCOPED_TRACE(line);
+        const std::string text = "FILETYPE WRP\r\n" + std::string(line) +
+                                 "\r\n{{{PATCH\r\n{{{MODULE 1,VCA\r\n" + line +
+                                 "\r\nPOT 0,77\r\n}}}MODULE\r\n}}}PATCH\r\n";
+        auto p = std::make_unique<Program>();
+        ASSERT_TRUE(p->read(text).ok());
+        EXPECT_EQ(control(p->table[1], 0), 77);
+        EXPECT_EQ(p->table[1].parameters, (std::array<std::uint8_t, kNumControls>{}));
+    }
+    auto p = std::make_unique<Program>();
+    ASSERT_TRUE(p->read("FILETYPE WRP {{{PATCH {{{MODULE 1,VCA PARAM 15,16 PARAM 0,1").ok());
+    EXPECT_EQ(p->table[1].parameters[15], 16);
+    EXPECT_EQ(p->table[1].parameters[0], 1);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <lv2/urid/urid.h>
 #include <lv2/worker/worker.h>
 
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstdarg>
@@ -118,6 +119,10 @@ public:
         lilv_instance_connect_port(instance_, lv2::kLatency, &latency_);
         lilv_instance_connect_port(instance_, lv2::kMidiIn, midi_.data());
         lilv_instance_connect_port(instance_, lv2::kNotify, notify_.data());
+        parameters_.fill(lv2::kParameterDefault);
+        for (int n = 0; n < lv2::kNumParameterPorts; ++n)
+            lilv_instance_connect_port(instance_, static_cast<std::uint32_t>(lv2::kFirstParameter + n),
+                                       &parameters_[static_cast<std::size_t>(n)]);
         lv2_atom_forge_init(&forge_, w.mapFeature());
         lilv_instance_activate(instance_);
         if (workerMode_ == Worker::Thread) thread_ = std::thread([this] { workerLoop(); });
@@ -145,6 +150,19 @@ public:
     LilvInstance* instance() const { return instance_; }
     float latency() const { return latency_; }
     void setLevel(float db) { level_ = db; }
+    // Host parameter n (1..16), as the host's control for "Parameter n" sets it.
+    void setParameter(int n, float v) { parameters_[static_cast<std::size_t>(n - 1)] = v; }
+    float parameter(int n) const { return parameters_[static_cast<std::size_t>(n - 1)]; }
+
+    // The instance's state as a host saves it: the plugin's own, with the values of the
+    // parameter ports beside it (hosts keep control inputs themselves).
+    LilvState* saveState() {
+        return lilv_state_new_from_instance(w_.plugin(), instance_, w_.mapFeature(), nullptr, nullptr,
+                                            nullptr, nullptr, &Lv2Instance::portValue, this, 0, nullptr);
+    }
+    void restoreState(const LilvState* state) {
+        lilv_state_restore(state, instance_, &Lv2Instance::setPortValue, this, 0, nullptr);
+    }
     std::string logText() {
         std::scoped_lock lock(mutex_);
         return log_text_;
@@ -209,6 +227,21 @@ public:
                 path = static_cast<const char*>(LV2_ATOM_BODY_CONST(value));
         }
         return path;
+    }
+    // Any atom for the next block (what a UI writes to the control input).
+    void addAtom(std::int64_t frame, const LV2_Atom* atom) {
+        lv2_atom_forge_frame_time(&forge_, frame);
+        lv2_atom_forge_write(&forge_, atom, lv2_atom_total_size(atom));
+    }
+    // The atoms of the last block's notify output, whole.
+    std::vector<std::vector<std::uint8_t>> notifyEvents() const {
+        std::vector<std::vector<std::uint8_t>> events;
+        const auto* seq = reinterpret_cast<const LV2_Atom_Sequence*>(notify_.data());
+        LV2_ATOM_SEQUENCE_FOREACH(seq, ev) {
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(&ev->body);
+            events.emplace_back(bytes, bytes + lv2_atom_total_size(&ev->body));
+        }
+        return events;
     }
     void addPatchGet(std::int64_t frame) {
         LV2_Atom_Forge_Frame object;
@@ -299,6 +332,32 @@ private:
             allocationsInRun += AllocationWatch::count;
         }
     }
+    // The value of a parameter port by its symbol, param_1..param_16.
+    float* parameterPort(const char* symbol) {
+        int n = 0;
+        if (std::sscanf(symbol, "param_%d", &n) != 1 || n < 1 || n > lv2::kNumParameterPorts) return nullptr;
+        return &parameters_[static_cast<std::size_t>(n - 1)];
+    }
+    static const void* portValue(const char* symbol, void* self, std::uint32_t* size, std::uint32_t* type) {
+        auto* me = static_cast<Lv2Instance*>(self);
+        const float* v = me->parameterPort(symbol);
+        *size = v != nullptr ? sizeof(float) : 0;
+        *type = v != nullptr ? me->w_.map(LV2_ATOM__Float) : 0;
+        return v;
+    }
+    // Hosts read the values back as the state's text gave them: float, double or integer.
+    static void setPortValue(const char* symbol, void* self, const void* value, std::uint32_t size,
+                             std::uint32_t type) {
+        auto* me = static_cast<Lv2Instance*>(self);
+        float* v = me->parameterPort(symbol);
+        if (v == nullptr) return;
+        if (type == me->w_.map(LV2_ATOM__Float) && size == sizeof(float))
+            std::memcpy(v, value, sizeof(float));
+        else if (type == me->w_.map(LV2_ATOM__Double) && size == sizeof(double))
+            *v = static_cast<float>(*static_cast<const double*>(value));
+        else if (type == me->w_.map(LV2_ATOM__Int) && size == sizeof(std::int32_t))
+            *v = static_cast<float>(*static_cast<const std::int32_t*>(value));
+    }
     static int logVPrintf(LV2_Log_Handle h, LV2_URID, const char* format, va_list args) {
         char text[2048];
         const int n = std::vsnprintf(text, sizeof text, format, args);
@@ -327,6 +386,7 @@ private:
     std::vector<std::uint8_t> midi_, notify_;
     float level_ = 0.0f;
     float latency_ = -1.0f;
+    std::array<float, lv2::kNumParameterPorts> parameters_{};
     LV2_Atom_Forge forge_{};
     LV2_Atom_Forge_Frame seq_{};
 

@@ -5,6 +5,9 @@
 #include "lv2_host.h"
 
 #include <gtest/gtest.h>
+#include <lv2/core/lv2.h>
+#include <lv2/port-groups/port-groups.h>
+#include <lv2/resize-port/resize-port.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -454,6 +457,210 @@ TEST_F(Lv2HostTest, TheReportedLatencyIsWhereTheNoteIsHeard) {
         // The note lands on the engine frame its host frame falls in: up to one engine
         // frame early.
         EXPECT_NEAR(heard, p.latency(), rate / 44100 + 1.5);
+    }
+}
+
+}  // namespace
+}  // namespace ww::test
+
+// --- Host parameters: "Parameter 1".."Parameter 16" turn the knobs a patch links to them.
+namespace ww::test {
+namespace {
+
+// A free-running OSC sine into OUT, its Freq. at 5000 in the patch; `link` is the line
+// that links Freq. (PARAM or MIDICC), or none.
+std::string oscPatch(const std::string& link, int freq = 5000) {
+    return "FILETYPE WRP\nPROGRAM Wirewright\nVERSION 1.00\nNAME osc\n{{{PATCH\nOFFSET 0,0\n"
+           "{{{MODULE 1,OSC\nOFFSET 10,10\nPOT 0," +
+           std::to_string(freq) + "\nPOT 4,16000\n" + link +
+           "MODE 0\n}}}MODULE\n"
+           "{{{MODULE 2,OUT\nOFFSET 250,10\nINPUT 0,1,0\nINPUT 6,1,0\n}}}MODULE\n}}}PATCH\n";
+}
+
+// The host's value sets the knob from the first block on, whatever the patch says: as if
+// the patch had the knob there (0..1 over 0..32767, to the nearest, held at the ends).
+TEST_F(Lv2HostTest, AParameterSetsItsKnobAsThePatchWouldFromTheFirstBlock) {
+    spit(file("linked.wrp"), oscPatch("PARAM 0,1\n"));
+    const struct {
+        float value;
+        int knob;
+    } rows[] = {{0.0f, 0}, {0.25f, 8192}, {0.5f, 16384}, {1.0f, 32767}, {1.5f, 32767}, {-1.0f, 0}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.value);
+        spit(file("fixed.wrp"), oscPatch("", row.knob));
+        Lv2Instance linked(world, 44100), fixed(world, 44100);
+        linked.setParameter(1, row.value);
+        linked.setParameter(2, 0.9f);  // another parameter turns nothing here
+        load(linked, file("linked.wrp"));
+        load(fixed, file("fixed.wrp"));
+        const auto a = play(linked, {}, 4096, {256}).left;
+        EXPECT_EQ(a, play(fixed, {}, 4096, {256}).left);
+        if (row.knob > 0) {
+            EXPECT_GT(peak(a), 0.1);
+        }
+    }
+}
+
+// A sweep of parameter 1 over 128 blocks, one value c / 127 a block, plays the same
+// samples as the same sweep sent as controller values c on the first frame of each block
+// to a knob learned to that controller; and it changes the pitch as the knob does.
+TEST_F(Lv2HostTest, AParameterSweepPlaysAsTheSameSweepByMidiController) {
+    spit(file("param.wrp"), oscPatch("PARAM 0,1\n"));
+    spit(file("cc.wrp"), oscPatch("MIDICC 0,1,74\n"));
+    Lv2Instance byParameter(world, 44100), byController(world, 44100), still(world, 44100);
+    load(byParameter, file("param.wrp"));
+    load(byController, file("cc.wrp"));
+    load(still, file("param.wrp"));
+    still.setParameter(1, 0.0f);
+    std::vector<float> a, b, c, r;
+    for (int value = 0; value < 128; ++value) {
+        byParameter.setParameter(1, static_cast<float>(value) / 127.0f);
+        byController.addMidi(0, 0xB0, 74, static_cast<std::uint8_t>(value));
+        byParameter.run(100, a, r);
+        byController.run(100, b, r);
+        still.run(100, c, r);
+    }
+    std::size_t first = 0;
+    while (first < a.size() && a[first] == b[first]) ++first;
+    EXPECT_EQ(first, a.size()) << "first difference at frame " << first;
+    EXPECT_NE(a, c);
+    EXPECT_EQ(byParameter.allocationsInRun, 0);
+}
+
+// The session keeps the links (in the patch text) and the host keeps the parameters'
+// values: restored into a fresh instance, the knobs sit where the host's values put them,
+// and the parameter goes on turning them.
+TEST_F(Lv2HostTest, StateRestoreKeepsTheLinksAndTheHostsValues) {
+    spit(file("linked.wrp"), oscPatch("PARAM 0,1\n"));
+    Lv2Instance a(world, 44100);
+    load(a, file("linked.wrp"));
+    a.setParameter(1, 0.8f);
+    std::vector<float> l, r;
+    a.run(64, l, r);
+    LilvState* saved = a.saveState();
+    ASSERT_NE(saved, nullptr);
+    char* text = lilv_state_to_string(world.world(), world.mapFeature(), world.unmapFeature(), saved,
+                                      "urn:ww:state", nullptr);
+    EXPECT_NE(std::string(text).find("PARAM 0,1"), std::string::npos) << text;
+    EXPECT_NE(std::string(text).find("param_1"), std::string::npos) << text;
+    std::filesystem::remove(file("linked.wrp"));
+
+    LilvState* back = lilv_state_new_from_string(world.world(), world.mapFeature(), text);
+    Lv2Instance b(world, 44100);
+    b.run(64, l, r);
+    b.restoreState(back);
+    EXPECT_FLOAT_EQ(b.parameter(1), 0.8f);
+
+    spit(file("linked.wrp"), oscPatch("PARAM 0,1\n"));
+    Lv2Instance c(world, 44100);
+    load(c, file("linked.wrp"));
+    c.setParameter(1, 0.8f);
+    EXPECT_EQ(play(b, {}, 3000, {100}).left, play(c, {}, 3000, {100}).left);
+    b.setParameter(1, 0.3f);
+    c.setParameter(1, 0.3f);
+    const auto turned = play(b, {}, 3000, {100}).left;
+    EXPECT_EQ(turned, play(c, {}, 3000, {100}).left);
+    lilv_free(text);
+    lilv_state_free(saved);
+    lilv_state_free(back);
+}
+
+}  // namespace
+}  // namespace ww::test
+
+// --- What hosts read from the bundle.
+namespace ww::test {
+namespace {
+
+class Lv2Metadata : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_NE(world.plugin(), nullptr); }
+    LilvNode* uri(const char* u) { return keep(lilv_new_uri(world.world(), u)); }
+    LilvNode* keep(LilvNode* n) {
+        nodes_.emplace_back(n, &lilv_node_free);
+        return n;
+    }
+    // The plugin's own value of the property (read from its data, which lilv loads on the
+    // first such question), or null.
+    const LilvNode* pluginValue(const char* property) {
+        LilvNodes* values = lilv_plugin_get_value(world.plugin(), uri(property));
+        const LilvNode* first = values != nullptr ? keep(lilv_node_duplicate(lilv_nodes_get_first(values))) : nullptr;
+        lilv_nodes_free(values);
+        return first;
+    }
+    const LilvPort* port(const char* symbol) {
+        return lilv_plugin_get_port_by_symbol(world.plugin(), keep(lilv_new_string(world.world(), symbol)));
+    }
+
+    Lv2World world;
+
+private:
+    std::vector<std::unique_ptr<LilvNode, void (*)(LilvNode*)>> nodes_;
+};
+
+// Released builds carry an even minor version (hosts hide odd ones as development
+// builds), and it follows the program's version: 2 x (100 x major + minor).
+TEST_F(Lv2Metadata, TheVersionIsAReleaseVersionThatFollowsTheProgramsVersion) {
+    const LilvNode* plugin = lilv_plugin_get_uri(world.plugin());
+    const LilvNode* minor = pluginValue(LV2_CORE__minorVersion);
+    ASSERT_NE(minor, nullptr);
+    int major = 0, programMinor = 0;
+    ASSERT_EQ(std::sscanf(WW_VERSION, "%d.%d", &major, &programMinor), 2);
+    EXPECT_EQ(lilv_node_as_int(minor), 2 * (100 * major + programMinor));
+    EXPECT_EQ(lilv_node_as_int(minor) % 2, 0);
+    EXPECT_EQ(std::string(lilv_node_as_uri(plugin)).rfind("urn:wirewright:", 0), 0u);
+}
+
+TEST_F(Lv2Metadata, TheOutputsAreTheStereoMainOutputGroup) {
+    const LilvNode* group = pluginValue(LV2_PORT_GROUPS__mainOutput);
+    ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(
+        lilv_world_ask(world.world(), group, uri(LILV_NS_RDF "type"), uri(LV2_PORT_GROUPS__StereoGroup)));
+    const struct {
+        const char* symbol;
+        const char* designation;
+    } rows[] = {{"out_left", LV2_PORT_GROUPS__left}, {"out_right", LV2_PORT_GROUPS__right}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.symbol);
+        const LilvPort* p = port(row.symbol);
+        ASSERT_NE(p, nullptr);
+        const LilvNode* in = keep(lilv_port_get(world.plugin(), p, uri(LV2_PORT_GROUPS__group)));
+        const LilvNode* as = keep(lilv_port_get(world.plugin(), p, uri(LV2_CORE__designation)));
+        ASSERT_TRUE(in != nullptr && as != nullptr);
+        EXPECT_TRUE(lilv_node_equals(in, group));
+        EXPECT_TRUE(lilv_node_equals(as, uri(row.designation)));
+    }
+}
+
+// The notify port carries paths of up to 4 KiB; the MIDI input takes them from the host.
+TEST_F(Lv2Metadata, TheAtomPortsAskForRoomForAWholePath) {
+    for (const char* symbol : {"notify", "midi_in"}) {
+        SCOPED_TRACE(symbol);
+        const LilvNode* size =
+            keep(lilv_port_get(world.plugin(), port(symbol), uri(LV2_RESIZE_PORT__minimumSize)));
+        ASSERT_NE(size, nullptr);
+        EXPECT_GE(lilv_node_as_int(size), 4096 + 256);
+    }
+}
+
+TEST_F(Lv2Metadata, SixteenParametersFrom0To1) {
+    for (int n = 1; n <= 16; ++n) {
+        SCOPED_TRACE(n);
+        const LilvPort* p = port(("param_" + std::to_string(n)).c_str());
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(lilv_port_get_index(world.plugin(), p),
+                  static_cast<std::uint32_t>(lv2::kFirstParameter + n - 1));
+        EXPECT_STREQ(lilv_node_as_string(keep(lilv_port_get_name(world.plugin(), p))),
+                     ("Parameter " + std::to_string(n)).c_str());
+        LilvNode *def = nullptr, *min = nullptr, *max = nullptr;
+        lilv_port_get_range(world.plugin(), p, &def, &min, &max);
+        keep(def);
+        keep(min);
+        keep(max);
+        EXPECT_EQ(lilv_node_as_float(min), 0.0f);
+        EXPECT_EQ(lilv_node_as_float(max), 1.0f);
+        EXPECT_EQ(lilv_node_as_float(def), lv2::kParameterDefault);
+        EXPECT_TRUE(lilv_port_is_a(world.plugin(), p, uri(LV2_CORE__InputPort)));
     }
 }
 
