@@ -35,6 +35,11 @@ const char* soundDeviceMenuText(DeviceChoice choice) {
     return "Auto";
 }
 
+std::string autoDeviceMenuText(const std::string& opened) {
+    const std::string text = soundDeviceMenuText(DeviceChoice::kAuto);
+    return opened.empty() ? text : text + " (" + opened + ")";
+}
+
 std::string configFilePath() {
     // $XDG_CONFIG_HOME, else ~/.config.
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString() +

@@ -15,6 +15,9 @@ namespace ww {
 DeviceChoice soundDeviceOfCommand(int id);
 int soundDeviceCommand(DeviceChoice choice);
 const char* soundDeviceMenuText(DeviceChoice choice);
+// The Auto item's text once Auto has opened a device: "Auto (JACK)"; "Auto" while it
+// has none (`opened` empty).
+std::string autoDeviceMenuText(const std::string& opened);
 
 // The settings file of the desktop program.
 std::string configFilePath();

@@ -9,6 +9,7 @@
 
 #include "app/Menus.h"
 #include "app/MidiInputSetting.h"
+#include "audio/device/MidiPorts.h"
 #include "app_fixture.h"
 #include "app/SoundDeviceSetting.h"
 #include "audio/core/AudioDevice.h"
@@ -30,7 +31,7 @@ public:
         : name_(std::move(name)), device_(device), closed_(closed) {}
     ~FakePort() override { closed_.push_back(name_); }
     LiveMidiSource live{1, 64};
-    MidiSource& source() override { return live; }
+    LiveMidiSource& source() override { return live; }
     std::size_t room() const override { return 64; }
     bool throughDevice() const override { return device_; }
 
@@ -235,7 +236,7 @@ TEST(MidiInput, JackPortsShareTheDevicesOneSourceWhichListensWhileAnyIsOpen) {
     device.sources = {"seq:out", "keys:out", "busy:out"};
     device.refuse = {"busy:out"};
     AudioDevice* current = &device;
-    const std::unique_ptr<MidiPortDriver> driver = makeRtMidiDriver("ww-test", [&] { return current; });
+    const std::unique_ptr<MidiPortDriver> driver = makeMidiPortDriver("ww-test", [&] { return current; });
     std::string error;
     const std::vector<std::string> listed = driver->ports(error);
     for (const std::string& name : device.sources) EXPECT_TRUE(has(listed, name)) << name;
