@@ -160,6 +160,7 @@ private:
     // MIDI learn: the middle click on a knob (with Shift: forget), and the timer's look
     // at the controllers that came.
     void learnGesture(QPoint local, bool forget);
+    void openLearnedRange(QPoint local);
     void followMidiLearn();
     void serveRepaintRequests();
     // Repaints the part of `area` (window pixels) that lies in the editor.
