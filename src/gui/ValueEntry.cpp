@@ -26,6 +26,9 @@ std::optional<std::int32_t> parseControlValue(std::string_view text, std::int32_
 }
 
 std::optional<TypedRange> parseControlRange(std::string_view text, std::int32_t lower, std::int32_t upper) {
+    const auto start = text.find_first_not_of(" \t");
+    if (start == std::string_view::npos) return std::nullopt;
+    text.remove_prefix(start);
     const auto at = text.find_first_of(", \t");
     if (at == std::string_view::npos) return std::nullopt;
     // The separator: blanks with at most one comma among them.
