@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTest>
 
 #include "app/Menus.h"
@@ -19,6 +21,9 @@
 #include "engine/Synth.h"
 #include "engine/midi_learn.h"
 #include "gui/Commands.h"
+#include "patch/ModuleTable.h"
+#include "windows/ConsoleLayout.h"
+#include "windows/MixerConsole.h"
 
 namespace ww::test {
 namespace {
@@ -225,6 +230,85 @@ TEST(MidiInput, APortThatGoesAwayIsReportedOnceAndOpensAgainWhenItComesBack) {
     run.stop();
     EXPECT_NE(readFile(folder / "wirewright.log").find("MIDI: the input port Keys:0 went away\n"),
               std::string::npos);
+}
+
+// The toolkit's own boxes this time: the notice that a port went away waits for no click,
+// and the port opens again by itself within 2 s of coming back while the notice is up.
+TEST(MidiInput, APortThatGoesAwayIsToldInANoticeThatDoesNotHoldUpItsReturn) {
+    const fs::path folder = freshFolder("midi-notice");
+    const std::string conf = (folder / "wirewright.conf").string();
+    saveMidiInputs({"Keys:0"}, conf);
+    FakeDriver driver;
+    driver.there = {"Keys:0"};
+    AppOptions options;
+    options.folder = folder.string();
+    options.device = DeviceChoice::kNull;
+    options.configFile = conf;
+    options.midiPorts = &driver;
+    options.recoveryFolder = (folder / "state").string();
+    Application app(options);
+    app.startUp();
+    ASSERT_EQ(app.midiInputs().openPorts(), std::vector<std::string>{"Keys:0"});
+    const auto notice = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) return box;
+        return static_cast<QMessageBox*>(nullptr);
+    };
+
+    driver.there = {};
+    QTRY_VERIFY_WITH_TIMEOUT(notice() != nullptr, 3000);
+    EXPECT_EQ(notice()->text().toStdString(),
+              "The MIDI input port Keys:0 went away. It opens again when it comes back.");
+    EXPECT_FALSE(notice()->isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(app.midiInputs().openPorts().empty());
+
+    driver.there = {"Keys:0"};
+    QTRY_COMPARE_WITH_TIMEOUT(app.midiInputs().openPorts(), std::vector<std::string>{"Keys:0"}, 2000);
+    ASSERT_NE(notice(), nullptr) << "nobody has clicked";
+    notice()->close();
+    app.shutDown();
+    const std::string log = readFile(folder / "wirewright.log");
+    EXPECT_NE(log.find("MIDI: the input port Keys:0 went away\n"), std::string::npos);
+    EXPECT_NE(log.find("MIDI: the input port Keys:0 is back\n"), std::string::npos);
+}
+
+// Counts the paints of the widgets it watches.
+struct PaintCount final : QObject {
+    int paints = 0;
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return QObject::eventFilter(watched, e);
+    }
+};
+
+// A knob turned by its controller over its own range is drawn anew where it shows: in the
+// patch editor and, for a console strip, on the mixer console.
+TEST(MidiInput, AKnobThatAControllerTurnsIsDrawnAtItsNewValue) {
+    const fs::path folder = freshFolder("midi-redraw");
+    FakeDriver driver;
+    driver.there = {"Keys:0"};
+    MidiRun run(folder, driver);
+    run.start();
+    choose(run.window(), "Keys:0");
+    ModuleTable& table = run.app->synth().modules();
+    const int strip = table.allocateModule(kTypeCons);
+    table.setControllerLink(strip, kLevelControl, {1, 74, 0, 21000});
+    run.window().command(cmd::kShowMixer);
+    run.window().transportPlay();
+    PaintCount editor, console;
+    run.window().editor()->installEventFilter(&editor);
+    run.window().mixerConsole()->canvas()->installEventFilter(&console);
+    QTest::qWait(500);  // whatever the start and the new module asked for is drawn
+    editor.paints = console.paints = 0;
+    QTest::qWait(300);
+    ASSERT_EQ(editor.paints + console.paints, 0) << "nothing else draws meanwhile";
+
+    driver.opened["Keys:0"]->live.queue(0).push({{0, 0xB0, 74, 64}, LiveMidiSource::now()});
+    QTRY_COMPARE_WITH_TIMEOUT(control(table[strip], kLevelControl), 10583, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(editor.paints > 0, 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(console.paints > 0, 1000);
+    run.stop();
 }
 
 // The desktop's own driver on a device with MIDI of its own: its JACK ports are listed
