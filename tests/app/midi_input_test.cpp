@@ -20,6 +20,7 @@
 #include "audio/device/Devices.h"
 #include "engine/Synth.h"
 #include "engine/midi_learn.h"
+#include "file/PatchSession.h"
 #include "gui/Commands.h"
 #include "patch/ModuleTable.h"
 #include "windows/ConsoleLayout.h"
@@ -299,6 +300,7 @@ TEST(MidiInput, AKnobThatAControllerTurnsIsDrawnAtItsNewValue) {
     PaintCount editor, console;
     run.window().editor()->installEventFilter(&editor);
     run.window().mixerConsole()->canvas()->installEventFilter(&console);
+    run.app->session().markPatchModified();  // the title changes no more
     QTest::qWait(500);  // whatever the start and the new module asked for is drawn
     editor.paints = console.paints = 0;
     QTest::qWait(300);
