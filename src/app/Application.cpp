@@ -23,6 +23,7 @@
 #include "app/Menus.h"
 #include "app/MidiInputSetting.h"
 #include "app/ProgramSettings.h"
+#include "audio/device/MidiPorts.h"
 #include "app/Recovery.h"
 #include "app/SoundDeviceSetting.h"
 #include "audio/core/AudioStream.h"
@@ -456,14 +457,15 @@ void Application::openSoundDevice(DeviceChoice choice) {
         if (p.audio.openAudio(*p.device)) p.log->write("Audio: " + describeDevice(*p.device) + "\n");
     }
     if (p.midiInputs) p.midiInputs->openKeptPorts();
-    p.window->menus().updateSoundDeviceChecks(choice);
+    const bool autoOpened = choice == DeviceChoice::kAuto && p.audio.audioOpen();
+    p.window->menus().updateSoundDeviceChecks(choice, autoOpened ? p.device->name() : std::string());
 }
 
 void Application::startMidiInputs() {
     Parts& p = *parts_;
     MidiPortDriver* driver = options_.midiPorts;
     if (driver == nullptr) {
-        p.rtMidi = makeRtMidiDriver(options_.deviceOptions.clientName, [this] { return parts_->device.get(); });
+        p.rtMidi = makeMidiPortDriver(options_.deviceOptions.clientName, [this] { return parts_->device.get(); });
         driver = p.rtMidi.get();
     }
     p.midiInputs = std::make_unique<MidiInputChoice>(*driver, p.audio, p.synth.modules().mutex(), *p.log, *p.kept);
@@ -477,10 +479,9 @@ void Application::startMidiInputs() {
                                           "The MIDI input port did not open: " + error);
     });
     QObject::connect(&p.midiPortTimer, &QTimer::timeout, [this] {
+        // A notice, not a box that waits: the ports are looked for again while it is up.
         for (const std::string& port : parts_->midiInputs->checkPorts())
-            parts_->messages->showMessage(
-                MessageIcon::Warning, "",
-                "The MIDI input port " + port + " went away. It opens again when it comes back.");
+            showNotice("The MIDI input port " + port + " went away. It opens again when it comes back.");
     });
     p.midiPortTimer.start(kMidiPortCheckMs);
 }

@@ -230,9 +230,11 @@ void Menus::updateCableChecks(int cableMode, int cableColorIndex) {
     }
 }
 
-void Menus::updateSoundDeviceChecks(DeviceChoice choice) {
+void Menus::updateSoundDeviceChecks(DeviceChoice choice, const std::string& autoOpened) {
     for (int id = cmd::kSoundDeviceFirst; id <= cmd::kSoundDeviceLast; ++id)
         setChecked(id, soundDeviceOfCommand(id) == choice);
+    const QString autoText = QString::fromStdString(autoDeviceMenuText(autoOpened));
+    for (QAction* action : actions(soundDeviceCommand(DeviceChoice::kAuto))) action->setText(autoText);
 }
 
 void Menus::updateBufferSizeChecks(int bufferSize) {

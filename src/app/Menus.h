@@ -52,7 +52,9 @@ public:
     void updateBufferSizeChecks(int bufferSize);
     void updateTransportChecks(PlayState state);
     void setUndoRedoEnabled(bool canUndo, bool canRedo);
-    void updateSoundDeviceChecks(DeviceChoice choice);
+    // `autoOpened`: the device Auto chose and opened ("" when the choice is another, or
+    // nothing opened); the Auto item names it.
+    void updateSoundDeviceChecks(DeviceChoice choice, const std::string& autoOpened = {});
     // File > "Recent patches", in both menus: an item per path, newest first, commands
     // kRecentPatchFirst onwards; a greyed "No recent patches" when there is none.
     void setRecentPatches(const std::vector<std::string>& paths);

@@ -7,11 +7,11 @@
 // With the JACK device the JACK MIDI output ports are listed too: a checked one is
 // connected to the device's own input and its events keep their frames in the period.
 // Those ports close before the device does and open again on the next device that can
-// take them. UI thread.
+// take them. The ports themselves come from a MidiPortDriver (audio/device/MidiPorts.h).
+// UI thread.
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -22,39 +22,11 @@
 
 namespace ww {
 
-class AudioDevice;
 class AudioStream;
 class Log;
-class MidiSource;
+class MidiPortDriver;
+class OpenMidiPort;
 class ProgramSettings;
-
-// An input port the program has open; its events come through source().
-class OpenMidiPort {
-public:
-    virtual ~OpenMidiPort() = default;
-    virtual MidiSource& source() = 0;
-    // The most events source() gives in one block.
-    virtual std::size_t room() const = 0;
-    // It goes through the sound device (a JACK port), so it must close before the device.
-    virtual bool throughDevice() const { return false; }
-};
-
-// Where the ports come from: RtMidi, or a test's own.
-class MidiPortDriver {
-public:
-    virtual ~MidiPortDriver() = default;
-    // The names of the input ports there are now; an error leaves it empty and says why.
-    virtual std::vector<std::string> ports(std::string& error) = 0;
-    // Opens a port by name; nullptr and the reason when it does not open.
-    virtual std::unique_ptr<OpenMidiPort> open(const std::string& port, std::string& error) = 0;
-};
-// RtMidi's ports (audio/device/MidiPorts.h), opened under the client name, and the JACK
-// ports as listMidiPorts gives them for the sound device `device` returns at the time:
-// with the JACK device its client's, with another device none. Every JACK port checked
-// feeds the device's one input; they share one source, which listens while any of them
-// is open, so each event is taken once whichever port it came from.
-using SoundDeviceNow = std::function<AudioDevice*()>;
-std::unique_ptr<MidiPortDriver> makeRtMidiDriver(const std::string& client, SoundDeviceNow device);
 
 // One item of the submenu: a port (id in kMidiInputFirst..kMidiInputLast), or the
 // disabled line that says there is none (id 0).

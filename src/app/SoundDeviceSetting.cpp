@@ -31,4 +31,8 @@ const char* soundDeviceMenuText(DeviceChoice choice) {
     return "Auto";
 }
 
+std::string autoDeviceMenuText(const std::string& opened) {
+    const std::string text = soundDeviceMenuText(DeviceChoice::kAuto);
+    return opened.empty() ? text : text + " (" + opened + ")";
+}
 }  // namespace ww

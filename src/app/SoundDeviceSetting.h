@@ -11,5 +11,8 @@ namespace ww {
 DeviceChoice soundDeviceOfCommand(int id);
 int soundDeviceCommand(DeviceChoice choice);
 const char* soundDeviceMenuText(DeviceChoice choice);
+// The Auto item's text once Auto has opened a device: "Auto (JACK)"; "Auto" while it
+// has none (`opened` empty).
+std::string autoDeviceMenuText(const std::string& opened);
 
 }  // namespace ww

@@ -235,9 +235,9 @@ int play(const PlayOptions& o) {
             stderr,
             "wirewright-cli: MIDI: %llu events dropped (queue full), %llu messages skipped, %llu came "
             "late\n",
-            static_cast<unsigned long long>(midiInputs->source().dropped()),
+            static_cast<unsigned long long>(midiInputs->dropped()),
             static_cast<unsigned long long>(midiInputs->skipped()),
-            static_cast<unsigned long long>(midiInputs->source().late()));
+            static_cast<unsigned long long>(midiInputs->late()));
     return recordingFailed || deviceStopped ? kExitFailure : kExitOk;
 }
 

@@ -224,14 +224,18 @@ void PatchEditor::timerTick() {
 
 std::string learnedKnobTooltip(ControllerLink link, int parameter) {
     std::string text;
-    if (link.learned())
-        text = "MIDI controller " + std::to_string(link.controller) + ", channel " +
-               std::to_string(link.channel);
+    if (link.learned()) {
+        const std::string range =
+            link.fullRange() ? "" : ", from " + std::to_string(link.low) + " to " + std::to_string(link.high);
+        text = "MIDI controller " + std::to_string(link.controller) + ", channel " + std::to_string(link.channel) +
+               range;
+    }
     if (parameter != 0) {
         if (!text.empty()) text += "; ";
         text += (text.empty() ? "Plugin parameter " : "plugin parameter ") + std::to_string(parameter);
     }
-    return text + " (Shift and a middle click forget it)";
+    return text + (link.learned() ? " (Ctrl and a middle click set its range, Shift and a middle click forget it)"
+                                  : " (Shift and a middle click forget it)");
 }
 
 // --- MIDI learn and plugin parameters: a middle click on a knob opens the learn menu,
@@ -314,6 +318,35 @@ void PatchEditor::learnChosen(int item) {
     serveRepaintRequests();
 }
 
+// Ctrl and a middle click on a learned knob: an entry to type the values the controller's
+// lowest and highest positions give, "low high".
+void PatchEditor::openLearnedRange(QPoint local) {
+    const std::optional<ControlRef> hit = controlAt(local);
+    if (!hit) return;
+    const Module& m = impl_->table()[hit->slot];
+    const ControllerLink was = m.links[static_cast<std::size_t>(hit->control)];
+    if (!was.learned()) return;
+    constexpr std::int32_t kLower = -32768, kUpper = 32767;
+    ValueEntry::openText(
+        this, local + QPoint(-8, -8), QString("%1 %2").arg(was.low).arg(was.high), "-000000 -000000",
+        [](const std::string& text) { return parseControlRange(text, kLower, kUpper).has_value(); },
+        [this, slot = hit->slot, k = hit->control, type = m.type, was](const std::string& text) {
+            const TypedRange range = *parseControlRange(text, kLower, kUpper);
+            ModuleTable& table = impl_->table();
+            ControllerLink link = table[slot].links[static_cast<std::size_t>(k)];
+            // The module or its link went meanwhile.
+            if (table[slot].type != type || link.channel != was.channel || link.controller != was.controller)
+                return;
+            link.low = static_cast<std::int16_t>(range.low);
+            link.high = static_cast<std::int16_t>(range.high);
+            if (link == table[slot].links[static_cast<std::size_t>(k)]) return;
+            impl_->edit([&] { table.setControllerLink(slot, k, link); }, false);
+            impl_->services.session.markPatchModified();
+            serveRepaintRequests();
+        },
+        parentWidget());
+}
+
 void PatchEditor::followMidiLearn() {
     editor::EditorState& st = impl_->st;
     ModuleTable& table = impl_->table();
@@ -349,7 +382,10 @@ void PatchEditor::mousePressEvent(QMouseEvent* e) {
     editor::EditorState& st = impl_->st;
     ModuleTable& table = impl_->table();
     if (e->button() == Qt::MiddleButton) {
-        if (st.dragMode == DragMode::None)
+        if (st.dragMode != DragMode::None) return;
+        if (e->modifiers().testFlag(Qt::ControlModifier))
+            openLearnedRange(e->position().toPoint());
+        else
             learnGesture(e->position().toPoint(), e->modifiers().testFlag(Qt::ShiftModifier));
         return;
     }

@@ -174,6 +174,7 @@ private:
     // controllers that came.
     void learnGesture(QPoint local, bool forget);
     void learnChosen(int item);
+    void openLearnedRange(QPoint local);
     void followMidiLearn();
     void serveRepaintRequests();
     // Repaints the part of `area` (window pixels) that lies in the editor.

@@ -4,10 +4,11 @@
 
 namespace ww {
 
-std::int32_t learnedControlValue(int v) {
-    if (v <= 0) return 0;
-    if (v >= 127) return 32767;
-    return (v * 32767 + 63) / 127;
+std::int32_t learnedControlValue(int v, std::int32_t low, std::int32_t high) {
+    if (v <= 0) return low;
+    if (v >= 127) return high;
+    const std::int32_t step = v * (high - low);  // at most 127 x 65535 in size
+    return low + (step >= 0 ? (step + 63) / 127 : -((63 - step) / 127));
 }
 
 ControllerLinks::ControllerLinks() {
@@ -32,9 +33,9 @@ void ControllerLinks::prepare(const ModuleTable& table) {
             const ControllerLink link = m.links[static_cast<std::size_t>(k)];
             if (link.learned())
                 entries_.push_back({link.channel, link.controller, static_cast<std::uint8_t>(slot),
-                                    static_cast<std::uint8_t>(k)});
+                                    static_cast<std::uint8_t>(k), link.low, link.high});
             if (const std::uint8_t p = m.parameters[static_cast<std::size_t>(k)]; p != 0)
-                parameterEntries_.push_back({0, p, static_cast<std::uint8_t>(slot), static_cast<std::uint8_t>(k)});
+                parameterEntries_.push_back({0, p, static_cast<std::uint8_t>(slot), static_cast<std::uint8_t>(k), 0, 0});
         }
     }
 }
@@ -55,7 +56,7 @@ void ControllerLinks::apply(const MidiEvent& e, ModuleTable& table) noexcept {
     bool turned = false;
     for (const Entry& entry : entries_) {
         if (entry.channel != channel || entry.controller != e.data1) continue;
-        setControl(table[entry.slot], entry.control, learnedControlValue(e.data2));
+        setControl(table[entry.slot], entry.control, learnedControlValue(e.data2, entry.low, entry.high));
         turned = true;
     }
     if (turned) turns_.fetch_add(1, std::memory_order_relaxed);

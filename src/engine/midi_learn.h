@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/MidiEvent.h"
+#include "patch/ModuleTable.h"
 
 namespace ww {
 
@@ -20,9 +21,11 @@ class ModuleTable;
 // the value is the one given to setParameterValue before.
 inline constexpr std::uint8_t kHostParameterStatus = 0xF4;
 
-// The control value of controller value v (0..127): 0 gives 0, 127 gives 32767, in
-// between the nearest of (v x 32767 / 127): 64 gives 16513.
-std::int32_t learnedControlValue(int v);
+// The control value of controller value v (0..127) on a link from `low` to `high`: 0
+// gives low, 127 gives high, in between the nearest of low + v x (high - low) / 127 (127
+// is odd, so there is never a tie). Over 0..32767, 64 gives 16513; over 0..21000, 10583.
+std::int32_t learnedControlValue(int v, std::int32_t low = ControllerLink::kFullLow,
+                                 std::int32_t high = ControllerLink::kFullHigh);
 
 // The last controller moved, as one word the UI thread reads without the mutex: how many
 // controller events have come (it changes with each), the channel (1..16) and the number.
@@ -58,6 +61,7 @@ public:
 private:
     struct Entry {
         std::uint8_t channel, controller, slot, control;
+        std::int16_t low, high;
     };
     std::vector<Entry> entries_;  // room for every control of every slot
     std::vector<Entry> parameterEntries_;  // channel 0, controller: the parameter

@@ -38,8 +38,16 @@ public:
             if (out.size() < maxLength) out += text_[pos_];
             ++pos_;
         }
+        endedByComma_ = pos_ < text_.size() && text_[pos_] == ',';
         if (pos_ < text_.size()) ++pos_;
         return out;
+    }
+
+    // Whether the last word ended at a comma with more of the argument right after it:
+    // "74,0" goes on after 74, "74," at a line's end does not (the next line is no part
+    // of it).
+    bool continues() const {
+        return endedByComma_ && pos_ < text_.size() && !isWordSeparator(text_[pos_], kCommas);
     }
 
     // A word of at most 31 characters as a decimal number; 0 when there is none.
@@ -69,6 +77,7 @@ public:
 private:
     std::string_view text_;
     std::size_t pos_ = 0;
+    bool endedByComma_ = false;
 };
 
 enum class Section { Outside, InPatch, InModule };
@@ -371,18 +380,30 @@ void Reader::mode() {
     if (waveform >= 0) setKind(current(), kKindOscBase + waveform);
 }
 
-// A learned knob. Outside a module, or with a control, channel or controller out of range,
-// the line does nothing: it is an addition of ours, and a hand-edited one must not cost
-// the rest of the patch.
+// A learned knob, with its range when it has one of its own: "k,channel,controller" or
+// "k,channel,controller,low,high". Outside a module, or with a number out of range, the
+// line does nothing: it is an addition of ours, and a hand-edited one must not cost the
+// rest of the patch.
 void Reader::midiLearn() {
     const std::int32_t k = words_.number(kCommas);
     const std::int32_t channel = words_.number(kCommas);
     const std::int32_t controller = words_.number(kCommas);
+    ControllerLink link{static_cast<std::uint8_t>(channel), static_cast<std::uint8_t>(controller)};
+    bool rangeValid = true;
+    if (words_.continues()) {
+        const std::int32_t low = words_.number(kCommas);
+        // Half a range is none: the line does nothing, and the next line stays whole.
+        rangeValid = words_.continues();
+        const std::int32_t high = rangeValid ? words_.number(kCommas) : 0;
+        const auto inRange = [](std::int32_t v) { return v >= -32768 && v <= 32767; };
+        rangeValid = rangeValid && inRange(low) && inRange(high);
+        link.low = static_cast<std::int16_t>(low);
+        link.high = static_cast<std::int16_t>(high);
+    }
     if (!inModule() || !validIndex(k, kNumControls) || channel < 1 || channel > 16 || controller < 0 ||
-        controller > 127)
+        controller > 127 || !rangeValid)
         return;
-    t_.modules.setControllerLink(currentSlot_, k,
-                                 {static_cast<std::uint8_t>(channel), static_cast<std::uint8_t>(controller)});
+    t_.modules.setControllerLink(currentSlot_, k, link);
 }
 
 // A knob linked to a host parameter: out of range or outside a module, ignored as MIDICC is.

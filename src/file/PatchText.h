@@ -36,8 +36,10 @@ std::string decodeValue(std::string_view coded);
 inline constexpr std::string_view kCodedCurrentFileKeyword = "CURRENTFILECODED";
 
 // A knob learned to a MIDI controller, inside its module block after the POT lines:
-// "MIDICC control,channel,controller" (channel 1..16, controller 0..127). A reader that
-// does not know the word skips it, and "3,1,74" after it is one more unknown word, so
+// "MIDICC control,channel,controller" (channel 1..16, controller 0..127), and with a
+// range of its own "MIDICC control,channel,controller,low,high" (-32768..32767 each; a
+// link over the whole 0..32767 is written without them). A reader that does not know the
+// word skips it, and "3,1,74" or "3,1,74,0,21000" after it is one more unknown word, so
 // such a reader loads the rest of the patch as it is, only without the learned knobs.
 inline constexpr std::string_view kMidiLearnKeyword = "MIDICC";
 

@@ -66,8 +66,13 @@ void writeModule(LineWriter& w, const ModuleTable& table, int slot, bool selecti
     for (int k = 0; k < kNumControls; ++k)
         if (writesControl(table, m, k)) w.numbers("POT", k, control(m, k));
     for (int k = 0; k < kNumControls; ++k)
-        if (const ControllerLink link = m.links[static_cast<std::size_t>(k)]; link.learned())
+        if (const ControllerLink link = m.links[static_cast<std::size_t>(k)]; !link.learned()) {
+            continue;
+        } else if (link.fullRange()) {
             w.numbers(kMidiLearnKeyword, k, int{link.channel}, int{link.controller});
+        } else {
+            w.numbers(kMidiLearnKeyword, k, int{link.channel}, int{link.controller}, int{link.low}, int{link.high});
+        }
     for (int k = 0; k < kNumControls; ++k)
         if (const int parameter = m.parameters[static_cast<std::size_t>(k)]; parameter != 0)
             w.numbers(kParameterLinkKeyword, k, parameter);

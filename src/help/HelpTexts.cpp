@@ -88,8 +88,10 @@ constexpr char kEditor[] =
     "module where you clicked.</li>"
     "<li>Click a knob with the middle button for MIDI learn: an orange ring shows that it "
     "waits, and the next MIDI controller you move turns it from then on, over 0 to 32767 "
-    "(a blue dot marks it). Shift and a middle click make it forget. Config, MIDI input "
-    "chooses the keyboards and controllers the program listens to.</li>"
+    "(a blue dot marks it). Ctrl and a middle click on a learned knob let you type its own "
+    "range, the values at the controller's lowest and highest positions, for example "
+    "0 21000. Shift and a middle click make it forget. Config, MIDI input chooses the "
+    "keyboards and controllers the program listens to.</li>"
     "</ul>";
 
 constexpr char kMixerConsole[] =

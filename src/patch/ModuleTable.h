@@ -24,11 +24,18 @@ inline constexpr int kLastModuleSlot = 254;  // slot 255 always ends the engine'
 inline constexpr int kNumAuxSends = 8;
 
 // A knob learned to a MIDI controller: that controller (0..127) on that channel (1..16)
-// turns it. Channel 0: not learned.
+// turns it, from `low` at the controller's 0 to `high` at its 127 (-32768..32767 each;
+// `high` below `low` turns it the other way). Channel 0: not learned.
 struct ControllerLink {
+    static constexpr std::int16_t kFullLow = 0;
+    static constexpr std::int16_t kFullHigh = 32767;
     std::uint8_t channel = 0;
     std::uint8_t controller = 0;
+    std::int16_t low = kFullLow;
+    std::int16_t high = kFullHigh;
     bool learned() const { return channel != 0; }
+    // The range every knob shows, which a link has until it is given its own.
+    bool fullRange() const { return low == kFullLow && high == kFullHigh; }
     bool operator==(const ControllerLink&) const = default;
 };
 

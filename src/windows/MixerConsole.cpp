@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 
 #include "engine/Synth.h"
+#include "engine/midi_learn.h"
 #include "file/Log.h"
 #include "file/PatchSession.h"
 #include "gui/ControlDrag.h"
@@ -51,6 +52,9 @@ struct MixerConsole::Impl {
     ConsoleCanvas* canvas = nullptr;
     QScrollBar* scrollBar = nullptr;
     QTimer dragTimer;
+    // Faders and knobs that MIDI controllers turn are drawn anew at their values.
+    QTimer followTimer;
+    std::uint32_t turnsSeen = 0;
     ConsolePictures pictures;
 
     DragMode drag = DragMode::None;  // None, Control or FineControl
@@ -193,6 +197,14 @@ MixerConsole::MixerConsole(const DrawingKit& kit, Synth& synth, PatchSession& se
 
     d.dragTimer.setInterval(kDragPeriodMs);
     QObject::connect(&d.dragTimer, &QTimer::timeout, this, [this] { sampleDrag(); });
+    d.followTimer.setInterval(kDragPeriodMs);
+    QObject::connect(&d.followTimer, &QTimer::timeout, this, [&d] {
+        const std::uint32_t turns = d.synth.controllerLinks().turns();
+        if (turns == d.turnsSeen) return;
+        d.turnsSeen = turns;
+        d.canvas->update();
+    });
+    d.followTimer.start();
 
     resize(500, 300);
     log.write("Activated: mixerConsoleWindow\n");

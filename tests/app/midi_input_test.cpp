@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTest>
 
 #include "app/Menus.h"
 #include "app/MidiInputSetting.h"
 #include "app/ProgramSettings.h"
+#include "audio/device/MidiPorts.h"
 #include "app_fixture.h"
 #include "app/SoundDeviceSetting.h"
 #include "audio/core/AudioDevice.h"
@@ -18,7 +21,11 @@
 #include "audio/device/Devices.h"
 #include "engine/Synth.h"
 #include "engine/midi_learn.h"
+#include "file/PatchSession.h"
 #include "gui/Commands.h"
+#include "patch/ModuleTable.h"
+#include "windows/ConsoleLayout.h"
+#include "windows/MixerConsole.h"
 
 namespace ww::test {
 namespace {
@@ -31,7 +38,7 @@ public:
         : name_(std::move(name)), device_(device), closed_(closed) {}
     ~FakePort() override { closed_.push_back(name_); }
     LiveMidiSource live{1, 64};
-    MidiSource& source() override { return live; }
+    LiveMidiSource& source() override { return live; }
     std::size_t room() const override { return 64; }
     bool throughDevice() const override { return device_; }
 
@@ -227,6 +234,86 @@ TEST(MidiInput, APortThatGoesAwayIsReportedOnceAndOpensAgainWhenItComesBack) {
               std::string::npos);
 }
 
+// The toolkit's own boxes this time: the notice that a port went away waits for no click,
+// and the port opens again by itself within 2 s of coming back while the notice is up.
+TEST(MidiInput, APortThatGoesAwayIsToldInANoticeThatDoesNotHoldUpItsReturn) {
+    const fs::path folder = freshFolder("midi-notice");
+    const std::string conf = (folder / "wirewright.conf").string();
+    saveMidiInputs({"Keys:0"}, conf);
+    FakeDriver driver;
+    driver.there = {"Keys:0"};
+    AppOptions options;
+    options.folder = folder.string();
+    options.device = DeviceChoice::kNull;
+    options.configFile = conf;
+    options.midiPorts = &driver;
+    options.recoveryFolder = (folder / "state").string();
+    Application app(options);
+    app.startUp();
+    ASSERT_EQ(app.midiInputs().openPorts(), std::vector<std::string>{"Keys:0"});
+    const auto notice = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) return box;
+        return static_cast<QMessageBox*>(nullptr);
+    };
+
+    driver.there = {};
+    QTRY_VERIFY_WITH_TIMEOUT(notice() != nullptr, 3000);
+    EXPECT_EQ(notice()->text().toStdString(),
+              "The MIDI input port Keys:0 went away. It opens again when it comes back.");
+    EXPECT_FALSE(notice()->isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(app.midiInputs().openPorts().empty());
+
+    driver.there = {"Keys:0"};
+    QTRY_COMPARE_WITH_TIMEOUT(app.midiInputs().openPorts(), std::vector<std::string>{"Keys:0"}, 2000);
+    ASSERT_NE(notice(), nullptr) << "nobody has clicked";
+    notice()->close();
+    app.shutDown();
+    const std::string log = readFile(folder / "wirewright.log");
+    EXPECT_NE(log.find("MIDI: the input port Keys:0 went away\n"), std::string::npos);
+    EXPECT_NE(log.find("MIDI: the input port Keys:0 is back\n"), std::string::npos);
+}
+
+// Counts the paints of the widgets it watches.
+struct PaintCount final : QObject {
+    int paints = 0;
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return QObject::eventFilter(watched, e);
+    }
+};
+
+// A knob turned by its controller over its own range is drawn anew where it shows: in the
+// patch editor and, for a console strip, on the mixer console.
+TEST(MidiInput, AKnobThatAControllerTurnsIsDrawnAtItsNewValue) {
+    const fs::path folder = freshFolder("midi-redraw");
+    FakeDriver driver;
+    driver.there = {"Keys:0"};
+    MidiRun run(folder, driver);
+    run.start();
+    choose(run.window(), "Keys:0");
+    ModuleTable& table = run.app->synth().modules();
+    const int strip = table.allocateModule(kTypeCons);
+    table.setControllerLink(strip, kLevelControl, {1, 74, 0, 21000});
+    run.window().command(cmd::kShowMixer);
+    run.window().transportPlay();
+    PaintCount editor, console;
+    run.window().editor()->installEventFilter(&editor);
+    run.window().mixerConsole()->canvas()->installEventFilter(&console);
+    run.app->session().markPatchModified();  // the title changes no more
+    QTest::qWait(500);  // whatever the start and the new module asked for is drawn
+    editor.paints = console.paints = 0;
+    QTest::qWait(300);
+    ASSERT_EQ(editor.paints + console.paints, 0) << "nothing else draws meanwhile";
+
+    driver.opened["Keys:0"]->live.queue(0).push({{0, 0xB0, 74, 64}, LiveMidiSource::now()});
+    QTRY_COMPARE_WITH_TIMEOUT(control(table[strip], kLevelControl), 10583, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(editor.paints > 0, 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(console.paints > 0, 1000);
+    run.stop();
+}
+
 // The desktop's own driver on a device with MIDI of its own: its JACK ports are listed
 // and open through the device; all of them give the one source, which the mix takes
 // once, and which listens until the last of them closes. A port closed while others
@@ -236,7 +323,7 @@ TEST(MidiInput, JackPortsShareTheDevicesOneSourceWhichListensWhileAnyIsOpen) {
     device.sources = {"seq:out", "keys:out", "busy:out"};
     device.refuse = {"busy:out"};
     AudioDevice* current = &device;
-    const std::unique_ptr<MidiPortDriver> driver = makeRtMidiDriver("ww-test", [&] { return current; });
+    const std::unique_ptr<MidiPortDriver> driver = makeMidiPortDriver("ww-test", [&] { return current; });
     std::string error;
     const std::vector<std::string> listed = driver->ports(error);
     for (const std::string& name : device.sources) EXPECT_TRUE(has(listed, name)) << name;

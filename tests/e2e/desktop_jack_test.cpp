@@ -2,8 +2,9 @@
 // device: a JACK port kept in wirewright.conf is listed under Config > "MIDI input" and
 // opens at start-up on the program's own client, jack_midiseq's notes play the patch's
 // MIDI module, a change to a device without JACK closes the port (shown as not present)
-// and the change back opens it again; when the sequencer is killed the port is reported
-// once and its note does not hang.
+// and the change back (to Auto, which names the JACK device it chose) opens it again;
+// when the sequencer is killed the port is reported once and its note does not hang, and
+// when a sequencer of that name comes back the port opens again by itself within 2 s.
 //
 // Skipped when no JACK server can be started. Every wait is bounded.
 #include <gtest/gtest.h>
@@ -89,6 +90,23 @@ std::vector<std::string> menuTexts(MainWindow& window) {
     return texts;
 }
 
+// Config > "Sound device" > its Auto item, as the bar shows it.
+std::string autoDeviceText(MainWindow& window) {
+    const std::vector<QAction*> actions = window.menus().actions(cmd::kSoundDeviceFirst);
+    return actions.empty() ? "" : actions.front()->text().toStdString();
+}
+
+// A sequencer playing a loop of 22050 frames into the server: note 69 from 0 for 8000
+// frames, note 81 from 10000 for 6000.
+std::unique_ptr<Child> startSequencer(const std::string& name, const fs::path& folder, const JackServer& server) {
+    auto seq = std::make_unique<Child>(
+        std::vector<std::string>{"jack_midiseq", name, "22050", "0", "69", "8000", "10000", "81", "6000"},
+        (folder / "seq.log").string());
+    for (auto end = Clock::now() + 10s; Clock::now() < end && seq->running() && !server.hasPort(name + ":out");)
+        std::this_thread::sleep_for(20ms);
+    return seq;
+}
+
 // What the MIDI module (slot 1) shows while the program's loop runs for `time`: the
 // pitches it had while its gate was high, and its gate at the end.
 struct Heard {
@@ -121,14 +139,10 @@ TEST(DesktopJack, AKeptJackPortPlaysTheMidiModuleAndOpensAgainAfterADeviceChange
     const EnvironmentKept jackServer("JACK_DEFAULT_SERVER", server.name);
     const EnvironmentKept config("XDG_CONFIG_HOME", (folder / "config").string());
 
-    // A loop of 22050 frames: note 69 from 0 for 8000 frames, note 81 from 10000 for 6000.
     const std::string seqName = "ww-seq-" + std::to_string(::getpid());
     const std::string port = seqName + ":out";
-    Child seq({"jack_midiseq", seqName, "22050", "0", "69", "8000", "10000", "81", "6000"},
-              (folder / "seq.log").string());
-    ASSERT_TRUE(seq.started());
-    for (auto end = Clock::now() + 10s; Clock::now() < end && seq.running() && !server.hasPort(port);)
-        std::this_thread::sleep_for(20ms);
+    std::unique_ptr<Child> seq = startSequencer(seqName, folder, server);
+    ASSERT_TRUE(seq->started());
     ASSERT_TRUE(server.hasPort(port)) << readFile(folder / "seq.log");
 
     writeFile(folder / Application::kAutoloadName, readFile(fs::path(WW_SOURCE_DIR) / "tests/audio/midi_sine.wrp"));
@@ -154,23 +168,37 @@ TEST(DesktopJack, AKeptJackPortPlaysTheMidiModuleAndOpensAgainAfterADeviceChange
     EXPECT_TRUE(inputs.openPorts().empty());
     EXPECT_EQ(menuTexts(run.window()).back(), "[x] " + port + kAbsentPortSuffix);
     EXPECT_FALSE(listen(*run.app, 300ms).gateAtEnd) << "no note hangs";
+    EXPECT_EQ(autoDeviceText(run.window()), "Auto");
 
-    // JACK again: opened again at once, and the notes play.
-    run.window().command(cmd::kSoundDeviceFirst + 1);
+    // Auto, which takes JACK when a server runs: opened again at once, and the notes play.
+    run.window().command(cmd::kSoundDeviceFirst);
     ASSERT_TRUE(run.app->audio().audioOpen()) << readFile(folder / "wirewright.log");
+    EXPECT_EQ(autoDeviceText(run.window()), "Auto (JACK)");
     EXPECT_EQ(inputs.openPorts(), std::vector<std::string>{port});
     EXPECT_EQ(listen(*run.app, 2s).pitches, playing.pitches);
     EXPECT_TRUE(run.messages.shown.empty());
 
     // The sequencer killed mid-note: reported once, and the note ends.
     ASSERT_TRUE(waitForNote(*run.app));
-    seq.kill9();
+    seq->kill9();
     QTRY_COMPARE_WITH_TIMEOUT(run.messages.shown.size(), std::size_t{1}, 3000);
     EXPECT_EQ(run.messages.shown[0].text,
               "The MIDI input port " + port + " went away. It opens again when it comes back.");
     EXPECT_FALSE(listen(*run.app, 2200ms).gateAtEnd) << "a note hangs after its sequencer went";
     EXPECT_EQ(run.messages.shown.size(), 1u);
+    EXPECT_TRUE(inputs.openPorts().empty());
+
+    // It comes back: connected again by itself within 2 s, nobody having answered the
+    // notice, and its notes play.
+    seq = startSequencer(seqName, folder, server);
+    ASSERT_TRUE(server.hasPort(port)) << readFile(folder / "seq.log");
+    QTRY_COMPARE_WITH_TIMEOUT(inputs.openPorts(), std::vector<std::string>{port}, 2000);
+    EXPECT_EQ(listen(*run.app, 2s).pitches, playing.pitches);
+    EXPECT_EQ(run.messages.shown.size(), 1u);
     run.stop();
+    const std::string log = readFile(folder / "wirewright.log");
+    EXPECT_NE(log.find("MIDI: the input port " + port + " went away\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("MIDI: the input port " + port + " is back\n"), std::string::npos) << log;
 }
 
 }  // namespace

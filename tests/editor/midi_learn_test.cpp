@@ -7,6 +7,8 @@
 
 #include <QHelpEvent>
 #include <QMenu>
+#include <QLineEdit>
+#include <QTest>
 #include <QToolTip>
 #include <mutex>
 
@@ -101,7 +103,8 @@ TEST(MidiLearnEditor, TheNextControllerMovedIsLearnedAndThenTurnsTheKnob) {
         QHelpEvent help(QEvent::ToolTip, r.knob(0), r.global(r.knob(0)));
         QCoreApplication::sendEvent(r.editor.get(), &help);
         EXPECT_EQ(QToolTip::text().toStdString(),
-                  "MIDI controller 74, channel 3 (Shift and a middle click forget it)");
+                  "MIDI controller 74, channel 3 (Ctrl and a middle click set its range, Shift and a middle "
+                  "click forget it)");
 
         send(r, {cc(3, 74, 127)});
         EXPECT_EQ(control(r.at(r.vca), 0), 32767);
@@ -137,6 +140,67 @@ TEST(MidiLearnEditor, ShiftMiddleClickForgetsAndUndoBringsItBack) {
     EXPECT_EQ(r.link(2), (ControllerLink{1, 7}));
     r.editor->command(cmd::kRedo);
     EXPECT_FALSE(r.link(2).learned());
+}
+
+// Ctrl and a middle click on a learned knob open an entry with its two ends; what is typed
+// there becomes its range, as one undo step, and the controller then turns it over it.
+TEST(MidiLearnEditor, CtrlMiddleClickTypesALearnedKnobsRange) {
+    LearnRig r;
+    const auto entry = [&] { return r.editor->findChild<QLineEdit*>(); };
+    const auto closeEntry = [] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); };
+    // Not on a knob that has learned nothing.
+    r.middle(r.knob(2), Qt::ControlModifier);
+    EXPECT_EQ(entry(), nullptr);
+    r.middle(r.knob(2));
+    send(r, {cc(1, 7, 5)});
+    r.editor->timerTick();
+    ASSERT_EQ(r.link(2), (ControllerLink{1, 7}));
+
+    r.middle(r.knob(2), Qt::ControlModifier);
+    ASSERT_NE(entry(), nullptr);
+    EXPECT_EQ(entry()->text(), "0 32767");
+    EXPECT_EQ(r.editor->state().learnModule, 0) << "no wait starts";
+    for (const char* text : {"21000", "a b", "1 2 3", ""}) {
+        entry()->setText(text);
+        QTest::keyClick(entry(), Qt::Key_Return);
+        EXPECT_FALSE(entry()->isHidden()) << text << ": not two numbers, the entry stays";
+    }
+    entry()->setText(" 0 , 21000 ");
+    QTest::keyClick(entry(), Qt::Key_Return);
+    closeEntry();
+    EXPECT_EQ(entry(), nullptr);
+    EXPECT_EQ(r.link(2), (ControllerLink{1, 7, 0, 21000}));
+    send(r, {cc(1, 7, 64)});
+    EXPECT_EQ(control(r.at(r.vca), 2), 10583);
+
+    QHelpEvent help(QEvent::ToolTip, r.knob(2), r.global(r.knob(2)));
+    QCoreApplication::sendEvent(r.editor.get(), &help);
+    EXPECT_EQ(QToolTip::text().toStdString(),
+              "MIDI controller 7, channel 1, from 0 to 21000 (Ctrl and a middle click set its range, Shift and "
+              "a middle click forget it)");
+
+    // Upside down, each end clamped to a knob's values.
+    r.middle(r.knob(2), Qt::ControlModifier);
+    ASSERT_NE(entry(), nullptr);
+    EXPECT_EQ(entry()->text(), "0 21000");
+    entry()->setText("40000 -5");
+    QTest::keyClick(entry(), Qt::Key_Return);
+    closeEntry();
+    EXPECT_EQ(r.link(2), (ControllerLink{1, 7, 32767, -5}));
+    send(r, {cc(1, 7, 127)});
+    EXPECT_EQ(control(r.at(r.vca), 2), -5);
+
+    // Escape changes nothing; undo takes a range back, one step at a time.
+    r.middle(r.knob(2), Qt::ControlModifier);
+    ASSERT_NE(entry(), nullptr);
+    entry()->setText("1 2");
+    QTest::keyClick(entry(), Qt::Key_Escape);
+    closeEntry();
+    EXPECT_EQ(r.link(2), (ControllerLink{1, 7, 32767, -5}));
+    r.editor->command(cmd::kUndo);
+    EXPECT_EQ(r.link(2), (ControllerLink{1, 7, 0, 21000}));
+    r.editor->command(cmd::kUndo);
+    EXPECT_EQ(r.link(2), (ControllerLink{1, 7}));
 }
 
 TEST(MidiLearnEditor, AWaitEndsWithASecondClickAClickElsewhereOrTheModulesDeletion) {
@@ -240,7 +304,8 @@ TEST(MidiLearnEditor, TheLearnMenuLinksAKnobToAPluginParameter) {
     ASSERT_EQ(r.link(2), (ControllerLink{2, 9}));
     QCoreApplication::sendEvent(r.editor.get(), &help);
     EXPECT_EQ(QToolTip::text().toStdString(),
-              "MIDI controller 9, channel 2; plugin parameter 3 (Shift and a middle click forget it)");
+              "MIDI controller 9, channel 2; plugin parameter 3 (Ctrl and a middle click set its range, "
+              "Shift and a middle click forget it)");
     r.middle(r.knob(2), Qt::ShiftModifier);
     EXPECT_FALSE(r.link(2).learned());
     EXPECT_EQ(r.at(r.vca).parameters[2], 0);

@@ -24,6 +24,27 @@ TEST(MidiLearn, ControllerValuesCoverTheKnobsRange) {
     for (const auto& [v, value] : rows) EXPECT_EQ(learnedControlValue(v), value) << "controller value " << v;
 }
 
+// A link's own range: 0 gives its low end, 127 its high end, in between the nearest
+// value; an upside-down range mirrors the whole one.
+TEST(MidiLearn, ControllerValuesCoverALinksOwnRange) {
+    struct Row {
+        std::int32_t low, high;
+        int v;
+        std::int32_t value;
+    };
+    const Row rows[] = {
+        {0, 21000, 0, 0},           {0, 21000, 1, 165},          {0, 21000, 64, 10583},
+        {0, 21000, 126, 20835},     {0, 21000, 127, 21000},      {32767, 0, 0, 32767},
+        {32767, 0, 1, 32509},       {32767, 0, 63, 16513},       {32767, 0, 64, 16254},
+        {32767, 0, 127, 0},         {-32768, 32767, 0, -32768},  {-32768, 32767, 63, -259},
+        {-32768, 32767, 64, 258},   {-32768, 32767, 127, 32767}, {-100, -300, 64, -201},
+        {100, 100, 64, 100},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(learnedControlValue(r.v, r.low, r.high), r.value)
+            << r.low << ".." << r.high << " at controller value " << r.v;
+}
+
 // BIT with nothing at its inputs puts out minus its Bits control, frame by frame, so
 // OUT's samples show the knob's value at every frame of a block.
 TEST(MidiLearn, ALearnedKnobMovesAtItsEventsFrameInsideABlock) {
@@ -87,6 +108,22 @@ TEST(MidiLearn, OnlyTheLearnedChannelAndControllerTurnAKnobAndOneControllerMayTu
     r.set(a, 0, 5);
     r.synth.renderBlock(block, 8, std::vector<MidiEvent>{cc(1, 20, 0, 3)});
     EXPECT_EQ(control(r[a], 0), 5);
+}
+
+TEST(MidiLearn, OneControllerTurnsEachKnobOverItsOwnRange) {
+    Rig r;
+    const int vca = r.add(kTypeVca);
+    r.table().setControllerLink(vca, 0, {5, 74});
+    r.table().setControllerLink(vca, 1, {5, 74, 0, 21000});
+    r.table().setControllerLink(vca, 2, {5, 74, 32767, 0});
+    std::int16_t block[16];
+    r.synth.renderBlock(block, 8, std::vector<MidiEvent>{cc(3, 74, 64, 5)});
+    EXPECT_EQ(control(r[vca], 0), 16513);
+    EXPECT_EQ(control(r[vca], 1), 10583);
+    EXPECT_EQ(control(r[vca], 2), 16254);
+    r.synth.renderBlock(block, 8, std::vector<MidiEvent>{cc(7, 74, 127, 5)});
+    EXPECT_EQ(control(r[vca], 1), 21000);
+    EXPECT_EQ(control(r[vca], 2), 0);
 }
 
 TEST(MidiLearn, TheLastControllerSeenIsKeptForLearning) {

@@ -11,11 +11,13 @@
 namespace ww::test {
 namespace {
 
-// An OSC with Freq. learned to controller 74 on channel 1 and a VCA with its gain learned
-// to controller 7 on channel 16, wired together.
+// An OSC with Freq. learned to controller 74 on channel 1 and control 2 to controller 75
+// over -5..21000, and a VCA with its gain learned to controller 7 on channel 16, wired
+// together.
 const std::string kLearned =
     "FILETYPE WRP\r\nPROGRAM Wirewright\r\nVERSION 1.00\r\nNAME test\r\n{{{PATCH\r\nOFFSET 0,0\r\n"
-    "{{{MODULE 1,OSC\r\nOFFSET 10,20\r\nPOT 0,5000\r\nPOT 2,16384\r\nPOT 4,32767\r\nMIDICC 0,1,74\r\nMODE "
+    "{{{MODULE 1,OSC\r\nOFFSET 10,20\r\nPOT 0,5000\r\nPOT 2,16384\r\nPOT 4,32767\r\nMIDICC 0,1,74\r\n"
+    "MIDICC 2,1,75,-5,21000\r\nMODE "
     "0\r\n"
     "}}}MODULE\r\n"
     "{{{MODULE 2,VCA\r\nOFFSET 200,20\r\nPOT 0,0\r\nMIDICC 1,16,7\r\nINPUT 0,1,0\r\n}}}MODULE\r\n"
@@ -32,6 +34,7 @@ TEST(MidiLearnText, LearnedKnobsReadAndWriteBackByteForByte) {
     ASSERT_TRUE(p->read(kLearned).ok());
     EXPECT_EQ(p->table[1].links[0], (ControllerLink{1, 74}));
     EXPECT_EQ(p->table[2].links[1], (ControllerLink{16, 7}));
+    EXPECT_EQ(p->table[1].links[2], (ControllerLink{1, 75, -5, 21000}));
     EXPECT_FALSE(p->table[1].links[1].learned());
     EXPECT_EQ(p->write(), kLearned);
     // The clipboard carries a module's learned knobs with it.
@@ -57,8 +60,11 @@ TEST(MidiLearnText, AReaderThatDoesNotKnowTheKeywordLoadsTheRestUnharmed) {
 }
 
 TEST(MidiLearnText, LinesOutOfRangeOrOutsideAModuleChangeNothingAndReadingGoesOn) {
-    const char* lines[] = {"MIDICC 16,1,74", "MIDICC -1,1,74", "MIDICC 0,0,74",
-                           "MIDICC 0,17,74", "MIDICC 0,1,128", "MIDICC 0,1,-1"};
+    // A range with one end missing leaves the next line whole.
+    const char* lines[] = {"MIDICC 16,1,74",          "MIDICC -1,1,74",         "MIDICC 0,0,74",
+                           "MIDICC 0,17,74",          "MIDICC 0,1,128",         "MIDICC 0,1,-1",
+                           "MIDICC 0,1,74,0",         "MIDICC 0,1,74,0,32768",  "MIDICC 0,1,74,-32769,0",
+                           "MIDICC 0,16,74,5,-32769"};
     for (const char* line : lines) {
         SCOPED_TRACE(line);
         const std::string text = "FILETYPE WRP\r\n" + std::string(line) +
@@ -71,9 +77,18 @@ TEST(MidiLearnText, LinesOutOfRangeOrOutsideAModuleChangeNothingAndReadingGoesOn
     }
     // The edges that are in range.
     auto p = std::make_unique<Program>();
-    ASSERT_TRUE(p->read("FILETYPE WRP {{{PATCH {{{MODULE 1,VCA MIDICC 15,16,127 MIDICC 0,1,0").ok());
+    ASSERT_TRUE(p->read("FILETYPE WRP {{{PATCH {{{MODULE 1,VCA MIDICC 15,16,127 MIDICC 0,1,0 "
+                        "MIDICC 1,2,3,-32768,32767 MIDICC 2,2,4,0,32767 MIDICC 3,2,5, POT 4,9")
+                    .ok());
     EXPECT_EQ(p->table[1].links[15], (ControllerLink{16, 127}));
     EXPECT_EQ(p->table[1].links[0], (ControllerLink{1, 0}));
+    EXPECT_EQ(p->table[1].links[1], (ControllerLink{2, 3, -32768, 32767}));
+    EXPECT_EQ(p->table[1].links[3], (ControllerLink{2, 5})) << "a comma at the end adds nothing";
+    EXPECT_EQ(control(p->table[1], 4), 9);
+    // The whole range is no range of its own: written as a line without one.
+    const std::string written = p->write();
+    EXPECT_NE(written.find("MIDICC 1,2,3,-32768,32767\r\n"), std::string::npos);
+    EXPECT_NE(written.find("MIDICC 2,2,4\r\n"), std::string::npos);
 }
 
 // demo.wrp is the writer's own text, so it comes back whole; the others were written by

@@ -25,6 +25,23 @@ TEST(ValueEntry, TypedTextIsAWholeNumberClampedToTheRange) {
     EXPECT_EQ(parseControlValue("-5", 0, 32767), 0);  // a fader or send stops at 0
 }
 
+TEST(ValueEntry, ATypedRangeIsTwoNumbersApartByBlanksOrOneComma) {
+    struct Case {
+        const char* text;
+        std::optional<TypedRange> want;
+    };
+    const Case cases[] = {
+        {"0 21000", TypedRange{0, 21000}},  {" 0 , 21000 ", TypedRange{0, 21000}}, {"0,21000", TypedRange{0, 21000}},
+        {"0\t21000", TypedRange{0, 21000}}, {"-5 -7", TypedRange{-5, -7}},          {"40000 -40000", TypedRange{32767, -32768}},
+        {"0", std::nullopt},                {"0 1 2", std::nullopt},               {"0,,1", std::nullopt},
+        {"a 1", std::nullopt},              {"1 ", std::nullopt},                  {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(parseControlRange(c.text, -32768, 32767), c.want);
+    }
+}
+
 TEST(WheelNotches, FineTurnsAddUpToWholeNotchesEitherWay) {
     WheelNotches wheel;
     EXPECT_EQ(wheel.take(240), 2);
