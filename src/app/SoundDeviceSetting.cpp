@@ -24,17 +24,6 @@ int soundDeviceCommand(DeviceChoice choice) {
     return cmd::kSoundDeviceFirst;
 }
 
-const char* soundDeviceMenuText(DeviceChoice choice) {
-    switch (choice) {
-        case DeviceChoice::kAuto: return "Auto";
-        case DeviceChoice::kJack: return "JACK";
-        case DeviceChoice::kPulse: return "PulseAudio";
-        case DeviceChoice::kAlsa: return "ALSA";
-        case DeviceChoice::kNull: return "None";
-    }
-    return "Auto";
-}
-
 std::string configFilePath() {
     // $XDG_CONFIG_HOME, else ~/.config.
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString() +

@@ -11,10 +11,10 @@
 
 namespace ww {
 
-// Commands kSoundDeviceFirst..kSoundDeviceLast: Auto, JACK, PulseAudio, ALSA, None.
+// Commands kSoundDeviceFirst..kSoundDeviceLast: Auto, JACK, PulseAudio, ALSA, None (their
+// texts are in the command table).
 DeviceChoice soundDeviceOfCommand(int id);
 int soundDeviceCommand(DeviceChoice choice);
-const char* soundDeviceMenuText(DeviceChoice choice);
 
 // The settings file of the desktop program.
 std::string configFilePath();
