@@ -312,58 +312,52 @@ void PatchEditor::mousePressEvent(QMouseEvent* e) {
 
     const int slot = st.dragModule;
     const Module& m = table[slot];
-    const ModuleType& type = moduleTypes[static_cast<std::size_t>(m.type)];
-    const std::int64_t rx = p.x - m.x;
-    const std::int64_t ry = p.y - m.y;
     editor::UndoHistory& history = impl_->history;
-
-    for (int i = 0; i < kNumInputs; ++i) {
-        if (editor::hasInput(type, i) && editor::onInput(rx, ry, i)) {
-            history.begin(table);
-            table.toggleConnection(slot, i, st.cableSourceModule, st.cableSourceOutput, st.cableColorIndex);
-            history.commit(table);
-            st.eraseRedrawPending = true;  // the table asks for it too; a cable may have gone
-        }
-        if (editor::hasOutput(type, i) && editor::onOutput(rx, ry, m.width, i)) {
-            st.cableSourceModule = slot;
-            st.cableSourceOutput = i;
-            st.redrawPending = true;
-        }
-    }
-    for (int k = 0; k < kNumControls; ++k) {
-        if (!editor::hasControl(type, k) || !editor::onControl(rx, ry, k)) continue;
-        impl_->pointer.start(e->globalPosition().toPoint());
-        st.dragControl = k;
-        st.dragMode = DragMode::Control;
-        setCursor(Qt::BlankCursor);
-        if (!impl_->dragEditOpen) history.begin(table);
-        impl_->dragEditOpen = true;
-    }
-    if (m.type == kTypeOsc) {
-        if (const auto w = editor::waveButtonAt(rx, ry)) {
-            history.begin(table);
-            setKind(table[slot], kKindOscBase + *w);
-            history.commit(table);
-            st.redrawPending = true;
-        }
-    }
-    if (const int tracks = editor::drumTracks(m.type); tracks > 0) {
-        if (const auto cell = editor::drumCellAt(rx, ry, tracks)) {
-            const std::size_t b = static_cast<std::size_t>(16 * cell->track + cell->step);
-            if (b < m.buffer.size()) {
+    for (const editor::Hit& hit : editor::hitsAt(m.type, m.width, p.x - m.x, p.y - m.y)) {
+        switch (hit.part) {
+            case editor::Part::Input:
+                history.begin(table);
+                table.toggleConnection(slot, hit.index, st.cableSourceModule, st.cableSourceOutput,
+                                       st.cableColorIndex);
+                history.commit(table);
+                st.eraseRedrawPending = true;  // the table asks for it too; a cable may have gone
+                break;
+            case editor::Part::Output:
+                st.cableSourceModule = slot;
+                st.cableSourceOutput = hit.index;
+                st.redrawPending = true;
+                break;
+            case editor::Part::Control:
+                impl_->pointer.start(e->globalPosition().toPoint());
+                st.dragControl = hit.index;
+                st.dragMode = DragMode::Control;
+                setCursor(Qt::BlankCursor);
+                if (!impl_->dragEditOpen) history.begin(table);
+                impl_->dragEditOpen = true;
+                break;
+            case editor::Part::WaveButton:
+                history.begin(table);
+                setKind(table[slot], oscKind(static_cast<OscWaveform>(hit.index)));
+                history.commit(table);
+                st.redrawPending = true;
+                break;
+            case editor::Part::DrumCell: {
+                const std::size_t b = static_cast<std::size_t>(16 * hit.cell.track + hit.cell.step);
+                if (b >= m.buffer.size()) break;
                 history.begin(table);
                 setBufferByte(table[slot], b, loadBufferByte(m, b) != 0 ? 0 : 1);
                 history.commit(table);
                 st.moduleRedrawPending = true;
+                break;
             }
+            case editor::Part::TitleBar:
+                st.dragAnchor = e->globalPosition().toPoint();
+                st.dragMoved = {};
+                st.dragMode = DragMode::Move;
+                if (!impl_->dragEditOpen) history.begin(table);
+                impl_->dragEditOpen = true;
+                break;
         }
-    }
-    if (editor::onTitleBar(rx, ry)) {
-        st.dragAnchor = e->globalPosition().toPoint();
-        st.dragMoved = {};
-        st.dragMode = DragMode::Move;
-        if (!impl_->dragEditOpen) history.begin(table);
-        impl_->dragEditOpen = true;
     }
 }
 
