@@ -76,7 +76,7 @@ double crossingPitch(const std::vector<float>& x, std::size_t from, std::size_t 
 }
 
 TEST(JalvE2e, Note69FromJackMidiseqSoundsAt440Hz) {
-    ScratchDir dir;
+    TempFolder dir;
     const std::string server = "ww-lv2-e2e-" + std::to_string(getpid());
     ::setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
     ::setenv("LV2_PATH", (std::string(WW_LV2_BUNDLE) + "/..:/usr/lib/lv2").c_str(), 1);
