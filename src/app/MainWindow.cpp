@@ -19,6 +19,7 @@
 #include "app/WindowMemory.h"
 #include "file/Log.h"
 #include "file/PatchSession.h"
+#include "gui/CommandTable.h"
 #include "gui/Commands.h"
 #include "gui/DrawingKit.h"
 #include "windows/HelpWindow.h"
@@ -43,25 +44,6 @@ constexpr QSize kFrameAllowance(16, 40);
 // Space without Ctrl or Alt (Shift is let through: it is easy to hold by accident).
 bool isPlayKey(const QKeyEvent* event) {
     return event->key() == Qt::Key_Space && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-}
-
-// The File menu's keys, which the main window carries out itself: Ctrl and the letter,
-// with neither Shift nor Alt held (those go on to the editor). The editor's keys are in
-// its own table.
-std::optional<int> windowKeyCommand(int key, Qt::KeyboardModifiers modifiers) {
-    struct KeyCommand {
-        int key;
-        int command;
-    };
-    static constexpr KeyCommand table[] = {
-        {Qt::Key_O, cmd::kOpen},
-        {Qt::Key_S, cmd::kSave},
-    };
-    if ((modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) != Qt::ControlModifier)
-        return std::nullopt;
-    for (const KeyCommand& k : table)
-        if (k.key == key) return k.command;
-    return std::nullopt;
 }
 
 std::vector<QRect> availableScreens() {
@@ -160,45 +142,21 @@ void MainWindow::destroyWindows() {
     help_ = nullptr;
 }
 
-CommandTarget commandTarget(int id) {
-    switch (id) {
-        case cmd::kNew:
-        case cmd::kOpen:
-        case cmd::kInsertFile:
-        case cmd::kSave:
-        case cmd::kSaveAs:
-        case cmd::kExit:
-        case cmd::kStop:
-        case cmd::kPause:
-        case cmd::kRecord:
-        case cmd::kPlay:
-        case cmd::kShowScope:
-        case cmd::kShowTransport:
-        case cmd::kShowMixer:
-        case cmd::kToggleToolbar:
-        case cmd::kToggleMenuBar:
-        case cmd::kHelpContents:
-        case cmd::kAbout: return CommandTarget::MainWindow;
-        default:
-            return (id >= cmd::kSoundDeviceFirst && id <= cmd::kSoundDeviceLast) ||
-                           (id >= cmd::kRecentPatchFirst && id <= cmd::kRecentPatchLast) ||
-                           (id >= cmd::kMidiInputFirst && id <= cmd::kMidiInputLast)
-                       ? CommandTarget::MainWindow
-                       : CommandTarget::Editor;
-    }
-}
-
 void MainWindow::command(int id) {
-    if (commandTarget(id) == CommandTarget::Editor) {
+    const CommandRow* row = findCommand(id);
+    if (!row || row->target == CommandTarget::Editor) {
         if (editor_) editor_->command(id);
         return;
     }
-    switch (id) {
+    // One case per row of the command table; a range's item is id - row->id.
+    const int index = id - row->id;
+    switch (row->id) {
         case cmd::kNew: files_->newPatch(); return;
         case cmd::kOpen: files_->openPatch(true); return;
         case cmd::kInsertFile: files_->openPatch(false); return;
         case cmd::kSave: files_->savePatch(); return;
         case cmd::kSaveAs: files_->savePatchAs(); return;
+        case cmd::kRecentPatchFirst: files_->openRecentPatch(static_cast<std::size_t>(index)); return;
         case cmd::kExit:
             if (quit_) quit_();
             return;
@@ -211,14 +169,15 @@ void MainWindow::command(int id) {
         case cmd::kShowMixer: mixer_->show(); return;
         case cmd::kToggleToolbar: setToolbarVisible(!toolbarVisible_); return;
         case cmd::kToggleMenuBar: setMenuBarAttached(!menuBarAttached()); return;
+        case cmd::kSoundDeviceFirst:
+            if (soundDevice_) soundDevice_(id);
+            return;
+        case cmd::kMidiInputFirst:
+            if (midiInput_) midiInput_(id);
+            return;
         case cmd::kHelpContents: showHelpTopic(std::string(help::kContentsTopic)); return;
         case cmd::kAbout: showHelpTopic(std::string(help::kAboutTopic)); return;
-        default:
-            if (soundDevice_ && id >= cmd::kSoundDeviceFirst && id <= cmd::kSoundDeviceLast) soundDevice_(id);
-            if (id >= cmd::kRecentPatchFirst && id <= cmd::kRecentPatchLast)
-                files_->openRecentPatch(static_cast<std::size_t>(id - cmd::kRecentPatchFirst));
-            if (midiInput_ && id >= cmd::kMidiInputFirst && id <= cmd::kMidiInputLast) midiInput_(id);
-            return;
+        default: return;
     }
 }
 
@@ -385,7 +344,8 @@ void MainWindow::handleKeyPress(QKeyEvent* event) {
         showPage(editor_);
     } else if (event->key() == Qt::Key_F1 && master_ && master_->isVisible()) {
         showHelpTopic(std::string(help::kMasterTopic));
-    } else if (const std::optional<int> id = windowKeyCommand(event->key(), event->modifiers())) {
+    } else if (const std::optional<int> id =
+                   commandForKey(event->key(), event->modifiers(), CommandTarget::MainWindow)) {
         command(*id);
     } else if (editor_ && editor_->isVisible()) {
         editor_->forwardKeyPress(event);

@@ -15,6 +15,7 @@
 #include "audio/core/AudioStream.h"
 #include "editor/PatchEditor.h"
 #include "file/Settings.h"
+#include "gui/CommandTable.h"
 #include "windows/TransportWindow.h"
 
 namespace ww {
@@ -44,11 +45,6 @@ struct ShellServices {
 
 class ClientArea;
 
-// Who carries out a command identifier: the main window itself, or the patch editor,
-// which gets every identifier the main window does not handle, unchanged.
-enum class CommandTarget { MainWindow, Editor };
-CommandTarget commandTarget(int id);
-
 class MainWindow final : public QMainWindow, public EditorHost, public TransportCommands {
 public:
     // Creates the menus, then the help window, the master patch page, the patch editor,
@@ -76,6 +72,8 @@ public:
     // Config > "MIDI input": a port's item chosen, as its command id.
     void setMidiInputHandler(std::function<void(int)> choose) { midiInput_ = std::move(choose); }
 
+    // The one handler of every menu item, toolbar button and key: the main window's own
+    // rows of the command table here, every other identifier to the patch editor.
     void command(int id);
     void layoutPages();
     void showPage(QWidget* page);
@@ -123,7 +121,8 @@ public:
     Menus& menus() const { return *menus_; }
     const ShellServices& services() const { return s_; }
 
-    // Keys as the main window takes them: F4, Ctrl+O, Ctrl+S, the rest to the editor.
+    // Keys as the main window takes them: Space, F4, its own keys of the command table, the
+    // rest to the editor.
     void handleKeyPress(QKeyEvent* event);
     void handleKeyRelease(QKeyEvent* event);
 

@@ -8,6 +8,7 @@
 #include "app/MidiInputSetting.h"
 #include "app/RecentPatches.h"
 #include "app/SoundDeviceSetting.h"
+#include "gui/CommandTable.h"
 #include "gui/Commands.h"
 #include "patch/ModuleType.h"
 
@@ -16,19 +17,25 @@ namespace {
 
 using Kind = MenuEntry::Kind;
 
-MenuEntry item(const char* text, int id) { return {Kind::Item, text, id, {}}; }
-MenuEntry separator() { return {Kind::Separator, nullptr, 0, {}}; }
-MenuEntry submenu(const char* text, std::vector<MenuEntry> children) {
-    return {Kind::Submenu, text, 0, std::move(children)};
+MenuEntry item(std::string text, int id) { return {Kind::Item, std::move(text), id, {}}; }
+// An item of the command table, with its text and key from there.
+MenuEntry item(int id) { return item(commandMenuText(id), id); }
+MenuEntry separator() { return {Kind::Separator, {}, 0, {}}; }
+MenuEntry submenu(std::string text, std::vector<MenuEntry> children) {
+    return {Kind::Submenu, std::move(text), 0, std::move(children)};
+}
+// The items of a range of the command table, one per identifier.
+std::vector<MenuEntry> items(int first, int last) {
+    std::vector<MenuEntry> entries;
+    for (int id = first; id <= last; ++id) entries.push_back(item(id));
+    return entries;
 }
 
 // A module item: the catalogue's menu text, command kModuleBase + type.
 MenuEntry module(const char* key) {
-    for (int type = 0; type < kNumModuleTypes; ++type) {
-        if (std::string_view(moduleTypes[type].key) == key)
-            return item(moduleTypes[type].menuText, cmd::kModuleBase + type);
-    }
-    return item(key, 0);  // a key missing from the catalogue shows up in the menu tests
+    const int type = findTypeByKey(key);
+    if (type < 0) return item(key, 0);  // a key missing from the catalogue shows up in the menu tests
+    return item(moduleTypes[static_cast<std::size_t>(type)].menuText, cmd::kModuleBase + type);
 }
 
 std::vector<MenuEntry> modules(std::initializer_list<const char*> keys) {
@@ -39,55 +46,32 @@ std::vector<MenuEntry> modules(std::initializer_list<const char*> keys) {
 
 }  // namespace
 
+// Where each command of the command table sits. The texts and keys are the table's.
 std::vector<MenuEntry> menuBarTable() {
     return {
-        submenu("&File", {item("&New", cmd::kNew), item("&Open...\tCtrl+O", cmd::kOpen),
+        submenu("&File", {item(cmd::kNew), item(cmd::kOpen),
                           // Beyond the menu's own items: the patches opened or saved last.
                           {Kind::Submenu, "Recent patches", cmd::kRecentPatchesMenu, {}}, separator(),
-                          item("&Save patch\tCtrl+S", cmd::kSave), item("Save patch &as", cmd::kSaveAs), separator(),
-                          item("&Insert file (merge)", cmd::kInsertFile), separator(), item("E&xit program", cmd::kExit)}),
-        submenu("&Edit",
-                {separator(), item("Cu&t\tCtrl+X", cmd::kCut), item("&Copy\tCtrl+C", cmd::kCopy),
-                 item("&Paste\tCtrl+V", cmd::kPaste), item("&Delete\tDel", cmd::kDelete), separator(),
-                 item("Select &All\tCtrl+A", cmd::kSelectAll), item("Cl&one\tCtrl+D", cmd::kClone), separator(),
-                 submenu("&Select cable color",
-                         {item("Black/red wire", cmd::kCableColor0), item("Red wire", cmd::kCableColor0 + 1), item("Green wire", cmd::kCableColor0 + 2),
-                          item("Blue wire", cmd::kCableColor0 + 3), item("Yellow wire", cmd::kCableColor4)}),
-                 // Undo and redo, after the menu's own items.
-                 separator(), item("&Undo\tCtrl+Z", cmd::kUndo),
-                 item("&Redo\tCtrl+Shift+Z", cmd::kRedo)}),
-        submenu("&Play mode",
-                {item("&Stop", cmd::kStop), item("&Pause", cmd::kPause), item("&Record", cmd::kRecord), item("Pla&y", cmd::kPlay)}),
+                          item(cmd::kSave), item(cmd::kSaveAs), separator(), item(cmd::kInsertFile), separator(),
+                          item(cmd::kExit)}),
+        submenu("&Edit", {separator(), item(cmd::kCut), item(cmd::kCopy), item(cmd::kPaste), item(cmd::kDelete),
+                          separator(), item(cmd::kSelectAll), item(cmd::kClone), separator(),
+                          submenu("&Select cable color", items(cmd::kCableColor0, cmd::kCableColor4)),
+                          // Undo and redo, after the menu's own items.
+                          separator(), item(cmd::kUndo), item(cmd::kRedo)}),
+        submenu("&Play mode", {item(cmd::kStop), item(cmd::kPause), item(cmd::kRecord), item(cmd::kPlay)}),
         submenu("&Config",
-                {submenu("&Interface settings",
-                         {item("Toggle &Toolbar", cmd::kToggleToolbar), item("Toggle &Mainmenu", cmd::kToggleMenuBar)}),
-                 submenu("Patch &cables display",
-                         {item("Mode 0 - Black wires", cmd::kCableMode0), item("Mode 1 - Color wires", cmd::kCableMode0 + 1),
-                          item("Mode 2 - Virtual patchcables", cmd::kCableMode2)}),
-                 submenu("&DSP Engine buffer size",
-                         {item("Set BufferSize 512 * 5 (15 ms)", cmd::kBufferSize256),
-                          item("Set BufferSize 1024 * 5 (29 ms)", cmd::kBufferSize256 + 1),
-                          item("Set BufferSize 2048 * 5 (58 ms)", cmd::kBufferSize256 + 2),
-                          item("Set BufferSize 4096 * 5 (116 ms)", cmd::kBufferSize256 + 3),
-                          item("Set BufferSize 8192 * 5 (232 ms)", cmd::kBufferSize256 + 4),
-                          item("Set BufferSize 16384 * 5 (464 ms)", cmd::kBufferSize256 + 5),
-                          item("Set BufferSize 32768 * 5 (928 ms)", cmd::kBufferSize16384)}),
+                {submenu("&Interface settings", {item(cmd::kToggleToolbar), item(cmd::kToggleMenuBar)}),
+                 submenu("Patch &cables display", items(cmd::kCableMode0, cmd::kCableMode2)),
+                 submenu("&DSP Engine buffer size", items(cmd::kBufferSize256, cmd::kBufferSize16384)),
                  // Beyond the menu's own items: the sound device, kept across runs.
-                 submenu("Sound device", [] {
-                     std::vector<MenuEntry> entries;
-                     for (int id = cmd::kSoundDeviceFirst; id <= cmd::kSoundDeviceLast; ++id)
-                         entries.push_back(item(soundDeviceMenuText(soundDeviceOfCommand(id)), id));
-                     return entries;
-                 }()),
+                 submenu("Sound device", items(cmd::kSoundDeviceFirst, cmd::kSoundDeviceLast)),
                  // The MIDI input ports, listed afresh each time it opens.
                  submenu(kMidiInputMenuText, {}),
                  // The patch editor's zoom, kept across runs (the keys work without it).
-                 submenu("&Zoom", {item("Zoom &in\tCtrl+=", cmd::kZoomIn), item("Zoom &out\tCtrl+-", cmd::kZoomOut),
-                                   item("&Actual size\tCtrl+0", cmd::kZoomReset)})}),
-        submenu("&Window", {item("Output &Scope", cmd::kShowScope), item("&Playback control", cmd::kShowTransport),
-                            item("&Mixing Console", cmd::kShowMixer)}),
-        submenu("&Help", {item("&Context help\tF1", cmd::kContextHelp), item("Contents", cmd::kHelpContents),
-                          item("About Wirewright", cmd::kAbout)}),
+                 submenu("&Zoom", {item(cmd::kZoomIn), item(cmd::kZoomOut), item(cmd::kZoomReset)})}),
+        submenu("&Window", {item(cmd::kShowScope), item(cmd::kShowTransport), item(cmd::kShowMixer)}),
+        submenu("&Help", {item(cmd::kContextHelp), item(cmd::kHelpContents), item(cmd::kAbout)}),
     };
 }
 
@@ -130,7 +114,7 @@ Menus::Menus(CommandHandler handler)
       owner_(std::make_unique<QObject>()) {
     const std::vector<MenuEntry> bar = menuBarTable();
     for (const MenuEntry& entry : bar) {
-        QMenu* menu = menuBar_->addMenu(QString::fromLatin1(entry.text));
+        QMenu* menu = menuBar_->addMenu(QString::fromStdString(entry.text));
         fill(menu, entry.children);
     }
     fill(popup_.get(), moduleMenusTable());
@@ -151,10 +135,10 @@ void Menus::fill(QMenu* menu, const std::vector<MenuEntry>& entries) {
         switch (entry.kind) {
             case Kind::Separator: menu->addSeparator(); break;
             case Kind::Submenu: {
-                QMenu* sub = menu->addMenu(QString::fromLatin1(entry.text));
+                QMenu* sub = menu->addMenu(QString::fromStdString(entry.text));
                 if (entry.id == cmd::kRecentPatchesMenu) recentMenus_.push_back(sub);
                 fill(sub, entry.children);
-                if (std::string_view(entry.text) == kMidiInputMenuText) {
+                if (entry.text == kMidiInputMenuText) {
                     midiInputMenus_.push_back(sub);
                     fillMidiInputMenu(sub);
                     QObject::connect(sub, &QMenu::aboutToShow, owner_.get(),
@@ -162,7 +146,7 @@ void Menus::fill(QMenu* menu, const std::vector<MenuEntry>& entries) {
                 }
                 break;
             }
-            case Kind::Item: addItem(menu, QString::fromLatin1(entry.text), entry.id); break;
+            case Kind::Item: addItem(menu, QString::fromStdString(entry.text), entry.id); break;
         }
     }
 }

@@ -25,7 +25,7 @@ namespace ww {
 struct MenuEntry {
     enum class Kind { Item, Separator, Submenu };
     Kind kind = Kind::Item;
-    const char* text = nullptr;
+    std::string text;
     int id = 0;
     std::vector<MenuEntry> children;  // submenus only
     // A submenu's id is 0, or cmd::kRecentPatchesMenu for File > "Recent patches", whose

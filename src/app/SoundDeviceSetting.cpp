@@ -1,5 +1,6 @@
 #include "app/SoundDeviceSetting.h"
 
+#include "gui/CommandTable.h"
 #include "gui/Commands.h"
 
 namespace ww {
@@ -20,19 +21,9 @@ int soundDeviceCommand(DeviceChoice choice) {
     return cmd::kSoundDeviceFirst;
 }
 
-const char* soundDeviceMenuText(DeviceChoice choice) {
-    switch (choice) {
-        case DeviceChoice::kAuto: return "Auto";
-        case DeviceChoice::kJack: return "JACK";
-        case DeviceChoice::kPulse: return "PulseAudio";
-        case DeviceChoice::kAlsa: return "ALSA";
-        case DeviceChoice::kNull: return "None";
-    }
-    return "Auto";
-}
-
 std::string autoDeviceMenuText(const std::string& opened) {
-    const std::string text = soundDeviceMenuText(DeviceChoice::kAuto);
+    const std::string text = commandMenuText(soundDeviceCommand(DeviceChoice::kAuto));
     return opened.empty() ? text : text + " (" + opened + ")";
 }
+
 }  // namespace ww

@@ -7,10 +7,10 @@
 
 namespace ww {
 
-// Commands kSoundDeviceFirst..kSoundDeviceLast: Auto, JACK, PulseAudio, ALSA, None.
+// Commands kSoundDeviceFirst..kSoundDeviceLast: Auto, JACK, PulseAudio, ALSA, None (their
+// texts are in the command table).
 DeviceChoice soundDeviceOfCommand(int id);
 int soundDeviceCommand(DeviceChoice choice);
-const char* soundDeviceMenuText(DeviceChoice choice);
 // The Auto item's text once Auto has opened a device: "Auto (JACK)"; "Auto" while it
 // has none (`opened` empty).
 std::string autoDeviceMenuText(const std::string& opened);

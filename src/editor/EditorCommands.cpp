@@ -1,4 +1,5 @@
-// The editor's commands (menus, toolbar, popup menu) and the keys the main window passes on.
+// The editor's commands (menus, toolbar, popup menu, its keys of the command table) and
+// the keys the main window passes on.
 #include <QCursor>
 #include <QKeyEvent>
 #include <optional>
@@ -8,6 +9,7 @@
 #include "editor/PatchEditorImpl.h"
 #include "editor/QuickAdd.h"
 #include "file/Log.h"
+#include "gui/CommandTable.h"
 #include "gui/Commands.h"
 #include "help/HelpTexts.h"
 
@@ -67,7 +69,10 @@ void PatchEditor::Impl::redo() {
 void PatchEditor::command(int id) {
     Impl& d = *impl_;
     ModuleTable& table = d.table();
-    switch (id) {
+    // One case per row of the command table; a range's item is id - row->id.
+    const CommandRow* row = findCommand(id);
+    const int index = row ? id - row->id : 0;
+    switch (row ? row->id : 0) {
         case cmd::kCut:
         case cmd::kDelete:
             if (id == cmd::kCut) d.copySelectedToClipboard();
@@ -86,59 +91,27 @@ void PatchEditor::command(int id) {
         case cmd::kZoomIn:
         case cmd::kZoomOut:
         case cmd::kZoomReset: d.zoomCommand(id, QPointF(width() / 2.0, height() / 2.0)); break;
-        default:
-            if (id >= cmd::kCableColor0 && id <= cmd::kCableColor4) {
-                d.st.cableColorIndex = d.st.cableMode == 0 ? 0 : id - cmd::kCableColor0;
-                d.services.host.updateCableChecks();
-            } else if (id >= cmd::kCableMode0 && id <= cmd::kCableMode2) {
-                d.st.cableMode = id - cmd::kCableMode0;
-                if (d.st.cableMode == 0) d.st.cableColorIndex = 0;
-                d.services.host.updateCableChecks();
-                d.st.eraseRedrawPending = true;
-            } else if (id >= cmd::kBufferSize256 && id <= cmd::kBufferSize16384) {
-                d.services.audio.setBufferSize(256 << (id - cmd::kBufferSize256));
-                d.services.host.updateBufferSizeChecks();
-            } else if (id > cmd::kModuleBase && id < cmd::kModuleBase + kNumModuleTypes) {
-                d.edit([&] { editor::createModuleAt(table, id - cmd::kModuleBase, d.st.insertPosition); }, false);
-            }
+        case cmd::kCableColor0:
+            d.st.cableColorIndex = d.st.cableMode == 0 ? 0 : index;
+            d.services.host.updateCableChecks();
             break;
+        case cmd::kCableMode0:
+            d.st.cableMode = index;
+            if (d.st.cableMode == 0) d.st.cableColorIndex = 0;
+            d.services.host.updateCableChecks();
+            d.st.eraseRedrawPending = true;
+            break;
+        case cmd::kBufferSize256:
+            d.services.audio.setBufferSize(256 << index);
+            d.services.host.updateBufferSizeChecks();
+            break;
+        case cmd::kModuleFirst:
+            d.edit([&] { editor::createModuleAt(table, id - cmd::kModuleBase, d.st.insertPosition); }, false);
+            break;
+        default: break;
     }
     serveRepaintRequests();
 }
-
-namespace {
-
-std::optional<int> editorKeyCommand(int key, Qt::KeyboardModifiers modifiers) {
-    // The keys of the Edit and Help menus' items, plus Ctrl+Y. A row holds when its
-    // modifiers are held (others may be too); the first that holds counts.
-    struct KeyCommand {
-        int key;
-        Qt::KeyboardModifiers modifiers;
-        int command;
-    };
-    static const KeyCommand table[] = {
-        {Qt::Key_Delete, Qt::NoModifier, cmd::kDelete},
-        {Qt::Key_F1, Qt::NoModifier, cmd::kContextHelp},
-        {Qt::Key_A, Qt::ControlModifier, cmd::kSelectAll},
-        {Qt::Key_C, Qt::ControlModifier, cmd::kCopy},
-        {Qt::Key_D, Qt::ControlModifier, cmd::kClone},
-        {Qt::Key_V, Qt::ControlModifier, cmd::kPaste},
-        {Qt::Key_X, Qt::ControlModifier, cmd::kCut},
-        {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, cmd::kRedo},
-        {Qt::Key_Z, Qt::ControlModifier, cmd::kUndo},
-        {Qt::Key_Y, Qt::ControlModifier, cmd::kRedo},
-        // Zoom: = and + (Shift+= on most keyboards, or the keypad's) in, - out, 0 back.
-        {Qt::Key_Equal, Qt::ControlModifier, cmd::kZoomIn},
-        {Qt::Key_Plus, Qt::ControlModifier, cmd::kZoomIn},
-        {Qt::Key_Minus, Qt::ControlModifier, cmd::kZoomOut},
-        {Qt::Key_0, Qt::ControlModifier, cmd::kZoomReset},
-    };
-    for (const KeyCommand& k : table)
-        if (k.key == key && (modifiers & k.modifiers) == k.modifiers) return k.command;
-    return std::nullopt;
-}
-
-}  // namespace
 
 void PatchEditor::forwardKeyPress(QKeyEvent* e) {
     Impl& d = *impl_;
@@ -163,7 +136,7 @@ void PatchEditor::forwardKeyPress(QKeyEvent* e) {
         default: break;
     }
     const QPoint cursor = mapFromGlobal(QCursor::pos());
-    if (const std::optional<int> id = editorKeyCommand(e->key(), e->modifiers())) {
+    if (const std::optional<int> id = commandForKey(e->key(), e->modifiers(), CommandTarget::Editor)) {
         // The zoom keys zoom around the pointer when it is over the editor.
         if (*id == cmd::kZoomIn || *id == cmd::kZoomOut || *id == cmd::kZoomReset)
             d.zoomCommand(*id,

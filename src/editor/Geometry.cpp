@@ -47,7 +47,7 @@ Point64 knobOrigin(int i) { return {48 + 40 * (i / 2), 28 + 56 * (i % 2)}; }
 
 Point64 waveButtonOrigin(int waveform) {
     // Sine and noise below, triangle, saw and pulse above; off sits under the pulse.
-    static constexpr std::array<Point64, kNumWaveforms> kOrigins{
+    static constexpr std::array<Point64, kNumOscWaveforms> kOrigins{
         {{90, 104}, {90, 84}, {110, 84}, {130, 104}, {130, 84}, {110, 104}}};
     return kOrigins[index(waveform)];
 }
@@ -76,7 +76,7 @@ bool onControl(std::int64_t rx, std::int64_t ry, int i) {
 }
 
 std::optional<int> waveButtonAt(std::int64_t rx, std::int64_t ry) {
-    for (int w = 0; w < kNumWaveforms; ++w) {
+    for (int w = 0; w < kNumOscWaveforms; ++w) {
         const Point64 o = waveButtonOrigin(w);
         if (rx >= o.x && rx < o.x + kWaveButtonSize && ry >= o.y && ry < o.y + kWaveButtonSize) return w;
     }
@@ -89,6 +89,23 @@ std::optional<DrumCell> drumCellAt(std::int64_t rx, std::int64_t ry, int tracks)
     const std::int64_t track = (ry - 28) / 28;
     if (step >= kDrumSteps || track >= tracks) return std::nullopt;
     return DrumCell{static_cast<int>(track), static_cast<int>(step)};
+}
+
+std::vector<Hit> hitsAt(int typeNumber, int width, std::int64_t rx, std::int64_t ry) {
+    const ModuleType& type = moduleTypes[static_cast<std::size_t>(typeNumber)];
+    std::vector<Hit> hits;
+    for (int i = 0; i < kNumInputs; ++i) {
+        if (hasInput(type, i) && onInput(rx, ry, i)) hits.push_back({Part::Input, i, {}});
+        if (hasOutput(type, i) && onOutput(rx, ry, width, i)) hits.push_back({Part::Output, i, {}});
+    }
+    for (int k = 0; k < kNumControls; ++k)
+        if (hasControl(type, k) && onControl(rx, ry, k)) hits.push_back({Part::Control, k, {}});
+    if (typeNumber == kTypeOsc)
+        if (const std::optional<int> w = waveButtonAt(rx, ry)) hits.push_back({Part::WaveButton, *w, {}});
+    if (const int tracks = drumTracks(typeNumber); tracks > 0)
+        if (const std::optional<DrumCell> cell = drumCellAt(rx, ry, tracks)) hits.push_back({Part::DrumCell, 0, *cell});
+    if (onTitleBar(rx, ry)) hits.push_back({Part::TitleBar, 0, {}});
+    return hits;
 }
 
 CableEnds cableEnds(Point64 destination, int input, Point64 source, int sourceWidth, int output,

@@ -10,8 +10,10 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "patch/ModuleType.h"
+#include "patch/OscWaveform.h"
 
 namespace ww::editor {
 
@@ -41,7 +43,6 @@ inline constexpr int kConnectorSize = 10;
 inline constexpr int kKnobSize = 25;
 inline constexpr int kKnobHitSize = 31;  // the hit square is larger than the drawn knob
 inline constexpr int kWaveButtonSize = 20;
-inline constexpr int kNumWaveforms = 6;
 inline constexpr int kDrumSteps = 16;
 
 // --- Which parts a type has (a present label, empty or not).
@@ -60,7 +61,7 @@ Point64 inputLabelAnchor(int i);
 Point64 outputLabelAnchor(int width, int i);
 // Top-left corner of control i's 25 x 25 knob box: columns of two, even controls above.
 Point64 knobOrigin(int i);
-// Top-left corner of the OSC button of a waveform (0..5).
+// Top-left corner of the OSC button of a waveform (OscWaveform, as a number).
 Point64 waveButtonOrigin(int waveform);
 // The drawn cell of a drum grid (track t, step s): 10 x 12 pixels.
 Box drumCellBox(int track, int step);
@@ -82,6 +83,19 @@ struct DrumCell {
 };
 // The cell whose whole 16 x 28 pitch holds the point, for a grid of `tracks` rows.
 std::optional<DrumCell> drumCellAt(std::int64_t rx, std::int64_t ry, int tracks);
+
+// Everything a left press lands on, for a module of type `typeNumber` and its width: each
+// part is tested on its own, so one point may hit several. In the order the press acts on
+// them: input i then output i for every row, the controls, the OSC's waveform button, the
+// drum cell, the title bar.
+enum class Part { Input, Output, Control, WaveButton, DrumCell, TitleBar };
+struct Hit {
+    Part part = Part::TitleBar;
+    int index = 0;   // the input, output or control number, or the waveform
+    DrumCell cell;   // Part::DrumCell only
+    bool operator==(const Hit&) const = default;
+};
+std::vector<Hit> hitsAt(int typeNumber, int width, std::int64_t rx, std::int64_t ry);
 
 // --- Cables, in window coordinates (view = viewOffset).
 struct CableEnds {

@@ -402,71 +402,82 @@ void PatchEditor::mousePressEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton || st.dragMode != DragMode::None) return;
 
     const editor::Point64 p = impl_->patchPoint64(e->position());
+    const QPoint global = e->globalPosition().toPoint();
     st.dragModule = editor::moduleAt(table, p);
     if (editor::selectOnClick(table, st.dragModule, e->modifiers().testFlag(Qt::ControlModifier)))
         st.redrawPending = true;
     if (st.dragModule == 0) {
-        st.dragAnchor = e->globalPosition().toPoint();
-        st.dragMoved = {};
-        st.dragMode = DragMode::Move;
+        impl_->startMove(global);
         return;
     }
 
     const int slot = st.dragModule;
     const Module& m = table[slot];
-    const ModuleType& type = moduleTypes[static_cast<std::size_t>(m.type)];
-    const std::int64_t rx = p.x - m.x;
-    const std::int64_t ry = p.y - m.y;
-    editor::UndoHistory& history = impl_->history;
+    for (const editor::Hit& hit : editor::hitsAt(m.type, m.width, p.x - m.x, p.y - m.y)) {
+        switch (hit.part) {
+            case editor::Part::Input: impl_->toggleInput(slot, hit.index); break;
+            case editor::Part::Output:
+                st.cableSourceModule = slot;
+                st.cableSourceOutput = hit.index;
+                st.redrawPending = true;
+                break;
+            case editor::Part::Control:
+                impl_->startControlDrag(hit.index, global);
+                setCursor(Qt::BlankCursor);
+                break;
+            case editor::Part::WaveButton: impl_->setWaveform(slot, hit.index); break;
+            case editor::Part::DrumCell: impl_->toggleDrumCell(slot, hit.cell); break;
+            case editor::Part::TitleBar:
+                impl_->startMove(global);
+                impl_->openDragEdit();
+                break;
+        }
+    }
+}
 
-    for (int i = 0; i < kNumInputs; ++i) {
-        if (editor::hasInput(type, i) && editor::onInput(rx, ry, i)) {
-            history.begin(table);
-            table.toggleConnection(slot, i, st.cableSourceModule, st.cableSourceOutput, st.cableColorIndex);
-            history.commit(table);
-            st.eraseRedrawPending = true;  // the table asks for it too; a cable may have gone
-        }
-        if (editor::hasOutput(type, i) && editor::onOutput(rx, ry, m.width, i)) {
-            st.cableSourceModule = slot;
-            st.cableSourceOutput = i;
-            st.redrawPending = true;
-        }
-    }
-    for (int k = 0; k < kNumControls; ++k) {
-        if (!editor::hasControl(type, k) || !editor::onControl(rx, ry, k)) continue;
-        impl_->pointer.start(e->globalPosition().toPoint());
-        st.dragControl = k;
-        st.dragMode = DragMode::Control;
-        setCursor(Qt::BlankCursor);
-        if (!impl_->dragEditOpen) history.begin(table);
-        impl_->dragEditOpen = true;
-    }
-    if (m.type == kTypeOsc) {
-        if (const auto w = editor::waveButtonAt(rx, ry)) {
-            history.begin(table);
-            setKind(table[slot], kKindOscBase + *w);
-            history.commit(table);
-            st.redrawPending = true;
-        }
-    }
-    if (const int tracks = editor::drumTracks(m.type); tracks > 0) {
-        if (const auto cell = editor::drumCellAt(rx, ry, tracks)) {
-            const std::size_t b = static_cast<std::size_t>(16 * cell->track + cell->step);
-            if (b < m.buffer.size()) {
-                history.begin(table);
-                setBufferByte(table[slot], b, loadBufferByte(m, b) != 0 ? 0 : 1);
-                history.commit(table);
-                st.moduleRedrawPending = true;
-            }
-        }
-    }
-    if (editor::onTitleBar(rx, ry)) {
-        st.dragAnchor = e->globalPosition().toPoint();
-        st.dragMoved = {};
-        st.dragMode = DragMode::Move;
-        if (!impl_->dragEditOpen) history.begin(table);
-        impl_->dragEditOpen = true;
-    }
+void PatchEditor::Impl::startMove(QPoint global) {
+    st.dragAnchor = global;
+    st.dragMoved = {};
+    st.dragMode = DragMode::Move;
+}
+
+void PatchEditor::Impl::openDragEdit() {
+    if (!dragEditOpen) history.begin(table());
+    dragEditOpen = true;
+}
+
+void PatchEditor::Impl::startControlDrag(int control, QPoint global) {
+    pointer.start(global);
+    st.dragControl = control;
+    st.dragMode = DragMode::Control;
+    openDragEdit();
+}
+
+void PatchEditor::Impl::toggleInput(int slot, int input) {
+    ModuleTable& modules = table();
+    history.begin(modules);
+    modules.toggleConnection(slot, input, st.cableSourceModule, st.cableSourceOutput, st.cableColorIndex);
+    history.commit(modules);
+    st.eraseRedrawPending = true;  // the table asks for it too; a cable may have gone
+}
+
+void PatchEditor::Impl::setWaveform(int slot, int waveform) {
+    ModuleTable& modules = table();
+    history.begin(modules);
+    setKind(modules[slot], oscKind(static_cast<OscWaveform>(waveform)));
+    history.commit(modules);
+    st.redrawPending = true;
+}
+
+void PatchEditor::Impl::toggleDrumCell(int slot, editor::DrumCell cell) {
+    ModuleTable& modules = table();
+    const Module& m = modules[slot];
+    const std::size_t b = static_cast<std::size_t>(16 * cell.track + cell.step);
+    if (b >= m.buffer.size()) return;
+    history.begin(modules);
+    setBufferByte(modules[slot], b, loadBufferByte(m, b) != 0 ? 0 : 1);
+    history.commit(modules);
+    st.moduleRedrawPending = true;
 }
 
 void PatchEditor::mouseReleaseEvent(QMouseEvent* e) {

@@ -75,6 +75,14 @@ struct PatchEditor::Impl {
     bool zoomAround(int zoom, QPointF window);
     // A zoom command (in, out, back to 100) around a window point.
     void zoomCommand(int id, QPointF around);
+    // What a left press does to the part it hits (PatchEditor.cpp). `global` is the
+    // pointer on the screen.
+    void startMove(QPoint global);  // the view, or the selection when an edit is opened too
+    void openDragEdit();            // the drag's undo bracket, once
+    void startControlDrag(int control, QPoint global);
+    void toggleInput(int slot, int input);
+    void setWaveform(int slot, int waveform);
+    void toggleDrumCell(int slot, editor::DrumCell cell);
 
     // Commands and keys (EditorCommands.cpp). `edit` runs one undoable edit.
     template <class F>

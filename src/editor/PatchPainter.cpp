@@ -281,7 +281,7 @@ void PatchPainter::paintModule(QPainter& painter, const ModuleTable& modules, in
     switch (m.type) {
         case kTypeOsc: {
             const int current = loadKind(m) - kKindOscBase;
-            for (int w = 0; w < kNumWaveforms; ++w) {
+            for (int w = 0; w < kNumOscWaveforms; ++w) {
                 const Point64 o = waveButtonOrigin(w);
                 painter.drawImage(QPoint(left + static_cast<int>(o.x), top + static_cast<int>(o.y)),
                                   waveIcon(w, w == current, cacheScale_));

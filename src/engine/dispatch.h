@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/kinds.h"
+#include "patch/OscWaveform.h"
 
 namespace ww {
 
@@ -29,12 +30,12 @@ inline bool visitKind(std::int32_t kind, Visit&& visit) {
         case kTypeRnd: return call(KindRun<&runRnd>{});
         case kTypeFrm: return call(KindRun<&runFrm>{});
         case kTypeSinBank: return call(KindRun<&runSinBank>{});
-        case kKindOscBase + 0: return call(KindRun<&runOscSine>{});
-        case kKindOscBase + 1: return call(KindRun<&runOscTriangle>{});
-        case kKindOscBase + 2: return call(KindRun<&runOscSaw>{});
-        case kKindOscBase + 3: return call(KindRun<&runOscInactive>{});
-        case kKindOscBase + 4: return call(KindRun<&runOscPulse>{});
-        case kKindOscBase + 5: return call(KindRun<&runOscNoise>{});
+        case oscKind(OscWaveform::Sine): return call(KindRun<&runOscSine>{});
+        case oscKind(OscWaveform::Triangle): return call(KindRun<&runOscTriangle>{});
+        case oscKind(OscWaveform::Saw): return call(KindRun<&runOscSaw>{});
+        case oscKind(OscWaveform::Inactive): return call(KindRun<&runOscInactive>{});
+        case oscKind(OscWaveform::Pulse): return call(KindRun<&runOscPulse>{});
+        case oscKind(OscWaveform::Noise): return call(KindRun<&runOscNoise>{});
         // Filters and amplifiers.
         case kTypeObVcf: return call(KindRun<&runObVcf>{});
         case kTypeMmf: return call(KindRun<&runMmf>{});

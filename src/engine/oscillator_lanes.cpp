@@ -2,6 +2,7 @@
 // of kLaneWidth oscillators at a time.
 #include "engine/lane_ops.h"
 #include "engine/oscillators.h"
+#include "patch/OscWaveform.h"
 
 namespace ww::WW_LANES_VARIANT {
 
@@ -135,15 +136,15 @@ namespace {
 
 namespace base = lanes_base;
 // Four of the six waveforms; the derived column is the Freq control's increment.
-constexpr LaneKind oscLanes(int waveform, LaneKernel run, LaneKernel runAvx2) {
-    return {kKindOscBase + waveform, run, runAvx2, base::prepareOsc, osc::kOutputCount,
+constexpr LaneKind oscLanes(OscWaveform waveform, LaneKernel run, LaneKernel runAvx2) {
+    return {oscKind(waveform), run, runAvx2, base::prepareOsc, osc::kOutputCount,
             {osc::kPhase, osc::kPrevSync}, 2, osc::kControlCount, 1, osc::kInputCount};
 }
 constexpr LaneKind kKinds[] = {
-    oscLanes(0, base::runOscSine, WW_LANES_AVX2_KERNEL(runOscSine)),
-    oscLanes(1, base::runOscTriangle, WW_LANES_AVX2_KERNEL(runOscTriangle)),
-    oscLanes(2, base::runOscSaw, WW_LANES_AVX2_KERNEL(runOscSaw)),
-    oscLanes(4, base::runOscPulse, WW_LANES_AVX2_KERNEL(runOscPulse)),
+    oscLanes(OscWaveform::Sine, base::runOscSine, WW_LANES_AVX2_KERNEL(runOscSine)),
+    oscLanes(OscWaveform::Triangle, base::runOscTriangle, WW_LANES_AVX2_KERNEL(runOscTriangle)),
+    oscLanes(OscWaveform::Saw, base::runOscSaw, WW_LANES_AVX2_KERNEL(runOscSaw)),
+    oscLanes(OscWaveform::Pulse, base::runOscPulse, WW_LANES_AVX2_KERNEL(runOscPulse)),
 };
 static_assert(kKinds[0].inputColumn(0) == base::osc::kInputCol &&
               kKinds[0].derivedColumn(0) == base::osc::kIncrementCol &&

@@ -1,6 +1,5 @@
-// The command identifiers every menu item sends to the main window. The main window
-// carries out the file, transport, window and interface commands and passes every other
-// identifier unchanged to the patch editor.
+// The command identifiers every menu item sends to the main window. The command table
+// (gui/CommandTable.h) gives each its texts, keys and the window that carries it out.
 #pragma once
 
 namespace ww::cmd {
@@ -54,5 +53,6 @@ inline constexpr int kMidiInputFirst = 300;
 inline constexpr int kMidiInputLast = 363;
 // Module items: kModuleBase + type number (1027 = OSC, ..., 1107 = MIDI, the last type).
 inline constexpr int kModuleBase = 1024;
+inline constexpr int kModuleFirst = kModuleBase + 1;
 
 }  // namespace ww::cmd

@@ -15,8 +15,8 @@ std::string headingOf(const char* key) {
 
 const char kHigh[] = "high means above 0";
 
-std::string orPage() {
-    return buildPage({
+PageParts orPage() {
+    return {
         .heading = "OR - 2-8 input logical OR",
         .about = {"Gives a high output while at least one input is high: it merges gates and "
                   "triggers, for example the hits of two drum tracks that should play the same "
@@ -30,11 +30,11 @@ std::string orPage() {
         .outputs = {{"Out",
                      "the unlabelled output: 32767 while any input is high; otherwise 0, or "
                      "-32768 for the 3, 5 and 7 input ORs."}},
-    });
+    };
 }
 
-std::string andPage() {
-    return buildPage({
+PageParts andPage() {
+    return {
         .heading = "AND - 2-8 input logical AND",
         .about = {"Gives a high output only while all its inputs are high. Use it to let a gate "
                   "through only during another one, for example a clock only while a sequencer "
@@ -44,32 +44,32 @@ std::string andPage() {
                   "input never goes high. Take the smaller size or remove the input with '-'."},
         .inputs = {{"In", std::string("the unlabelled inputs, 2 to 8 of them, all alike; ") + kHigh + "."}},
         .outputs = {{"and", "32767 while every input is high, otherwise 0."}},
-    });
+    };
 }
 
-std::string notPage() {
-    return buildPage({
+PageParts notPage() {
+    return {
         .heading = headingOf("NOT"),
         .about = {"Turns a gate upside down: high becomes low and low becomes high. With nothing "
                   "connected the output is always 32767, a handy constant high level."},
         .inputs = {{"In", std::string("the unlabelled input; ") + kHigh + "."}},
         .outputs = {{"not", "32767 while the input is 0 or below, 0 while it is above 0."}},
-    });
+    };
 }
 
-std::string xorPage() {
-    return buildPage({
+PageParts xorPage() {
+    return {
         .heading = headingOf("XOR"),
         .about = {"Gives a high output while exactly one of its two inputs is high, and a low "
                   "output while both are high or both low. Two clocks of different speeds give "
                   "a rhythm that neither has."},
         .inputs = {{"In", std::string("the two unlabelled inputs; ") + kHigh + "."}},
         .outputs = {{"xor", "32767 while exactly one input is high, otherwise 0."}},
-    });
+    };
 }
 
-std::string cntPage() {
-    return buildPage({
+PageParts cntPage() {
+    return {
         .heading = headingOf("CNT"),
         .about = {"A clock divider: it counts the rising edges at Clk (the signal going from 0 "
                   "or below to above 0) and gives a pulse on every 2nd, 3rd, 4th, 5th, 6th, 7th, "
@@ -92,10 +92,10 @@ std::string cntPage() {
                     {":7", "a pulse on every 7th edge."},
                     {":8", "a pulse on every 8th edge."},
                     {":16", "a pulse on every 16th edge."}},
-    });
+    };
 }
 
-std::string binPage() {
+PageParts binPage() {
     std::vector<PageItem> outputs;
     for (int bit = 0; bit < 8; ++bit) {
         const int ratio = 2 << bit;
@@ -103,7 +103,7 @@ std::string binPage() {
                            "bit " + std::to_string(bit) + " of the count: a square wave at 1/" +
                                std::to_string(ratio) + " of the clock's rate (32767 or 0)."});
     }
-    return buildPage({
+    return {
         .heading = headingOf("BIN"),
         .about = {"An 8-bit binary counter. Each falling edge at -Clk (the signal going from above "
                   "0 to 0 or below) adds one, and the eight outputs show the count in binary, "
@@ -118,11 +118,11 @@ std::string binPage() {
         .inputs = {{"-Clk", "the clock; each falling edge counts one."},
                    {"Rst", "while high (above 0) the count is 0 and all outputs are 0."}},
         .outputs = outputs,
-    });
+    };
 }
 
 // The demultiplexers SEL1 .. SEL4: n select inputs, 2^n gate outputs.
-std::string deMuxPage(const char* key, int selects) {
+PageParts deMuxPage(const char* key, int selects) {
     const ModuleType& type = moduleTypes[static_cast<std::size_t>(findTypeByKey(key))];
     const int gates = 1 << selects;
     std::vector<PageItem> inputs;
@@ -144,11 +144,11 @@ std::string deMuxPage(const char* key, int selects) {
         "With nothing connected Gt0 is high."};
     if (selects == 3) about.push_back("The third select input is labelled S3, but it counts 4.");
     if (selects == 4) about.push_back("The third select input is labelled S3 and the fourth S4, but they count 4 and 8.");
-    return buildPage({.heading = type.menuText, .about = about, .inputs = inputs, .outputs = outputs});
+    return {.heading = type.menuText, .about = about, .inputs = inputs, .outputs = outputs};
 }
 
-std::string ff1Page() {
-    return buildPage({
+PageParts ff1Page() {
+    return {
         .heading = headingOf("FF1"),
         .about = {"A flip-flop: a memory of one bit. Set switches it on, Rst off, and each falling "
                   "edge at -Tgl (the signal going from above 0 to 0 or below) turns it over. Fed "
@@ -161,11 +161,11 @@ std::string ff1Page() {
                    {"Rst", "while high, Q is off (0); it wins over Set."}},
         .outputs = {{"Q", "the state: 32767 (on) or 0 (off); off at the start."},
                     {"-Q", "the opposite: 32767 minus Q."}},
-    });
+    };
 }
 
-std::string ff2Page() {
-    return buildPage({
+PageParts ff2Page() {
+    return {
         .heading = headingOf("FF2"),
         .about = {"A JK flip-flop: a memory of one bit that changes only on a falling edge at -Clk "
                   "(the signal going from above 0 to 0 or below), in the way J and K say at that "
@@ -181,7 +181,7 @@ std::string ff2Page() {
                    {"Rst", "while high, Q is off (0); it wins over Set."}},
         .outputs = {{"Q", "the state: 32767 (on) or 0 (off); off at the start."},
                     {"-Q", "the opposite: 32767 minus Q."}},
-    });
+    };
 }
 
 const char kStepValues[] =
@@ -190,7 +190,7 @@ const char kStepValues[] =
     "a whole tone, 1274 a fifth, 2184 an octave.";
 
 // SEQ (16 steps) and SQ8: the clock, the reset and the step knobs.
-std::string seqPage(const char* key, int steps) {
+PageParts seqPage(const char* key, int steps) {
     const ModuleType& type = moduleTypes[static_cast<std::size_t>(findTypeByKey(key))];
     std::vector<PageItem> controls;
     for (int step = 1; step <= steps; ++step)
@@ -202,7 +202,7 @@ std::string seqPage(const char* key, int steps) {
                                                : "the value of step " + std::to_string(step) +
                                                      "; a negative value ends the sequence before it."});
     const std::string n = std::to_string(steps);
-    return buildPage({
+    return {
         .heading = type.menuText,
         .about = {"A step sequencer with " + n +
                       " steps. Each rising edge at Clk (the signal going "
@@ -226,15 +226,15 @@ std::string seqPage(const char* key, int steps) {
                      "a pulse of 32767 for one sample each time the sequence goes back to "
                      "step 1 on a clock edge, and 32767 for as long as the Rst input is high: "
                      "chain it to the Rst of another sequencer, or count bars with it."}},
-    });
+    };
 }
 
-std::string binSeqPage() {
+PageParts binSeqPage() {
     std::vector<PageItem> controls;
     for (int step = 1; step <= 8; ++step)
         controls.push_back({"Step " + std::to_string(step),
                             "the value given while S0 .. S2 count " + std::to_string(step - 1) + "."});
-    return buildPage({
+    return {
         .heading = headingOf("BINSEQ"),
         .about = {"Eight step values chosen by a binary number instead of a clock: the high select "
                   "inputs add up their weights (S0 counts 1, S1 2, S2 4) and Out gives the value "
@@ -252,11 +252,11 @@ std::string binSeqPage() {
                    {"S2", "counts 4 while high."},
                    {"-OE", "output enable: while high, Out is 0 whatever the steps say."}},
         .outputs = {{"Out", "the value of the selected step."}},
-    });
+    };
 }
 
 // SEL8 and SEL16: a clocked selector.
-std::string swiMuxPage(const char* key, int ways) {
+PageParts swiMuxPage(const char* key, int ways) {
     const ModuleType& type = moduleTypes[static_cast<std::size_t>(findTypeByKey(key))];
     const std::string n = std::to_string(ways);
     std::vector<PageItem> inputs = {{"Clk", "the clock; each rising edge moves to the next input."}};
@@ -268,7 +268,7 @@ std::string swiMuxPage(const char* key, int ways) {
     for (int i = 1; i <= ways; ++i)
         outputs.push_back({"G" + std::to_string(i),
                            "32767 while the switch is at position " + std::to_string(i) + ", otherwise 0."});
-    return buildPage({
+    return {
         .heading = type.menuText,
         .about = {"A rotary switch turned by a clock. It stands on one of " + n +
                       " positions; each "
@@ -283,11 +283,11 @@ std::string swiMuxPage(const char* key, int ways) {
                   "The switch changes within one sample, which can click on audio signals."},
         .inputs = inputs,
         .outputs = outputs,
-    });
+    };
 }
 
 // SW1 .. SW4: n select inputs choose one of 2^n inputs.
-std::string switchPage(const char* key, int selects) {
+PageParts switchPage(const char* key, int selects) {
     const ModuleType& type = moduleTypes[static_cast<std::size_t>(findTypeByKey(key))];
     const int ways = 1 << selects;
     std::vector<PageItem> inputs;
@@ -297,7 +297,7 @@ std::string switchPage(const char* key, int selects) {
     for (int i = 0; i < ways; ++i)
         inputs.push_back({"Inp" + std::to_string(i),
                           "passed to out while the select inputs count " + std::to_string(i) + "."});
-    return buildPage({
+    return {
         .heading = type.menuText,
         .about = {"Passes one of its " + std::to_string(ways) +
                       " inputs to the output, chosen by "
@@ -311,17 +311,17 @@ std::string switchPage(const char* key, int selects) {
                   "The switch changes within one sample, which can click on audio signals."},
         .inputs = inputs,
         .outputs = {{"out", "the selected input."}},
-    });
+    };
 }
 
 // DRM4 and DRM8: a pattern grid read at the step the select inputs give.
-std::string drumPage(const char* key, int tracks) {
+PageParts drumPage(const char* key, int tracks) {
     const ModuleType& type = moduleTypes[static_cast<std::size_t>(findTypeByKey(key))];
     std::vector<PageItem> outputs;
     for (int t = 1; t <= tracks; ++t)
         outputs.push_back({"Gt" + std::to_string(t), "the gate of track " + std::to_string(t) + " (row " +
                                                          std::to_string(t) + " of the grid)."});
-    return buildPage({
+    return {
         .heading = type.menuText,
         .about = {"A drum pattern of 16 steps with " + std::to_string(tracks) +
                       " tracks, drawn on "
@@ -344,12 +344,12 @@ std::string drumPage(const char* key, int tracks) {
                    {"S3", "counts 8 while high."},
                    {"-OE", "output enable: while high, every output is 0 (a mute)."}},
         .outputs = outputs,
-    });
+    };
 }
 
 }  // namespace
 
-std::string clockedPage(HelpPage page) {
+std::optional<PageParts> clockedPage(HelpPage page) {
     switch (page) {
         case HelpPage::Or: return orPage();
         case HelpPage::And: return andPage();
@@ -374,7 +374,7 @@ std::string clockedPage(HelpPage page) {
         case HelpPage::Switch4: return switchPage("SW4", 4);
         case HelpPage::Drm4: return drumPage("DRM4", 4);
         case HelpPage::Drm8: return drumPage("DRM8", 8);
-        default: return {};
+        default: return std::nullopt;
     }
 }
 

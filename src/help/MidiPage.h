@@ -1,8 +1,10 @@
-// The MIDI module's help page, in the same HTML subset as the other module pages.
+// The MIDI module's help page, in the same parts as the other module pages.
 #pragma once
+
+#include "help/PageBuilder.h"
 
 namespace ww::help {
 
-extern const char kMidiPage[];
+PageParts midiPage();
 
 }  // namespace ww::help

@@ -24,12 +24,8 @@ std::string buildPage(const PageParts& parts) {
     addSection(text, "Inputs", parts.inputs);
     addSection(text, "Outputs", parts.outputs);
     if (!parts.details.empty()) text += "<p><u>Technical details:</u><br>" + parts.details + "</p>";
+    if (!parts.available.empty()) text += "<p><u>Available:</u><br>" + parts.available + "</p>";
     return text;
-}
-
-std::string builtPage(HelpPage page) {
-    std::string text = clockedPage(page);
-    return text.empty() ? signalPage(page) : text;
 }
 
 }  // namespace ww::help

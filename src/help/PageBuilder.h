@@ -1,9 +1,10 @@
 // Module help pages put together from their parts, in the shape every module page has:
 // the heading, paragraphs that describe the module, then the sections "Controls:" (when
 // the type has controls), "Inputs:", "Outputs:" and, when there is one, "Technical
-// details:". Each item is a label in bold, " - " and what it does.
+// details:" and "Available:". Each item is a label in bold, " - " and what it does.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,16 +21,18 @@ struct PageParts {
     std::string heading{};             // the type's menu text, or the family's name for a shared page
     std::vector<std::string> about{};  // paragraphs, without tags around them
     std::vector<PageItem> controls{}, inputs{}, outputs{};
-    std::string details{};  // the "Technical details:" section; none when empty
+    std::string details{};    // the "Technical details:" section; none when empty
+    std::string available{};  // the "Available:" section (the version that brought it); none when empty
 };
 
 std::string buildPage(const PageParts& parts);
 
-// The page of an identifier whose page is put together from parts; empty for the others.
-std::string builtPage(HelpPage page);
+// The parts of a module type's page; nothing for HelpPage::None.
+std::optional<PageParts> pageParts(HelpPage page);
 
-// The same, by family; each gives empty for identifiers not its own.
-std::string clockedPage(HelpPage page);  // logic, counters, sequencers, switches, drums
-std::string signalPage(HelpPage page);   // envelopes, shapers, mixers, outputs, console
+// The same, by family; each gives nothing for identifiers not its own.
+std::optional<PageParts> soundPage(HelpPage page);    // sources, filters, arithmetic, modulators, effects
+std::optional<PageParts> clockedPage(HelpPage page);  // logic, counters, sequencers, switches, drums
+std::optional<PageParts> signalPage(HelpPage page);   // envelopes, shapers, mixers, outputs, console
 
 }  // namespace ww::help

@@ -14,8 +14,8 @@ const ModuleType& typeOf(const char* key) {
     return moduleTypes[static_cast<std::size_t>(findTypeByKey(key))];
 }
 
-std::string envPage() {
-    return buildPage({
+PageParts envPage() {
+    return {
         .heading = typeOf("ENV").menuText,
         .about = {"An ADSR envelope: the shape of a note in time. While the gate at Gate is high "
                   "(above 0) the output rises in the attack time A to the top, then falls in the "
@@ -62,11 +62,11 @@ std::string envPage() {
                    "with TRIG. A gate that comes back during the release starts the attack from "
                    "the present level, not from 0. Raising S above the present level during the "
                    "decay makes the level rise toward it at the decay rate.",
-    });
+    };
 }
 
-std::string ahdPage() {
-    return buildPage({
+PageParts ahdPage() {
+    return {
         .heading = typeOf("AHD").menuText,
         .about = {"An attack, hold and decay generator that this version does not compute: its "
                   "output stays at 0 whatever is connected. It is not in the module menus; it "
@@ -77,11 +77,11 @@ std::string ahdPage() {
                    {"D", "the decay time (no effect)."},
                    {"Gate", "the gate (no effect)."}},
         .outputs = {{"Out", "the unlabelled output: always 0."}},
-    });
+    };
 }
 
-std::string sinPage() {
-    return buildPage({
+PageParts sinPage() {
+    return {
         .heading = typeOf("SIN").menuText,
         .about = {"A wave shaper that reads a sine table with the input: the range -32768 .. "
                   "32767 covers one whole sine period, upside down. 0 gives 0, 8192 gives "
@@ -95,15 +95,15 @@ std::string sinPage() {
         .outputs = {{"Out",
                      "the unlabelled output: -32767 times the sine of the input, within "
                      "-32767 .. 32767."}},
-    });
+    };
 }
 
 const char kCutoffScale[] =
     "The cutoff is linear, 0 to 21000: roughly 220 Hz at 1000, 900 Hz at 4000, 2 kHz at 8000 "
     "and 7.2 kHz at 21000; sums beyond the ends act as the ends.";
 
-std::string xyzPage() {
-    return buildPage({
+PageParts xyzPage() {
+    return {
         .heading = typeOf("XYZ").menuText,
         .about = {"A four-pole resonant filter like MMF whose last two stages can be tuned apart "
                   "from the first two with Spread, and whose feedback comes from the band between "
@@ -138,11 +138,11 @@ std::string xyzPage() {
         .details = "Four one-pole stages in a row; the first two follow Cutoff, the last two "
                    "Cutoff plus Spread. BP is fed back into the first stage with the gain "
                    "Reso/8192, and L+H into the input with the gain FdBack/8192.",
-    });
+    };
 }
 
-std::string sampPage() {
-    return buildPage({
+PageParts sampPage() {
+    return {
         .heading = typeOf("SAMP").menuText,
         .about = {"A sample player that this version does not compute: it loads no samples, and "
                   "its output stays at 0 whatever is connected. It is not in the module menus; it "
@@ -153,7 +153,7 @@ std::string sampPage() {
                    {"instr", "the instrument number (no effect)."},
                    {"gate", "the gate (no effect)."}},
         .outputs = {{"Out", "the unlabelled output: always 0."}},
-    });
+    };
 }
 
 const char kLevelScale[] =
@@ -163,7 +163,7 @@ const char kLevelScale[] =
     "the level again, and 0 or below is off.";
 
 // MX3, MX4, MX8.
-std::string mixerPage(const char* key, int channels) {
+PageParts mixerPage(const char* key, int channels) {
     const ModuleType& type = typeOf(key);
     std::vector<PageItem> controls, inputs;
     for (int i = 1; i <= channels; ++i) {
@@ -171,7 +171,7 @@ std::string mixerPage(const char* key, int channels) {
         controls.push_back({"Lev " + n, "the level of In" + n + "; 0 (the default) is off."});
         inputs.push_back({"In" + n, "channel " + n + "."});
     }
-    return buildPage({
+    return {
         .heading = type.menuText,
         .about = {"Mixes " + std::to_string(channels) +
                       " signals into one, each at its own level. "
@@ -185,11 +185,11 @@ std::string mixerPage(const char* key, int channels) {
         .controls = controls,
         .inputs = inputs,
         .outputs = {{"Out", "the unlabelled output: the sum of the inputs, each at its level."}},
-    });
+    };
 }
 
-std::string mxoPage() {
-    return buildPage({
+PageParts mxoPage() {
+    return {
         .heading = typeOf("MXO").menuText,
         .about = {"An output module with a mixer in front: eight inputs, each with its own level, "
                   "go straight to the speakers. The L inputs go to the left channel, the R inputs "
@@ -216,7 +216,7 @@ std::string mxoPage() {
                    {"M4", "to both channels."},
                    {"R1", "to the right channel."},
                    {"R2", "to the right channel."}},
-    });
+    };
 }
 
 const char kOutSums[] =
@@ -224,8 +224,8 @@ const char kOutSums[] =
     "speaker at half its level, and a Mid input reaches both at half level. A patch may have "
     "any number of output modules; they all add up. Nothing is heard from a patch without one.";
 
-std::string outPage() {
-    return buildPage({
+PageParts outPage() {
+    return {
         .heading = typeOf("OUT").menuText,
         .about = {"Sends signals to the speakers (and to a recording). The Left inputs go to the "
                   "left channel, the Right inputs to the right one, and the Mid inputs to both. "
@@ -236,11 +236,11 @@ std::string outPage() {
         .inputs = {{"Left", "two inputs to the left channel."},
                    {"Mid", "four inputs to both channels."},
                    {"Right", "two inputs to the right channel."}},
-    });
+    };
 }
 
-std::string outsPage() {
-    return buildPage({
+PageParts outsPage() {
+    return {
         .heading = typeOf("OUTS").menuText,
         .about = {"The OUT module with two surround inputs: what comes into Surrnd goes to the "
                   "left channel as it is and to the right channel upside down. A surround decoder "
@@ -255,7 +255,7 @@ std::string outsPage() {
                    {"Surrnd",
                     "two surround inputs: to the left channel, and inverted to the "
                     "right."}},
-    });
+    };
 }
 
 const char kConsoleStrip[] =
@@ -264,8 +264,8 @@ const char kConsoleStrip[] =
     "fader in the console. The fader is linear, 32767 passes the signal unchanged and 16384 "
     "halves it; pan 0 is the centre, where both sides get the full signal.";
 
-std::string conMonoPage() {
-    return buildPage({
+PageParts conMonoPage() {
+    return {
         .heading = typeOf("CONM2").menuText,
         .about = {"A mono channel of the mixing console: an output module whose level, place "
                   "between the speakers and effect sends are set on a channel strip in the "
@@ -274,11 +274,11 @@ std::string conMonoPage() {
                   "The sends to the aux buses take the signal before the fader and the pan, so "
                   "an effect still gets it with the fader down."},
         .inputs = {{"In", "the two unlabelled inputs, added together."}},
-    });
+    };
 }
 
-std::string conStereoPage() {
-    return buildPage({
+PageParts conStereoPage() {
+    return {
         .heading = typeOf("CONS").menuText,
         .about = {"A stereo channel of the mixing console: an output module whose level, balance "
                   "and effect sends are set on a channel strip in the Mixing Console. The L "
@@ -290,11 +290,11 @@ std::string conStereoPage() {
         .inputs = {{"L", "two inputs to the left side."},
                    {"M", "four inputs to both sides."},
                    {"R", "two inputs to the right side."}},
-    });
+    };
 }
 
-std::string auxPage() {
-    return buildPage({
+PageParts auxPage() {
+    return {
         .heading = typeOf("AUX").menuText,
         .about = {"An aux bus of the mixing console, for effects that several channels share. "
                   "Each AUX module takes the next free bus (up to 8), and the console shows a "
@@ -307,11 +307,11 @@ std::string auxPage() {
         .outputs = {{"Out",
                      "the unlabelled output: the bus, the sum of the sends, limited to the "
                      "16-bit range."}},
-    });
+    };
 }
 
-std::string retPage() {
-    return buildPage({
+PageParts retPage() {
+    return {
         .heading = typeOf("RET").menuText,
         .about = {"An aux return of the mixing console: a stereo output module for the signal "
                   "coming back from an effect. Its fader and pan are on a return strip in the "
@@ -320,12 +320,12 @@ std::string retPage() {
                   "A new return strip is silent: raise its fader in the console. The fader is "
                   "linear, 32767 passes the signal unchanged; pan 0 is the centre."},
         .inputs = {{"L", "the left side."}, {"R", "the right side."}},
-    });
+    };
 }
 
 }  // namespace
 
-std::string signalPage(HelpPage page) {
+std::optional<PageParts> signalPage(HelpPage page) {
     switch (page) {
         case HelpPage::Env: return envPage();
         case HelpPage::Ahd: return ahdPage();
@@ -342,7 +342,7 @@ std::string signalPage(HelpPage page) {
         case HelpPage::ConStereo: return conStereoPage();
         case HelpPage::Aux: return auxPage();
         case HelpPage::Ret: return retPage();
-        default: return {};
+        default: return std::nullopt;
     }
 }
 

@@ -25,6 +25,54 @@ constexpr std::array<std::int32_t, kNumControls> defaults(
     return result;
 }
 
+// The sized families: one module with more or fewer connectors. Labels here, as every
+// label, live for the whole run.
+constexpr Label kGateOutputLabels[] = {"Gt0", "Gt1", "Gt2",  "Gt3",  "Gt4",  "Gt5",  "Gt6",  "Gt7",
+                                       "Gt8", "Gt9", "Gt10", "Gt11", "Gt12", "Gt13", "Gt14", "Gt15"};
+constexpr Label kSwitchInputLabels[] = {"Inp0", "Inp1", "Inp2",  "Inp3",  "Inp4",  "Inp5",  "Inp6",  "Inp7",
+                                        "Inp8", "Inp9", "Inp10", "Inp11", "Inp12", "Inp13", "Inp14", "Inp15"};
+constexpr Label kSelectLabels[] = {"S0", "S1", "S2", "S3"};
+
+// `inputs` unlabelled inputs and one output: the adders and the OR and AND gates.
+constexpr ModuleType plainGate(const char* key, const char* title, const char* menuText, HelpPage page,
+                               int inputs, Label output) {
+    ModuleType type{.key = key, .title = title, .menuText = menuText, .helpPage = page};
+    for (int i = 0; i < inputs; ++i) type.inputLabels[static_cast<std::size_t>(i)] = "";
+    type.outputLabels[0] = output;
+    return type;
+}
+constexpr ModuleType adder(const char* key, const char* menuText, int inputs) {
+    return plainGate(key, "ADD", menuText, HelpPage::Adder, inputs, "");
+}
+constexpr ModuleType orGate(const char* key, const char* menuText, int inputs) {
+    return plainGate(key, "OR", menuText, HelpPage::Or, inputs, "");
+}
+constexpr ModuleType andGate(const char* key, const char* menuText, int inputs) {
+    return plainGate(key, "AND", menuText, HelpPage::And, inputs, "and");
+}
+
+// A demultiplexer: its select inputs, and 2^selects gate outputs Gt0, Gt1, ...
+constexpr ModuleType demux(const char* key, const char* menuText, HelpPage page,
+                           std::initializer_list<Label> selects) {
+    ModuleType type{.key = key, .title = "DeMux", .menuText = menuText, .helpPage = page};
+    std::size_t i = 0;
+    for (Label select : selects) type.inputLabels[i++] = select;
+    for (std::size_t out = 0; out < (std::size_t{1} << selects.size()); ++out)
+        type.outputLabels[out] = kGateOutputLabels[out];
+    return type;
+}
+
+// A signal switch: select inputs S0, S1, ..., then 2^selects signal inputs Inp0, Inp1, ...
+constexpr ModuleType signalSwitch(const char* key, const char* menuText, HelpPage page, int selects) {
+    ModuleType type{.key = key, .title = "Switch", .menuText = menuText, .helpPage = page};
+    const auto count = static_cast<std::size_t>(selects);
+    for (std::size_t i = 0; i < count; ++i) type.inputLabels[i] = kSelectLabels[i];
+    for (std::size_t in = 0; in < (std::size_t{1} << count); ++in)
+        type.inputLabels[count + in] = kSwitchInputLabels[in];
+    type.outputLabels[0] = "out";
+    return type;
+}
+
 }  // namespace
 
 // clang-format off
@@ -147,76 +195,19 @@ const std::array<ModuleType, kNumModuleTypes> moduleTypes = {{
      .controlLabels = slots<kNumControls>({{0, "Gain"}}),
      .controlDefaults = defaults({})},
     // 11: width 64
-    {.key = "AD2",
-     .title = "ADD",
-     .menuText = "ADD - 2 input adder",
-     .helpPage = HelpPage::Adder,
-     .bufferBytes = 0,
-     .inputLabels = slots<kNumInputs>({{0, ""}, {1, ""}}),
-     .outputLabels = slots<kNumOutputs>({{0, ""}}),
-     .controlLabels = slots<kNumControls>({}),
-     .controlDefaults = defaults({})},
+    adder("AD2", "ADD - 2 input adder", 2),
     // 12: width 64
-    {.key = "AD3",
-     .title = "ADD",
-     .menuText = "ADD - 3 input adder",
-     .helpPage = HelpPage::Adder,
-     .bufferBytes = 0,
-     .inputLabels = slots<kNumInputs>({{0, ""}, {1, ""}, {2, ""}}),
-     .outputLabels = slots<kNumOutputs>({{0, ""}}),
-     .controlLabels = slots<kNumControls>({}),
-     .controlDefaults = defaults({})},
+    adder("AD3", "ADD - 3 input adder", 3),
     // 13: width 64
-    {.key = "AD4",
-     .title = "ADD",
-     .menuText = "ADD - 4 input adder",
-     .helpPage = HelpPage::Adder,
-     .bufferBytes = 0,
-     .inputLabels = slots<kNumInputs>({{0, ""}, {1, ""}, {2, ""}, {3, ""}}),
-     .outputLabels = slots<kNumOutputs>({{0, ""}}),
-     .controlLabels = slots<kNumControls>({}),
-     .controlDefaults = defaults({})},
+    adder("AD4", "ADD - 4 input adder", 4),
     // 14: width 64
-    {.key = "AD5",
-     .title = "ADD",
-     .menuText = "ADD - 5 input adder",
-     .helpPage = HelpPage::Adder,
-     .bufferBytes = 0,
-     .inputLabels = slots<kNumInputs>({{0, ""}, {1, ""}, {2, ""}, {3, ""}, {4, ""}}),
-     .outputLabels = slots<kNumOutputs>({{0, ""}}),
-     .controlLabels = slots<kNumControls>({}),
-     .controlDefaults = defaults({})},
+    adder("AD5", "ADD - 5 input adder", 5),
     // 15: width 64
-    {.key = "AD6",
-     .title = "ADD",
-     .menuText = "ADD - 6 input adder",
-     .helpPage = HelpPage::Adder,
-     .bufferBytes = 0,
-     .inputLabels = slots<kNumInputs>({{0, ""}, {1, ""}, {2, ""}, {3, ""}, {4, ""}, {5, ""}}),
-     .outputLabels = slots<kNumOutputs>({{0, ""}}),
-     .controlLabels = slots<kNumControls>({}),
-     .controlDefaults = defaults({})},
+    adder("AD6", "ADD - 6 input adder", 6),
     // 16: width 64
-    {.key = "AD7",
-     .title = "ADD",
-     .menuText = "ADD - 7 input adder",
-     .helpPage = HelpPage::Adder,
-     .bufferBytes = 0,
-     .inputLabels = slots<kNumInputs>({{0, ""}, {1, ""}, {2, ""}, {3, ""}, {4, ""}, {5, ""}, {6, ""}}),
-     .outputLabels = slots<kNumOutputs>({{0, ""}}),
-     .controlLabels = slots<kNumControls>({}),
-     .controlDefaults = defaults({})},
+    adder("AD7", "ADD - 7 input adder", 7),
     // 17: width 64
-    {.key = "AD8",
-     .title = "ADD",
-     .menuText = "ADD - 8 input adder",
-     .helpPage = HelpPage::Adder,
-     .bufferBytes = 0,
-     .inputLabels = slots<kNumInputs>({{0, ""}, {1, ""}, {2, ""}, {3, ""}, {4, ""}, {5, ""}, {6, ""},
-                         {7, ""}}),
-     .outputLabels = slots<kNumOutputs>({{0, ""}}),
-     .controlLabels = slots<kNumControls>({}),
-     .controlDefaults = defaults({})},
+    adder("AD8", "ADD - 8 input adder", 8),
     // 18: width 64
     {.key = "MUL",
      .title = "MUL",
@@ -248,147 +239,33 @@ const std::array<ModuleType, kNumModuleTypes> moduleTypes = {{
      .controlLabels = slots<kNumControls>({}),
      .controlDefaults = defaults({})},
     // 21: width 64
-    {.key = "LOR",
-     .title = "OR",
-     .menuText = "OR - 2 input logical OR",
-     .helpPage = HelpPage::Or,
-     .bufferBytes = 0,
-     .inputLabels = slots<kNumInputs>({{0, ""}, {1, ""}}),
-     .outputLabels = slots<kNumOutputs>({{0, ""}}),
-     .controlLabels = slots<kNumControls>({}),
-     .controlDefaults = defaults({})},
+    orGate("LOR", "OR - 2 input logical OR", 2),
     // 22: width 64
-    {.key = "OR3",
-     .title = "OR",
-     .menuText = "OR - 3 input logical OR",
-     .helpPage = HelpPage::Or,
-     .bufferBytes = 0,
-     .inputLabels = slots<kNumInputs>({{0, ""}, {1, ""}, {2, ""}}),
-     .outputLabels = slots<kNumOutputs>({{0, ""}}),
-     .controlLabels = slots<kNumControls>({}),
-     .controlDefaults = defaults({})},
+    orGate("OR3", "OR - 3 input logical OR", 3),
     // 23: width 64
-    {.key = "OR4",
-     .title = "OR",
-     .menuText = "OR - 4 input logical OR",
-     .helpPage = HelpPage::Or,
-     .bufferBytes = 0,
-     .inputLabels = slots<kNumInputs>({{0, ""}, {1, ""}, {2, ""}, {3, ""}}),
-     .outputLabels = slots<kNumOutputs>({{0, ""}}),
-     .controlLabels = slots<kNumControls>({}),
-     .controlDefaults = defaults({})},
+    orGate("OR4", "OR - 4 input logical OR", 4),
     // 24: width 64
-    {.key = "OR5",
-     .title = "OR",
-     .menuText = "OR - 5 input logical OR",
-     .helpPage = HelpPage::Or,
-     .bufferBytes = 0,
-     .inputLabels = slots<kNumInputs>({{0, ""}, {1, ""}, {2, ""}, {3, ""}, {4, ""}}),
-     .outputLabels = slots<kNumOutputs>({{0, ""}}),
-     .controlLabels = slots<kNumControls>({}),
-     .controlDefaults = defaults({})},
+    orGate("OR5", "OR - 5 input logical OR", 5),
     // 25: width 64
-    {.key = "OR6",
-     .title = "OR",
-     .menuText = "OR - 6 input logical OR",
-     .helpPage = HelpPage::Or,
-     .bufferBytes = 0,
-     .inputLabels = slots<kNumInputs>({{0, ""}, {1, ""}, {2, ""}, {3, ""}, {4, ""}, {5, ""}}),
-     .outputLabels = slots<kNumOutputs>({{0, ""}}),
-     .controlLabels = slots<kNumControls>({}),
-     .controlDefaults = defaults({})},
+    orGate("OR6", "OR - 6 input logical OR", 6),
     // 26: width 64
-    {.key = "OR7",
-     .title = "OR",
-     .menuText = "OR - 7 input logical OR",
-     .helpPage = HelpPage::Or,
-     .bufferBytes = 0,
-     .inputLabels = slots<kNumInputs>({{0, ""}, {1, ""}, {2, ""}, {3, ""}, {4, ""}, {5, ""}, {6, ""}}),
-     .outputLabels = slots<kNumOutputs>({{0, ""}}),
-     .controlLabels = slots<kNumControls>({}),
-     .controlDefaults = defaults({})},
+    orGate("OR7", "OR - 7 input logical OR", 7),
     // 27: width 64
-    {.key = "OR8",
-     .title = "OR",
-     .menuText = "OR - 8 input logical OR",
-     .helpPage = HelpPage::Or,
-     .bufferBytes = 0,
-     .inputLabels = slots<kNumInputs>({{0, ""}, {1, ""}, {2, ""}, {3, ""}, {4, ""}, {5, ""}, {6, ""},
-                         {7, ""}}),
-     .outputLabels = slots<kNumOutputs>({{0, ""}}),
-     .controlLabels = slots<kNumControls>({}),
-     .controlDefaults = defaults({})},
+    orGate("OR8", "OR - 8 input logical OR", 8),
     // 28: width 80
-    {.key = "AND",
-     .title = "AND",
-     .menuText = "AND - 2 input logical AND",
-     .helpPage = HelpPage::And,
-     .bufferBytes = 0,
-     .inputLabels = slots<kNumInputs>({{0, ""}, {1, ""}}),
-     .outputLabels = slots<kNumOutputs>({{0, "and"}}),
-     .controlLabels = slots<kNumControls>({}),
-     .controlDefaults = defaults({})},
+    andGate("AND", "AND - 2 input logical AND", 2),
     // 29: width 80
-    {.key = "AND3",
-     .title = "AND",
-     .menuText = "AND - 3 input logical AND",
-     .helpPage = HelpPage::And,
-     .bufferBytes = 0,
-     .inputLabels = slots<kNumInputs>({{0, ""}, {1, ""}, {2, ""}}),
-     .outputLabels = slots<kNumOutputs>({{0, "and"}}),
-     .controlLabels = slots<kNumControls>({}),
-     .controlDefaults = defaults({})},
+    andGate("AND3", "AND - 3 input logical AND", 3),
     // 30: width 80
-    {.key = "AND4",
-     .title = "AND",
-     .menuText = "AND - 4 input logical AND",
-     .helpPage = HelpPage::And,
-     .bufferBytes = 0,
-     .inputLabels = slots<kNumInputs>({{0, ""}, {1, ""}, {2, ""}, {3, ""}}),
-     .outputLabels = slots<kNumOutputs>({{0, "and"}}),
-     .controlLabels = slots<kNumControls>({}),
-     .controlDefaults = defaults({})},
+    andGate("AND4", "AND - 4 input logical AND", 4),
     // 31: width 80
-    {.key = "AND5",
-     .title = "AND",
-     .menuText = "AND - 5 input logical AND",
-     .helpPage = HelpPage::And,
-     .bufferBytes = 0,
-     .inputLabels = slots<kNumInputs>({{0, ""}, {1, ""}, {2, ""}, {3, ""}, {4, ""}}),
-     .outputLabels = slots<kNumOutputs>({{0, "and"}}),
-     .controlLabels = slots<kNumControls>({}),
-     .controlDefaults = defaults({})},
+    andGate("AND5", "AND - 5 input logical AND", 5),
     // 32: width 80
-    {.key = "AND6",
-     .title = "AND",
-     .menuText = "AND - 6 input logical AND",
-     .helpPage = HelpPage::And,
-     .bufferBytes = 0,
-     .inputLabels = slots<kNumInputs>({{0, ""}, {1, ""}, {2, ""}, {3, ""}, {4, ""}, {5, ""}}),
-     .outputLabels = slots<kNumOutputs>({{0, "and"}}),
-     .controlLabels = slots<kNumControls>({}),
-     .controlDefaults = defaults({})},
+    andGate("AND6", "AND - 6 input logical AND", 6),
     // 33: width 80
-    {.key = "AND7",
-     .title = "AND",
-     .menuText = "AND - 7 input logical AND",
-     .helpPage = HelpPage::And,
-     .bufferBytes = 0,
-     .inputLabels = slots<kNumInputs>({{0, ""}, {1, ""}, {2, ""}, {3, ""}, {4, ""}, {5, ""}, {6, ""}}),
-     .outputLabels = slots<kNumOutputs>({{0, "and"}}),
-     .controlLabels = slots<kNumControls>({}),
-     .controlDefaults = defaults({})},
+    andGate("AND7", "AND - 7 input logical AND", 7),
     // 34: width 80
-    {.key = "AND8",
-     .title = "AND",
-     .menuText = "AND - 8 input logical AND",
-     .helpPage = HelpPage::And,
-     .bufferBytes = 0,
-     .inputLabels = slots<kNumInputs>({{0, ""}, {1, ""}, {2, ""}, {3, ""}, {4, ""}, {5, ""}, {6, ""},
-                         {7, ""}}),
-     .outputLabels = slots<kNumOutputs>({{0, "and"}}),
-     .controlLabels = slots<kNumControls>({}),
-     .controlDefaults = defaults({})},
+    andGate("AND8", "AND - 8 input logical AND", 8),
     // 35: width 80
     {.key = "NOT",
      .title = "NOT",
@@ -432,48 +309,14 @@ const std::array<ModuleType, kNumModuleTypes> moduleTypes = {{
      .controlLabels = slots<kNumControls>({}),
      .controlDefaults = defaults({})},
     // 39: width 80
-    {.key = "SEL1",
-     .title = "DeMux",
-     .menuText = "DeMux - 1 to 2 demultiplexer",
-     .helpPage = HelpPage::DeMux1,
-     .bufferBytes = 0,
-     .inputLabels = slots<kNumInputs>({{0, "S0"}}),
-     .outputLabels = slots<kNumOutputs>({{0, "Gt0"}, {1, "Gt1"}}),
-     .controlLabels = slots<kNumControls>({}),
-     .controlDefaults = defaults({})},
+    demux("SEL1", "DeMux - 1 to 2 demultiplexer", HelpPage::DeMux1, {"S0"}),
     // 40: width 80
-    {.key = "SEL2",
-     .title = "DeMux",
-     .menuText = "DeMux - 2 to 4 demultiplexer",
-     .helpPage = HelpPage::DeMux2,
-     .bufferBytes = 0,
-     .inputLabels = slots<kNumInputs>({{0, "S0"}, {1, "S1"}}),
-     .outputLabels = slots<kNumOutputs>({{0, "Gt0"}, {1, "Gt1"}, {2, "Gt2"}, {3, "Gt3"}}),
-     .controlLabels = slots<kNumControls>({}),
-     .controlDefaults = defaults({})},
+    demux("SEL2", "DeMux - 2 to 4 demultiplexer", HelpPage::DeMux2, {"S0", "S1"}),
     // 41: width 80
-    {.key = "SEL3",
-     .title = "DeMux",
-     .menuText = "DeMux - 3 to 8 demultiplexer",
-     .helpPage = HelpPage::DeMux3,
-     .bufferBytes = 0,
-     .inputLabels = slots<kNumInputs>({{0, "S0"}, {1, "S1"}, {2, "S3"}}),
-     .outputLabels = slots<kNumOutputs>({{0, "Gt0"}, {1, "Gt1"}, {2, "Gt2"}, {3, "Gt3"}, {4, "Gt4"},
-                         {5, "Gt5"}, {6, "Gt6"}, {7, "Gt7"}}),
-     .controlLabels = slots<kNumControls>({}),
-     .controlDefaults = defaults({})},
+    // The third and fourth select inputs are labelled S3 and S4 (there is no S2).
+    demux("SEL3", "DeMux - 3 to 8 demultiplexer", HelpPage::DeMux3, {"S0", "S1", "S3"}),
     // 42: width 80
-    {.key = "SEL4",
-     .title = "DeMux",
-     .menuText = "DeMux - 4 to 16 demultiplexer",
-     .helpPage = HelpPage::DeMux4,
-     .bufferBytes = 0,
-     .inputLabels = slots<kNumInputs>({{0, "S0"}, {1, "S1"}, {2, "S3"}, {3, "S4"}}),
-     .outputLabels = slots<kNumOutputs>({{0, "Gt0"}, {1, "Gt1"}, {2, "Gt2"}, {3, "Gt3"}, {4, "Gt4"},
-                         {5, "Gt5"}, {6, "Gt6"}, {7, "Gt7"}, {8, "Gt8"}, {9, "Gt9"}, {10, "Gt10"},
-                         {11, "Gt11"}, {12, "Gt12"}, {13, "Gt13"}, {14, "Gt14"}, {15, "Gt15"}}),
-     .controlLabels = slots<kNumControls>({}),
-     .controlDefaults = defaults({})},
+    demux("SEL4", "DeMux - 4 to 16 demultiplexer", HelpPage::DeMux4, {"S0", "S1", "S3", "S4"}),
     // 43: width 80
     {.key = "FF1",
      .title = "FF1",
@@ -617,50 +460,13 @@ const std::array<ModuleType, kNumModuleTypes> moduleTypes = {{
      .controlLabels = slots<kNumControls>({}),
      .controlDefaults = defaults({})},
     // 56: width 80
-    {.key = "SW1",
-     .title = "Switch",
-     .menuText = "Switch - 2 input signal switch",
-     .helpPage = HelpPage::Switch1,
-     .bufferBytes = 0,
-     .inputLabels = slots<kNumInputs>({{0, "S0"}, {1, "Inp0"}, {2, "Inp1"}}),
-     .outputLabels = slots<kNumOutputs>({{0, "out"}}),
-     .controlLabels = slots<kNumControls>({}),
-     .controlDefaults = defaults({})},
+    signalSwitch("SW1", "Switch - 2 input signal switch", HelpPage::Switch1, 1),
     // 57: width 80
-    {.key = "SW2",
-     .title = "Switch",
-     .menuText = "Switch - 4 input signal switch",
-     .helpPage = HelpPage::Switch2,
-     .bufferBytes = 0,
-     .inputLabels = slots<kNumInputs>({{0, "S0"}, {1, "S1"}, {2, "Inp0"}, {3, "Inp1"}, {4, "Inp2"},
-                         {5, "Inp3"}}),
-     .outputLabels = slots<kNumOutputs>({{0, "out"}}),
-     .controlLabels = slots<kNumControls>({}),
-     .controlDefaults = defaults({})},
+    signalSwitch("SW2", "Switch - 4 input signal switch", HelpPage::Switch2, 2),
     // 58: width 80
-    {.key = "SW3",
-     .title = "Switch",
-     .menuText = "Switch - 8 input signal switch",
-     .helpPage = HelpPage::Switch3,
-     .bufferBytes = 0,
-     .inputLabels = slots<kNumInputs>({{0, "S0"}, {1, "S1"}, {2, "S2"}, {3, "Inp0"}, {4, "Inp1"}, {5, "Inp2"},
-                         {6, "Inp3"}, {7, "Inp4"}, {8, "Inp5"}, {9, "Inp6"}, {10, "Inp7"}}),
-     .outputLabels = slots<kNumOutputs>({{0, "out"}}),
-     .controlLabels = slots<kNumControls>({}),
-     .controlDefaults = defaults({})},
+    signalSwitch("SW3", "Switch - 8 input signal switch", HelpPage::Switch3, 3),
     // 59: width 80
-    {.key = "SW4",
-     .title = "Switch",
-     .menuText = "Switch - 16 input signal switch",
-     .helpPage = HelpPage::Switch4,
-     .bufferBytes = 0,
-     .inputLabels = slots<kNumInputs>({{0, "S0"}, {1, "S1"}, {2, "S2"}, {3, "S3"}, {4, "Inp0"}, {5, "Inp1"},
-                         {6, "Inp2"}, {7, "Inp3"}, {8, "Inp4"}, {9, "Inp5"}, {10, "Inp6"}, {11, "Inp7"},
-                         {12, "Inp8"}, {13, "Inp9"}, {14, "Inp10"}, {15, "Inp11"}, {16, "Inp12"},
-                         {17, "Inp13"}, {18, "Inp14"}, {19, "Inp15"}}),
-     .outputLabels = slots<kNumOutputs>({{0, "out"}}),
-     .controlLabels = slots<kNumControls>({}),
-     .controlDefaults = defaults({})},
+    signalSwitch("SW4", "Switch - 16 input signal switch", HelpPage::Switch4, 4),
     // 60: width 200
     {.key = "FLA",
      .title = "FLA",

@@ -23,33 +23,33 @@ namespace {
 
 inline constexpr int kDragPeriodMs = 100;
 
-// The client area without the scroll bar. Forwards everything to the console.
-class ConsoleCanvas final : public QWidget {
+}  // namespace
+
+// The client area without the scroll bar: draws the strips and takes the mouse.
+class MixerConsole::Canvas final : public QWidget {
 public:
-    explicit ConsoleCanvas(MixerConsole& console) : QWidget(&console) {}
-    std::function<void(QPainter&)> paint;
-    std::function<void(QMouseEvent*)> press, release, doubleClick;
-    std::function<void(QWheelEvent*)> wheel;
+    Canvas(MixerConsole& console, Impl& d) : QWidget(&console), console_(console), d_(d) {}
 
 protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        paint(painter);
-    }
-    void mousePressEvent(QMouseEvent* event) override { press(event); }
-    void mouseReleaseEvent(QMouseEvent* event) override { release(event); }
-    void mouseDoubleClickEvent(QMouseEvent* event) override { doubleClick(event); }
-    void wheelEvent(QWheelEvent* event) override { wheel(event); }
-};
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
-}  // namespace
+private:
+    ConsoleTarget targetAt(QPointF position) const;
+
+    MixerConsole& console_;
+    Impl& d_;
+};
 
 struct MixerConsole::Impl {
     const DrawingKit& kit;
     Synth& synth;
     PatchSession& session;
     Log& log;
-    ConsoleCanvas* canvas = nullptr;
+    Canvas* canvas = nullptr;
     QScrollBar* scrollBar = nullptr;
     QTimer dragTimer;
     // Faders and knobs that MIDI controllers turn are drawn anew at their values.
@@ -102,7 +102,7 @@ MixerConsole::MixerConsole(const DrawingKit& kit, Synth& synth, PatchSession& se
     setAutoFillBackground(true);
 
     Impl& d = *impl_;
-    d.canvas = new ConsoleCanvas(*this);
+    d.canvas = new Canvas(*this, d);
     d.scrollBar = new QScrollBar(Qt::Horizontal, this);
     d.scrollBar->setSingleStep(kConsoleLineStep);
     d.scrollBar->setFocusPolicy(Qt::NoFocus);  // keys belong to the window (Escape) and the main window
@@ -112,88 +112,6 @@ MixerConsole::MixerConsole(const DrawingKit& kit, Synth& synth, PatchSession& se
     column->addWidget(d.canvas, 1);
     column->addWidget(d.scrollBar);
     QObject::connect(d.scrollBar, &QScrollBar::valueChanged, d.canvas, [&d] { d.canvas->update(); });
-
-    d.canvas->paint = [this](QPainter& painter) {
-        Impl& d = *impl_;
-        const ConsoleLayout layout = d.layout();
-        const int clientWidth = d.canvas->width();
-        paintConsole(painter, d.pictures, d.kit, d.synth.tables(), d.synth.modules(), layout,
-                     d.scrollBar->value(), clientWidth, d.canvas->height());
-        // The scroll bar follows what was drawn; it stays visible, disabled when nothing is
-        // out of view. A shrunken range pulls the position back, which repaints.
-        const int maxScroll = consoleMaxScroll(layout, clientWidth);
-        d.scrollBar->setPageStep(std::max(1, consolePageSize(clientWidth)));
-        d.scrollBar->setRange(0, maxScroll);
-        d.scrollBar->setEnabled(maxScroll > 0);
-    };
-    d.canvas->press = [this](QMouseEvent* event) {
-        Impl& d = *impl_;
-        if (event->button() == Qt::RightButton) {
-            if (d.drag == DragMode::Control) d.drag = DragMode::FineControl;
-            return;
-        }
-        if (event->button() != Qt::LeftButton || d.drag != DragMode::None) return;
-        const QPoint p = event->position().toPoint();
-        const ConsoleTarget target = consoleHit(d.layout(), p.x(), p.y(), d.scrollBar->value());
-        if (!target) return;
-        d.target = target;
-        d.faderStart = control(d.synth.modules()[target.slot], target.control);
-        d.faderUp = 0;
-        d.pointer.start();
-        d.drag = DragMode::Control;
-        // Qt keeps the mouse with this widget while a button is held.
-        d.canvas->setCursor(Qt::BlankCursor);
-        d.dragTimer.start();
-    };
-    d.canvas->release = [this](QMouseEvent* event) {
-        Impl& d = *impl_;
-        if (event->button() == Qt::RightButton) {
-            if (d.drag == DragMode::FineControl) d.drag = DragMode::Control;
-            return;
-        }
-        if (event->button() == Qt::LeftButton) d.endDrag();
-    };
-    d.canvas->doubleClick = [this](QMouseEvent* event) {
-        Impl& d = *impl_;
-        // The second press of a right double click has already made the drag fine.
-        if (event->button() == Qt::RightButton && d.drag != DragMode::None) {
-            d.drag = DragMode::FineControl;
-            d.setTarget(0);
-            d.canvas->update();
-            return;
-        }
-        if (event->button() != Qt::LeftButton) return;
-        // A double left click types a value: the drag its second press began ends first.
-        const QPoint p = event->position().toPoint();
-        const ConsoleTarget target = consoleHit(d.layout(), p.x(), p.y(), d.scrollBar->value());
-        if (!target) return;
-        d.endDrag();
-        ValueEntry::open(
-            d.canvas, p + QPoint(-8, -8), control(d.synth.modules()[target.slot], target.control),
-            {target.lowerLimit, 32767},
-            [this, target](std::int32_t value) {
-                Impl& d = *impl_;
-                if (!d.stillThere(target)) return;
-                d.setValue(target, value);
-                d.canvas->update();
-            },
-            this);
-    };
-    d.canvas->wheel = [this](QWheelEvent* event) {
-        Impl& d = *impl_;
-        const QPoint delta = event->angleDelta();
-        // Some systems turn a wheel with Shift held into a sideways one.
-        const int notches = d.wheel.take(delta.y() != 0 ? delta.y() : delta.x());
-        const QPoint p = event->position().toPoint();
-        const ConsoleTarget target = consoleHit(d.layout(), p.x(), p.y(), d.scrollBar->value());
-        if (!target || notches == 0 || d.drag != DragMode::None) return;
-        const std::int32_t step = event->modifiers().testFlag(Qt::ShiftModifier) ? kFineWheelStep
-                                  : target.control == kLevelControl      ? kFaderWheelStep
-                                                                          : kKnobWheelStep;
-        const Module& m = d.synth.modules()[target.slot];
-        d.setValue(target, wheelStep(control(m, target.control), notches, step, target.lowerLimit));
-        d.canvas->update();
-    };
 
     d.dragTimer.setInterval(kDragPeriodMs);
     QObject::connect(&d.dragTimer, &QTimer::timeout, this, [this] { sampleDrag(); });
@@ -238,6 +156,89 @@ void MixerConsole::sampleDrag() {
         d.setTarget(controlDragStep(control(m, d.target.control), up, d.drag, d.target.lowerLimit));
     }
     d.canvas->update();
+}
+
+ConsoleTarget MixerConsole::Canvas::targetAt(QPointF position) const {
+    const QPoint p = position.toPoint();
+    return consoleHit(d_.layout(), p.x(), p.y(), d_.scrollBar->value());
+}
+
+void MixerConsole::Canvas::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const ConsoleLayout layout = d_.layout();
+    paintConsole(painter, d_.pictures, d_.kit, d_.synth.tables(), d_.synth.modules(), layout, d_.scrollBar->value(),
+                 width(), height());
+    // The scroll bar follows what was drawn; it stays visible, disabled when nothing is
+    // out of view. A shrunken range pulls the position back, which repaints.
+    const int maxScroll = consoleMaxScroll(layout, width());
+    d_.scrollBar->setPageStep(std::max(1, consolePageSize(width())));
+    d_.scrollBar->setRange(0, maxScroll);
+    d_.scrollBar->setEnabled(maxScroll > 0);
+}
+
+void MixerConsole::Canvas::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        if (d_.drag == DragMode::Control) d_.drag = DragMode::FineControl;
+        return;
+    }
+    if (event->button() != Qt::LeftButton || d_.drag != DragMode::None) return;
+    const ConsoleTarget target = targetAt(event->position());
+    if (!target) return;
+    d_.target = target;
+    d_.faderStart = control(d_.synth.modules()[target.slot], target.control);
+    d_.faderUp = 0;
+    d_.pointer.start();
+    d_.drag = DragMode::Control;
+    // Qt keeps the mouse with this widget while a button is held.
+    setCursor(Qt::BlankCursor);
+    d_.dragTimer.start();
+}
+
+void MixerConsole::Canvas::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        if (d_.drag == DragMode::FineControl) d_.drag = DragMode::Control;
+        return;
+    }
+    if (event->button() == Qt::LeftButton) d_.endDrag();
+}
+
+void MixerConsole::Canvas::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second press of a right double click has already made the drag fine.
+    if (event->button() == Qt::RightButton && d_.drag != DragMode::None) {
+        d_.drag = DragMode::FineControl;
+        d_.setTarget(0);
+        update();
+        return;
+    }
+    if (event->button() != Qt::LeftButton) return;
+    // A double left click types a value: the drag its second press began ends first.
+    const ConsoleTarget target = targetAt(event->position());
+    if (!target) return;
+    d_.endDrag();
+    Impl& d = d_;
+    ValueEntry::open(
+        this, event->position().toPoint() + QPoint(-8, -8), control(d.synth.modules()[target.slot], target.control),
+        {target.lowerLimit, 32767},
+        [&d, target](std::int32_t value) {
+            if (!d.stillThere(target)) return;
+            d.setValue(target, value);
+            d.canvas->update();
+        },
+        &console_);
+}
+
+void MixerConsole::Canvas::wheelEvent(QWheelEvent* event) {
+    const QPoint delta = event->angleDelta();
+    // Some systems turn a wheel with Shift held into a sideways one.
+    const int notches = d_.wheel.take(delta.y() != 0 ? delta.y() : delta.x());
+    const ConsoleTarget target = targetAt(event->position());
+    if (!target || notches == 0 || d_.drag != DragMode::None) return;
+    const std::int32_t step = event->modifiers().testFlag(Qt::ShiftModifier) ? kFineWheelStep
+                              : target.control == kLevelControl              ? kFaderWheelStep
+                                                                             : kKnobWheelStep;
+    const Module& m = d_.synth.modules()[target.slot];
+    d_.setValue(target, wheelStep(control(m, target.control), notches, step, target.lowerLimit));
+    update();
 }
 
 void MixerConsole::keyPressEvent(QKeyEvent* event) { windowKey(event); }

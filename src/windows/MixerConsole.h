@@ -47,6 +47,7 @@ protected:
 
 private:
     struct Impl;
+    class Canvas;
     std::unique_ptr<Impl> impl_;
 };
 

@@ -12,7 +12,7 @@
 namespace ww {
 namespace {
 
-using test::ScratchDir;
+using test::TempFolder;
 using test::WavFile;
 
 // Frames (f, ~f) from frame `first` on: what reaches the file names its frame.
@@ -30,7 +30,7 @@ void feed(CaptureRing& ring, const std::vector<std::int16_t>& block) {
 }
 
 TEST(CaptureFile, HeaderHasPlaceholdersUntilFinished) {
-    ScratchDir dir;
+    TempFolder dir;
     const std::string path = dir.file("a.wav");
     CaptureFile file;
     ASSERT_EQ(file.open(path), CaptureFile::OpenResult::Ok);
@@ -55,7 +55,7 @@ TEST(CaptureFile, HeaderHasPlaceholdersUntilFinished) {
 }
 
 TEST(CaptureFile, FinishWithoutDataGivesSizes0And36) {
-    ScratchDir dir;
+    TempFolder dir;
     CaptureFile file;
     ASSERT_EQ(file.open(dir.file("a.wav")), CaptureFile::OpenResult::Ok);
     ASSERT_TRUE(file.finish());
@@ -66,7 +66,7 @@ TEST(CaptureFile, FinishWithoutDataGivesSizes0And36) {
 }
 
 TEST(CaptureFile, UncreatableFileIsReported) {
-    ScratchDir dir;
+    TempFolder dir;
     CaptureFile file;
     EXPECT_EQ(file.open(dir.file("no/such/dir.wav")), CaptureFile::OpenResult::CannotCreate);
     EXPECT_FALSE(file.isOpen());
@@ -77,7 +77,7 @@ TEST(CaptureFile, UncreatableFileIsReported) {
 // A disk that fills up in the middle of a frame: the data is cut back to whole frames
 // and the sizes describe exactly what the file holds.
 TEST(CaptureFile, WriteErrorKeepsWholeFramesAndTrueSizes) {
-    ScratchDir dir;
+    TempFolder dir;
     const std::string path = dir.file("a.wav");
     CaptureFile file;
     ASSERT_EQ(file.open(path), CaptureFile::OpenResult::Ok);
@@ -108,7 +108,7 @@ TEST(CaptureFile, WriteErrorKeepsWholeFramesAndTrueSizes) {
 }
 
 TEST(CaptureFile, StopsAtTheLargestDescribableSize) {
-    ScratchDir dir;
+    TempFolder dir;
     CaptureFile file(/*maxDataBytes=*/40);
     ASSERT_EQ(file.open(dir.file("a.wav")), CaptureFile::OpenResult::Ok);
     const auto data = frames(0, 16);
@@ -120,7 +120,7 @@ TEST(CaptureFile, StopsAtTheLargestDescribableSize) {
 }
 
 TEST(CaptureRing, WrapIsWrittenInTwoPiecesInOrder) {
-    ScratchDir dir;
+    TempFolder dir;
     CaptureRing ring;
     CaptureFile file;
     ASSERT_EQ(file.open(dir.file("a.wav")), CaptureFile::OpenResult::Ok);
@@ -144,7 +144,7 @@ TEST(CaptureRing, WrapIsWrittenInTwoPiecesInOrder) {
 // The audio thread never waits for the file: frames that find the ring full are dropped
 // and counted, and what was kept is written exactly once.
 TEST(CaptureRing, FullRingDropsNewFramesAndCountsThem) {
-    ScratchDir dir;
+    TempFolder dir;
     CaptureRing ring;
     CaptureFile file;
     ASSERT_EQ(file.open(dir.file("a.wav")), CaptureFile::OpenResult::Ok);

@@ -170,7 +170,7 @@ struct Server {
     std::string name;
     std::string skipReason;  // set when no server could be had
 
-    Server(const test::ScratchDir& dir, int rate, int period = 1024)
+    Server(const test::TempFolder& dir, int rate, int period = 1024)
         : name("ww-e2e-" + std::to_string(getpid()) + "-" + std::to_string(rate)) {
         jackd = std::make_unique<Child>(
             std::vector<std::string>{"jackd", "--no-mlock", "-n", name, "-d", "dummy", "-r",
@@ -234,7 +234,7 @@ double frequency(const V& v, std::size_t stride, std::size_t from, std::size_t t
 }
 
 TEST(JackEndToEnd, PlayedAndRecordedSamplesEqualTheOfflineRender) {
-    test::ScratchDir dir;
+    test::TempFolder dir;
     const std::string server = "ww-e2e-" + std::to_string(getpid());
     Child jackd({"jackd", "--no-mlock", "-n", server, "-d", "dummy", "-r", "44100", "-p", "1024"}, dir.file("jackd.log"));
     if (!jackd.started()) GTEST_SKIP() << "jackd cannot be run";
@@ -320,7 +320,7 @@ namespace {
 TEST(JackEndToEnd, ConvertedToTheServersRateTheSineKeepsItsFrequencyAndLength) {
     for (int rate : {48000, 96000}) {
         SCOPED_TRACE(testing::Message() << "server at " << rate << " Hz");
-        test::ScratchDir dir;
+        test::TempFolder dir;
         Server server(dir, rate);
         if (!server.skipReason.empty()) GTEST_SKIP() << server.skipReason;
         jack_status_t status{};
@@ -393,7 +393,7 @@ TEST(JackEndToEnd, ConvertedToTheServersRateTheSineKeepsItsFrequencyAndLength) {
 // The server goes away while the program plays and records: play says why and exits 1,
 // and the recording is a whole WAV file.
 TEST(JackEndToEnd, AServerThatIsKilledEndsPlayWithTheReasonAndAWholeRecording) {
-    test::ScratchDir dir;
+    test::TempFolder dir;
     Server server(dir, 48000);
     if (!server.skipReason.empty()) GTEST_SKIP() << server.skipReason;
     const std::string wav = dir.file("played.wav");
@@ -529,7 +529,7 @@ TEST(JackMidiEndToEnd, NotesSoundAtTheirPitchAFixedLatencyAfterTheirFrame) {
     };
     for (int rate : {44100, 48000}) {
         SCOPED_TRACE(testing::Message() << "server at " << rate << " Hz");
-        test::ScratchDir dir;
+        test::TempFolder dir;
         Server server(dir, rate, 256);
         if (!server.skipReason.empty()) GTEST_SKIP() << server.skipReason;
         MidiSender sender(server.name, messages);
@@ -602,7 +602,7 @@ namespace {
 // frames between the note starts are the sequence's exactly, and when the sequencer is
 // killed play says the port went away, releases its notes and plays on to its end.
 TEST(JackMidiEndToEnd, ASequencersNotesKeepTheirDistanceAndItsDisappearanceIsReported) {
-    test::ScratchDir dir;
+    test::TempFolder dir;
     Server server(dir, 44100, 256);
     if (!server.skipReason.empty()) GTEST_SKIP() << server.skipReason;
     // A loop of 22050 frames: note 69 from 0 for 8000 frames, note 81 from 10000 for 6000.

@@ -21,7 +21,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::FakeDevice;
-using test::ScratchDir;
+using test::TempFolder;
 using test::WavFile;
 
 struct Listener final : AudioListener {
@@ -84,7 +84,7 @@ protected:
     }
     std::optional<std::string> recordTo(const std::string& path) { return path; }
 
-    ScratchDir dir;
+    TempFolder dir;
     Synth synth;
     int source = 0;
     Listener listener;

@@ -13,7 +13,7 @@
 namespace ww {
 namespace {
 
-using test::ScratchDir;
+using test::TempFolder;
 using test::WavFile;
 
 struct RecordingListener final : AudioListener {
@@ -37,7 +37,7 @@ struct Cell {
 // A stream without a device, brought into a state; states 1 and 3 record into
 // "first.wav".
 struct StreamInState {
-    ScratchDir dir;
+    TempFolder dir;
     Synth synth;
     RecordingListener listener;
     AudioStream stream{synth, &listener};
@@ -85,7 +85,7 @@ TEST(Transport, EveryCellOfTheTable) {
                      std::to_string(static_cast<int>(cell.dialog)));
         StreamInState setup;
         setup.enter(cell.from);
-        ScratchDir& dir = setup.dir;
+        TempFolder& dir = setup.dir;
         RecordingListener& listener = setup.listener;
         AudioStream& stream = setup.stream;
 

@@ -1,4 +1,5 @@
-// Small helpers for the audio tests: a scratch directory and reading a WAV file back.
+// Small helpers for the audio tests: reading a WAV file back (and the scratch folder they
+// write it in).
 #pragma once
 
 #include <unistd.h>
@@ -11,24 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "support/temp_folder.h"
+
 namespace ww::test {
-
-// A fresh directory, removed with everything in it at the end of the test.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ww-audio-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
 
 inline std::vector<std::uint8_t> readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

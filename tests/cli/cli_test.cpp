@@ -22,6 +22,7 @@
 #include "file/PatchReader.h"
 #include "file/PatchWriter.h"
 #include "file/Settings.h"
+#include "support/temp_folder.h"
 
 namespace ww::test {
 namespace {
@@ -51,14 +52,8 @@ struct CliRun {
 
 class CliTest : public testing::Test {
 protected:
-    CliTest() {
-        std::string pattern = (fs::temp_directory_path() / "ww-cli-XXXXXX").string();
-        dir_ = ::mkdtemp(pattern.data());
-    }
-    ~CliTest() override { fs::remove_all(dir_); }
-
-    std::string file(const std::string& name) const { return (dir_ / name).string(); }
-    const fs::path& dir() const { return dir_; }
+    std::string file(const std::string& name) const { return folder_.file(name); }
+    const fs::path& dir() const { return folder_.path(); }
 
     CliRun run(const std::vector<std::string>& args) const {
         std::string command = quote(WW_CLI_PATH);
@@ -73,7 +68,7 @@ protected:
     }
 
 private:
-    fs::path dir_;
+    TempFolder folder_{"cli"};
 };
 
 // The WAV data a fresh program state renders for the text, as 16-bit little-endian bytes.

@@ -10,6 +10,8 @@
 #include <iterator>
 #include <string>
 
+#include "support/temp_folder.h"
+
 namespace ww::test {
 namespace {
 
@@ -31,8 +33,8 @@ std::string midiFile() {
 }
 
 TEST(MidiLearnCli, RenderMovesALearnedKnobAtTheEventsFrame) {
-    std::string pattern = (fs::temp_directory_path() / "ww-learn-XXXXXX").string();
-    const fs::path dir = ::mkdtemp(pattern.data());
+    const TempFolder folder("learn");
+    const fs::path& dir = folder.path();
     std::ofstream(dir / "p.wrp", std::ios::binary) << kPatch;
     std::ofstream(dir / "a.mid", std::ios::binary) << midiFile();
     const std::string command = std::string(WW_CLI_PATH) + " render " + (dir / "p.wrp").string() + " " +
@@ -42,7 +44,6 @@ TEST(MidiLearnCli, RenderMovesALearnedKnobAtTheEventsFrame) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     std::ifstream in(dir / "a.wav", std::ios::binary);
     const std::string wav{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    fs::remove_all(dir);
     ASSERT_EQ(wav.size(), 44u + 4 * 1000);
     auto left = [&wav](std::size_t frame) {
         const std::size_t at = 44 + 4 * frame;

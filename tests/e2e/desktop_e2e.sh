@@ -11,31 +11,12 @@
 set -euo pipefail
 program=$1
 source=$2
-here=$(cd "$(dirname "$0")" && pwd)
-for tool in Xvfb xdotool; do
-  command -v $tool >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
-/usr/bin/python3 -c 'import Xlib' 2>/dev/null || { echo "skipped: python3-xlib is not installed"; exit 77; }
-
-if [ -z "${DISPLAY_READY:-}" ]; then
-  exec env DISPLAY_READY=1 "$source/scripts/with-xvfb.sh" bash "$0" "$@"
-fi
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+. "$(dirname "$0")/e2e_lib.sh"
+e2e_require Xvfb xdotool
+e2e_require_xlib
+e2e_on_xvfb -- "$@"
+e2e_work
 fail() { echo "FAIL: $*" >&2; [ -f "$work/run/wirewright.log" ] && cat "$work/run/wirewright.log" >&2; exit 1; }
-xwin() { /usr/bin/python3 "$here/xwin.py" "$@"; }
-
-# Waits for a top-level window whose name matches; prints its id.
-waitWindow() {
-  local name=$1 id=""
-  for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n 1) || true
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
 
 # Where the toolbar starts inside the window (below the menu bar): the first row of its
 # light grey at a column right of the buttons.

@@ -8,46 +8,16 @@
 set -euo pipefail
 program=$(realpath "$1")
 source=$(realpath "$2")
+. "$(dirname "$0")/e2e_lib.sh"
 # The main window's title begins with the version CMake sets (the ctest entry passes it).
-version=${WW_VERSION:?WW_VERSION is not set}
-title="^Wirewright ${version//./\\.}( |$)"
-for tool in Xvfb xdotool xprop xwininfo openbox; do
-  command -v $tool >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
-
-if [ -z "${DISPLAY_READY:-}" ]; then
-  exec env DISPLAY_READY=1 "$source/scripts/with-xvfb.sh" -s 1024x768x24 bash "$0" "$@"
-fi
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  for p in "${pids[@]}"; do wait "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+: "${WW_VERSION:?WW_VERSION is not set}"
+e2e_require Xvfb xdotool xprop xwininfo openbox
+e2e_on_xvfb -s 1024x768x24 -- "$@"
+e2e_work
 fail() { echo "FAIL: $*" >&2; exit 1; }
-
 export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state HOME=$work
-openbox --sm-disable >"$work/openbox.txt" 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
+e2e_openbox
 
-# Waits for a shown top-level window whose name matches; prints its id.
-waitWindow() {
-  local id=""
-  for _ in $(seq 100); do
-    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
 # The window's frame (its parent, which the window manager made): "x y width height".
 frameOf() {
   local parent

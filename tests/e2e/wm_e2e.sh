@@ -14,36 +14,18 @@
 set -euo pipefail
 program=$1
 source=$2
-here=$(cd "$(dirname "$0")" && pwd)
+. "$(dirname "$0")/e2e_lib.sh"
 # The main window's title begins with the version CMake sets (the ctest entry passes it).
-version=${WW_VERSION:?WW_VERSION is not set}
-title="^Wirewright ${version//./\\.}( |$)"
-for tool in Xvfb xdotool openbox; do
-  command -v $tool >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
-done
-/usr/bin/python3 -c 'import Xlib' 2>/dev/null || { echo "skipped: python3-xlib is not installed"; exit 77; }
-
-if [ -z "${DISPLAY_READY:-}" ]; then
-  exec env DISPLAY_READY=1 "$source/scripts/with-xvfb.sh" bash "$0" "$@"
-fi
-
-work=$(mktemp -d)
+: "${WW_VERSION:?WW_VERSION is not set}"
+e2e_require Xvfb xdotool xprop openbox
+e2e_require_xlib
+e2e_on_xvfb -- "$@"
+e2e_work
 # In a sanitizer build: what system libraries keep on a real display is not ours.
-export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+export LSAN_OPTIONS="suppressions=$e2e_here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export XDG_STATE_HOME=$work/state XDG_CONFIG_HOME=$work/config
-openbox --sm-disable >/dev/null 2>&1 &
-wm=$!
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill -KILL "$p" 2>/dev/null || true; done
-  kill "$wm" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-xwin() { /usr/bin/python3 "$here/xwin.py" "$@"; }
-for _ in $(seq 100); do xwin wm && break; sleep 0.1; done
-xwin wm || { echo "FAIL: openbox did not start" >&2; exit 1; }
+e2e_kill_signal=KILL
+e2e_openbox
 
 case_dir=
 fail() {
@@ -58,16 +40,6 @@ fail() {
 now() { date +%s%N; }
 ms() { echo $((($(now) - $1) / 1000000)); }
 
-# Waits for a visible window whose name matches; prints its id.
-waitWindow() {
-  local name=$1 id=""
-  for _ in $(seq 200); do
-    id=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n 1) || true
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
 # Starts the program in the case's folder; sets $pid.
 start() {
   local name=$1
@@ -108,7 +80,7 @@ sanitizerClean() { ! grep -q 'runtime error\|AddressSanitizer' "$work/out-$1.txt
 newCase overflow
 printf 'FILETYPE WRP\r\nSCOPEWINDOW 1,-2147483648,-2147483648\r\nMIXERWINDOW 1,-2147483648,-2147483647,400,300\r\nTRANSPORTWINDOW 1,-2147483647,-2147483648\r\n{{{PATCH\r\nOFFSET 0,0\r\n}}}PATCH\r\n' >autoload.wrp
 start overflow
-win=$(waitWindow "$title") || fail "no main window"
+win=$(waitWindow "$title" 200) || fail "no main window"
 sleep 1
 closeAndWait "$win"
 [ "$status" -eq 0 ] || fail "exit status $status"
@@ -128,10 +100,10 @@ echo "places near -2^31 under openbox: $(grep WINDOW autoload.wrp | tr -d '\r' |
 # 2. SIGTERM while the Open dialog is up.
 newCase open-dialog
 start open-dialog
-win=$(waitWindow "$title") || fail "no main window"
+win=$(waitWindow "$title" 200) || fail "no main window"
 sleep 0.5
 xdotool windowfocus --sync "$win" key ctrl+o
-dialog=$(waitWindow '^Open$|Open File|Find') || fail "no open dialog"
+dialog=$(waitWindow '^Open$|Open File|Find' 200) || fail "no open dialog"
 sleep 0.3
 since=$(now)
 kill -TERM "$pid"
@@ -146,7 +118,7 @@ newCase pipe
 mkfifo pipe.wrp
 since=$(now)
 start pipe "$case_dir/pipe.wrp"
-win=$(waitWindow "$title") || fail "no main window"
+win=$(waitWindow "$title" 200) || fail "no main window"
 shown=$(ms "$since")
 kill -TERM "$pid"
 since=$(now)
@@ -159,7 +131,7 @@ echo "a pipe without a writer as PATH: window after $shown ms, \"no data on the 
 # 4. SIGTERM while the box of a failed save at exit is up.
 newCase save-box
 start save-box
-win=$(waitWindow "$title") || fail "no main window"
+win=$(waitWindow "$title" 200) || fail "no main window"
 mkdir -p autoload.wrp/inside
 sleep 1
 box=
@@ -186,12 +158,12 @@ rm -rf "$XDG_STATE_HOME"
 newCase two
 start first
 first=$pid
-firstWin=$(waitWindow "$title") || fail "no first window"
+firstWin=$(waitWindow "$title" 200) || fail "no first window"
 start second
 second=$pid
 for _ in $(seq 100); do [ -f "wirewright-$second.log" ] && break; sleep 0.1; done
 [ -f "wirewright-$second.log" ] || fail "the second program has no log of its own"
-waitWindow '^Wirewright$' >/dev/null || fail "no notice from the second program"
+waitWindow '^Wirewright$' 200 >/dev/null || fail "no notice from the second program"
 sleep 1
 secondWin=$(xdotool search --all --onlyvisible --pid "$second" --name "$title" | head -n 1)
 [ -n "$secondWin" ] || fail "no second main window"
@@ -206,7 +178,7 @@ grep -q '^}}}PATCH' autoload.wrp || fail "the first program's autoload.wrp is in
 grep -q 'Activated: logfile' wirewright.log && grep -q 'Shutdown: Closing logfile' wirewright.log ||
   fail "the first program's log is not whole"
 start third
-win=$(waitWindow "$title") || fail "no third window"
+win=$(waitWindow "$title" 200) || fail "no third window"
 sleep 1
 for _ in $(seq 50); do grep -q '^Recovery: .*unsaved-' wirewright.log && break; sleep 0.1; done
 grep -q '^Recovery: .*unsaved-' wirewright.log || fail "the next start does not announce the second's session"

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "editor/Geometry.h"
 #include "patch/ModuleType.h"
@@ -116,6 +118,35 @@ TEST(HitAreas, DrumCellsTakeTheirWholePitch) {
     EXPECT_EQ(drumCellAt(50, 140, 4), std::nullopt);  // track 4 of a DRM4
     EXPECT_EQ(drumCellAt(50, 140, 8), (DrumCell{4, 0}));
     EXPECT_EQ(drumCellAt(50, 252, 8), std::nullopt);
+}
+
+// What a press lands on, part by part, on an OSC (width 176: output 0 at 166..176, controls
+// 0, 2 and 4 only) and a DRM4 grid.
+TEST(HitAreas, APressFindsEveryPartUnderIt) {
+    using enum Part;
+    struct Case {
+        const char* key;
+        int width;
+        std::int64_t rx, ry;
+        std::vector<Hit> hits;
+    };
+    const Case cases[] = {
+        {"OSC", 176, 5, 30, {{Input, 0, {}}}},
+        {"OSC", 176, 10, 52, {{Input, 1, {}}}},
+        {"OSC", 176, 170, 38, {{Output, 0, {}}}},
+        {"OSC", 176, 48, 58, {{Control, 0, {}}}},
+        {"OSC", 176, 50, 90, {}},  // control 1's square: the OSC has none
+        {"OSC", 176, 90, 104, {{WaveButton, 0, {}}}},
+        {"OSC", 176, 129, 123, {{WaveButton, 5, {}}}},
+        {"OSC", 176, 5, 27, {{TitleBar, 0, {}}}},
+        {"OSC", 176, 60, 200, {}},
+        {"DRM4", 400, 298, 111, {{DrumCell, 0, {2, 15}}}},
+        {"DRM4", 400, 298, 140, {}},  // below the fourth track
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " at " + std::to_string(c.rx) + ", " + std::to_string(c.ry));
+        EXPECT_EQ(hitsAt(findTypeByKey(c.key), c.width, c.rx, c.ry), c.hits);
+    }
 }
 
 TEST(Cables, EndsSitMidConnectorFourPixelsIn) {

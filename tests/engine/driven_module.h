@@ -1,5 +1,5 @@
-// One module under test, fed by a hand-driven source, and a driver that compares it frame
-// by frame with a plain model written in the test.
+// The plain models the engine tests compare modules with, and a driver that compares a
+// module (the Wired fixture, every control at 0) with one frame by frame.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,32 +11,17 @@
 #include <random>
 
 #include "rig.h"
+#include "wired.h"
 
 namespace ww::test {
 
 inline constexpr std::int32_t kIntMin = std::numeric_limits<std::int32_t>::min();
 inline constexpr std::int32_t kIntMax = std::numeric_limits<std::int32_t>::max();
 
-// The module sits in slot 2 after its source in slot 1, so input k reads source output k
-// of the same frame. Every control starts at 0 so each test states the ones it needs.
-struct DrivenModule {
-    Rig rig;
-    int src = rig.source();
-    int slot;
-
-    DrivenModule(int type, int inputs) : slot(rig.add(type)) {
-        for (int k = 0; k < inputs; ++k) rig.connect(slot, k, src, k);
-        for (int k = 0; k < kNumControls; ++k) rig.set(slot, k, 0);
-    }
-    Module& m() { return rig[slot]; }
-    void in(int k, std::int32_t v) { rig.drive(src, k, v); }
-    void ctl(int k, std::int32_t v) { rig.set(slot, k, v); }
-    std::int32_t out(int k) { return m().outputs[static_cast<std::size_t>(k)]; }
-    std::int32_t st(int k) { return m().state[static_cast<std::size_t>(k)]; }
-    void step() { rig.step(); }
-    // Output k after each of `frames` frames.
-    std::vector<std::int32_t> trace(int k, int frames) { return rig.trace(slot, k, frames); }
-};
+// The module under test with every control at 0, so each test states the ones it needs;
+// with up to eight inputs it sits in slot 2 after its one source in slot 1, and input k
+// reads source output k of the same frame.
+inline Wired drivenModule(int type, int inputs) { return Wired(type, inputs, Wired::Controls::Zero); }
 
 // The models compute in 64 bits and come back to the engine's 32-bit word wherever a value
 // is shifted, compared or stored: the same numbers as wrapping every step, reached another way.
@@ -90,7 +75,7 @@ inline void expectMatchesModel(int type, int inputs, int outputs, const ModelSte
     auto edge = [&] { return kEdges[below(std::size(kEdges))]; };
     auto audio = [&] { return below(65536) - 32768; };
 
-    DrivenModule d(type, inputs);
+    Wired d = drivenModule(type, inputs);
     ModelState state;
     ModelControls ctl{};
     ModelInputs now{};
@@ -101,7 +86,7 @@ inline void expectMatchesModel(int type, int inputs, int outputs, const ModelSte
             if (below(2) == 0) continue;
             const int pick = below(4);
             ctl[k] = pick == 0 ? edge() : (pick == 1 ? below(4001) : below(32768));
-            d.ctl(k, ctl[k]);
+            d.set(k, ctl[k]);
         }
         for (int k = 0; k < inputs; ++k) {
             mode[k] = below(10);
@@ -114,14 +99,14 @@ inline void expectMatchesModel(int type, int inputs, int outputs, const ModelSte
                 if (mode[k] >= 4 && mode[k] <= 5) now[k] = audio();
                 if (mode[k] >= 6 && mode[k] <= 8 && below(50) == 0) now[k] = now[k] == high[k] ? low[k] : high[k];
                 if (mode[k] == 9) now[k] = static_cast<std::int32_t>(gen());
-                d.in(k, now[k]);
+                d.drive(k, now[k]);
             }
             d.step();
             model(d.rig.synth.tables(), state, now, ctl);
             for (int k = 0; k < outputs; ++k)
                 ASSERT_EQ(d.out(k), state.out[k]) << "output " << k << " at frame " << frame;
             for (int k = 0; k < kNumStateWords; ++k)
-                ASSERT_EQ(d.st(k), state.st[k]) << "state " << k << " at frame " << frame;
+                ASSERT_EQ(d.state(k), state.st[k]) << "state " << k << " at frame " << frame;
         }
     }
 }

@@ -12,7 +12,8 @@
 namespace ww {
 namespace {
 
-using test::DrivenModule;
+using test::drivenModule;
+using test::Wired;
 using test::gainOf;
 using test::kIntMax;
 using test::kIntMin;
@@ -26,34 +27,34 @@ using test::w32;
 constexpr std::int32_t kStep = 268427264;  // pitchTable[32767]: the attack step at A = 0
 
 // ENV with A = D = R = 0 (fastest), the given sustain and Amount 32767.
-struct FastEnv : DrivenModule {
-    explicit FastEnv(std::int32_t sustain) : DrivenModule(kTypeEnv, env::kInputCount) {
-        ctl(env::kS, sustain);
-        ctl(env::kAmount, 32767);
+struct FastEnv : Wired {
+    explicit FastEnv(std::int32_t sustain) : Wired(kTypeEnv, env::kInputCount, Controls::Zero) {
+        set(env::kS, sustain);
+        set(env::kAmount, 32767);
     }
 };
 
-std::int32_t level(DrivenModule& d) { return d.st(0); }
+std::int32_t level(Wired& d) { return d.state(0); }
 
 TEST(Envelope, AttackRisesLinearlyAndStopsAtTheTop) {
     FastEnv d(16384);
-    d.in(env::kGate, 1);
+    d.drive(env::kGate, 1);
     for (std::int32_t k = 1; k <= 8; ++k) {
         d.step();
         EXPECT_EQ(level(d), k * kStep) << "frame " << k;
-        EXPECT_EQ(d.st(1), 0);
+        EXPECT_EQ(d.state(1), 0);
     }
     EXPECT_EQ(level(d) >> 16, 32767);
     EXPECT_EQ(d.out(0), 32766);  // (32767 * 32767) >> 15
     // The ninth step would pass 2^31 - 1: level and marker both stop there.
     d.step();
     EXPECT_EQ(level(d), kIntMax);
-    EXPECT_EQ(d.st(1), kIntMax);
+    EXPECT_EQ(d.state(1), kIntMax);
 }
 
 TEST(Envelope, DecaysToTheSustainLevelAndReleasesToZero) {
     FastEnv d(16384);
-    d.in(env::kGate, 32767);
+    d.drive(env::kGate, 32767);
     for (int k = 0; k < 9; ++k) d.step();
     // Decay: 2^31 - 1 - ((32767 - 16384) * 32767 >> 4).
     d.step();
@@ -66,10 +67,10 @@ TEST(Envelope, DecaysToTheSustainLevelAndReleasesToZero) {
     d.step();
     EXPECT_EQ(level(d), sustained);
     // Release: the distance to 0 shrinks by 32767 / 2^20 per frame; the marker clears.
-    d.in(env::kGate, 0);
+    d.drive(env::kGate, 0);
     d.step();
     EXPECT_EQ(level(d), sustained - ((16384 * 32767) >> 4));
-    EXPECT_EQ(d.st(1), 0);
+    EXPECT_EQ(d.state(1), 0);
     for (int k = 0; k < 5000; ++k) d.step();
     EXPECT_EQ(level(d) >> 16, 0);
     EXPECT_EQ(d.out(0), 0);
@@ -77,21 +78,21 @@ TEST(Envelope, DecaysToTheSustainLevelAndReleasesToZero) {
 
 TEST(Envelope, GateEdgesSwitchStageFromThePresentLevel) {
     FastEnv d(0);
-    d.in(env::kGate, 1);
+    d.drive(env::kGate, 1);
     for (int k = 0; k < 3; ++k) d.step();
     ASSERT_EQ(level(d), 3 * kStep);
     // Low during the attack: release from 805281792 (e = 12287) at once.
-    d.in(env::kGate, -1);
+    d.drive(env::kGate, -1);
     d.step();
     EXPECT_EQ(level(d), 805281792 - ((12287 * 32767) >> 4));
     // High again during the release: the attack resumes from there, not from 0.
     const std::int32_t released = level(d);
-    d.in(env::kGate, 5);
+    d.drive(env::kGate, 5);
     d.step();
     EXPECT_EQ(level(d), released + kStep);
     // Once at the top the marker equals the largest gate, so even that gate decays.
-    d.in(env::kGate, kIntMax);
-    while (d.st(1) == 0) d.step();
+    d.drive(env::kGate, kIntMax);
+    while (d.state(1) == 0) d.step();
     d.step();
     EXPECT_LT(level(d), kIntMax);
 }
@@ -107,8 +108,8 @@ TEST(Envelope, GateIsHighAboveZero) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.gate);
         FastEnv d(0);
-        d.m().state[0] = start;
-        d.in(env::kGate, c.gate);
+        d.module().state[0] = start;
+        d.drive(env::kGate, c.gate);
         d.step();
         EXPECT_EQ(level(d), c.level);
     }
@@ -117,39 +118,39 @@ TEST(Envelope, GateIsHighAboveZero) {
 TEST(Envelope, SlowestTimesHoldTheLevel) {
     // A at 32767: the level never rises.
     FastEnv a(16384);
-    a.ctl(env::kA, 32767);
-    a.in(env::kGate, 1);
+    a.set(env::kA, 32767);
+    a.drive(env::kGate, 1);
     for (int k = 0; k < 100; ++k) a.step();
     EXPECT_EQ(level(a), 0);
     // D at 32767: the level stays at the top while the gate is high.
     FastEnv d(0);
-    d.ctl(env::kD, 40000);
-    d.in(env::kGate, 1);
+    d.set(env::kD, 40000);
+    d.drive(env::kGate, 1);
     for (int k = 0; k < 1000; ++k) d.step();
     EXPECT_EQ(level(d), kIntMax);
     // R at 32767: it holds after the gate goes low.
-    d.ctl(env::kR, 32767);
-    d.in(env::kGate, 0);
+    d.set(env::kR, 32767);
+    d.drive(env::kGate, 0);
     for (int k = 0; k < 1000; ++k) d.step();
     EXPECT_EQ(level(d), kIntMax);
 }
 
 TEST(Envelope, RaisedSustainIsApproachedFromBelowAtTheDecayRate) {
     FastEnv d(8000);
-    d.in(env::kGate, 1);
+    d.drive(env::kGate, 1);
     for (int k = 0; k < 3000; ++k) d.step();
     ASSERT_EQ(level(d) >> 16, 8000);
     const std::int32_t before = level(d);
-    d.ctl(env::kS, 20000);
+    d.set(env::kS, 20000);
     d.step();
     EXPECT_EQ(level(d), before + ((12000 * 32767) >> 4));
     for (int k = 0; k < 3000; ++k) d.step();
     EXPECT_EQ(level(d) >> 16, 20000);
     // The sustain level is clamped: above 32767 it is the top, below 0 it is 0.
-    d.in(3, 40000);  // "S" input adds to the control
+    d.drive(3, 40000);  // "S" input adds to the control
     for (int k = 0; k < 3000; ++k) d.step();
     EXPECT_EQ(level(d) >> 16, 32767);
-    d.in(3, -100000);
+    d.drive(3, -100000);
     for (int k = 0; k < 3000; ++k) d.step();
     EXPECT_EQ(level(d) >> 16, 0);
 }
@@ -170,9 +171,9 @@ TEST(Envelope, AmountScalesAndInverts) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FastEnv d(32767);
-        d.ctl(env::kAmount, c.amount);
-        d.in(env::kMod, c.mod);
-        d.in(env::kGate, 1);
+        d.set(env::kAmount, c.amount);
+        d.drive(env::kMod, c.mod);
+        d.drive(env::kGate, 1);
         for (int k = 0; k < 12; ++k) d.step();
         EXPECT_EQ(d.out(0), c.out);
     }
@@ -184,48 +185,48 @@ TEST(Envelope, GateUnconnectedOutputsZeroAndResetRestartsFromZero) {
     EXPECT_EQ(idle.out(0), 0);
 
     FastEnv d(32767);
-    d.in(env::kGate, 1);
+    d.drive(env::kGate, 1);
     for (int k = 0; k < 20; ++k) d.step();
     d.rig.table().resetModules();  // clears the source's outputs too
     EXPECT_EQ(d.out(0), 0);
-    d.in(env::kGate, 1);
+    d.drive(env::kGate, 1);
     d.step();
     EXPECT_EQ(level(d), kStep);
 }
 
 TEST(Ahd, OutputsZeroWhateverIsConnected) {
-    DrivenModule d(kTypeAhd, ahd::kInputCount);
-    for (int k = 0; k < 8; ++k) d.in(k, 20000);
+    Wired d = drivenModule(kTypeAhd, ahd::kInputCount);
+    for (int k = 0; k < 8; ++k) d.drive(k, 20000);
     for (int k = 0; k < 10; ++k) d.step();
     EXPECT_EQ(d.out(0), 0);
 }
 
 TEST(SampleHold, SamplesOnRisingEdgesOnly) {
-    DrivenModule d(kTypeSampleHold, sampleHold::kInputCount);
+    Wired d = drivenModule(kTypeSampleHold, sampleHold::kInputCount);
     // A trigger already high on the first frame is an edge; one that stays high takes one
     // sample; the output holds while "In" changes.
     const std::int32_t trig[] = {7, 7, 0, 5, 5, -3, 1, 1, 0, 1};
     const std::int32_t in[] = {11, 20, 30, 40, 50, 60, kIntMin, 80, 90, kIntMax};
     const std::int32_t out[] = {11, 11, 11, 40, 40, 40, kIntMin, kIntMin, kIntMin, kIntMax};
     for (int k = 0; k < 10; ++k) {
-        d.in(0, in[k]);
-        d.in(2, trig[k]);
+        d.drive(0, in[k]);
+        d.drive(2, trig[k]);
         d.step();
         EXPECT_EQ(d.out(0), out[k]) << "frame " << k;
     }
 }
 
 TEST(Glide, MovesTowardTheInput) {
-    DrivenModule d(kTypeGlide, glide::kInputCount);
-    d.in(0, 32767);
+    Wired d = drivenModule(kTypeGlide, glide::kInputCount);
+    d.drive(0, 32767);
     // Speed 0 with nothing at "Spd": the output stays where it is.
     for (int k = 0; k < 10; ++k) d.step();
     EXPECT_EQ(d.out(0), 0);
     // Speed 32767: 32767 * 32767 >> 16 = 16383, then (1073676289 + 16384 * 32767) >> 16.
-    d.ctl(0, 32767);
+    d.set(0, 32767);
     EXPECT_EQ(d.trace(0, 2), (std::vector<std::int32_t>{16383, 24574}));
     // A negative speed sum stops it again.
-    d.in(1, -40000);
+    d.drive(1, -40000);
     EXPECT_EQ(d.trace(0, 3), (std::vector<std::int32_t>{24574, 24574, 24574}));
 }
 
@@ -266,19 +267,19 @@ TEST(Trig, DelayedGateAndOneShot) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DrivenModule d(kTypeTrig, trig::kInputCount);
+        Wired d = drivenModule(kTypeTrig, trig::kInputCount);
         const EngineTables& t = d.rig.synth.tables();
-        d.ctl(0, 0);
+        d.set(0, 0);
         if (c.fromInputs) {
-            d.in(0, delayControl(t, c.on));
-            d.in(1, delayControl(t, c.off));
+            d.drive(0, delayControl(t, c.on));
+            d.drive(1, delayControl(t, c.off));
         } else {
-            d.ctl(0, delayControl(t, c.on));
-            d.ctl(2, delayControl(t, c.off));
+            d.set(0, delayControl(t, c.on));
+            d.set(2, delayControl(t, c.off));
         }
         std::vector<std::int32_t> gateOut, shot;
         for (const char* g = c.gate; *g != '\0'; ++g) {
-            d.in(3, *g == '#' ? 1 : 0);
+            d.drive(3, *g == '#' ? 1 : 0);
             d.step();
             gateOut.push_back(d.out(0));
             shot.push_back(d.out(1));
@@ -290,18 +291,18 @@ TEST(Trig, DelayedGateAndOneShot) {
 
 TEST(Trig, LongestDelayAndWrappingDelaySum) {
     // Knob at 2^31 - 1: pitchTable[32767] >> 5 = 8388352 samples, counted down per frame.
-    DrivenModule d(kTypeTrig, trig::kInputCount);
-    d.ctl(0, kIntMax);
-    d.in(3, 1);
+    Wired d = drivenModule(kTypeTrig, trig::kInputCount);
+    d.set(0, kIntMax);
+    d.drive(3, 1);
     for (int k = 0; k < 100; ++k) d.step();
-    EXPECT_EQ(d.st(0), 8388352 - 100);
-    EXPECT_EQ(d.st(1), 8388352 + 1 - 100);
+    EXPECT_EQ(d.state(0), 8388352 - 100);
+    EXPECT_EQ(d.state(1), 8388352 + 1 - 100);
     EXPECT_EQ(d.out(0), 0);
     // Input 2^31 - 1 plus knob 1 wraps negative: no delay at all.
-    DrivenModule w(kTypeTrig, trig::kInputCount);
-    w.in(0, kIntMax);
-    w.ctl(0, 1);
-    w.in(3, 1);
+    Wired w = drivenModule(kTypeTrig, trig::kInputCount);
+    w.drive(0, kIntMax);
+    w.set(0, 1);
+    w.drive(3, 1);
     w.step();
     EXPECT_EQ(w.out(0), 32767);
     EXPECT_EQ(w.out(1), 32767);
@@ -311,11 +312,11 @@ TEST(Trig, InputFromItsOwnOutputReadsThePreviousFrame) {
     // "T-off" wired to its own one-shot: when the pulse starts, the input still reads the
     // 0 of the previous frame, so T-off is n(-30000) = 0 and the pulse lasts one frame
     // (reading the new 32767 would give n(2767) + 1 = 360 frames).
-    DrivenModule d(kTypeTrig, trig::kInputCount);
-    d.rig.connect(d.slot, 1, d.src, 1);  // disconnect from the source
-    d.rig.connect(d.slot, 1, d.slot, 1);
-    d.ctl(2, -30000);
-    d.in(3, 1);
+    Wired d = drivenModule(kTypeTrig, trig::kInputCount);
+    d.rig.connect(d.unit, 1, d.sourceOf(0), 1);  // disconnect from the source
+    d.rig.connect(d.unit, 1, d.unit, 1);
+    d.set(2, -30000);
+    d.drive(3, 1);
     EXPECT_EQ(asMarks(d.trace(1, 5)), "#....");
 }
 

@@ -13,7 +13,8 @@
 namespace ww {
 namespace {
 
-using test::DrivenModule;
+using test::drivenModule;
+using test::Wired;
 using test::gainOf;
 using test::kIntMax;
 using test::kIntMin;
@@ -28,9 +29,9 @@ constexpr std::int32_t kAttack0 = 268427264;  // pitchTable[32767]: the attack s
 
 using Settings = std::vector<std::pair<int, std::int32_t>>;  // (slot, value)
 
-void apply(DrivenModule& d, const Settings& inputs, const Settings& controls) {
-    for (auto [k, v] : inputs) d.in(k, v);
-    for (auto [k, v] : controls) d.ctl(k, v);
+void apply(Wired& d, const Settings& inputs, const Settings& controls) {
+    for (auto [k, v] : inputs) d.drive(k, v);
+    for (auto [k, v] : controls) d.set(k, v);
 }
 
 TEST(Filters, UnconnectedFiltersStaySilent) {
@@ -41,11 +42,11 @@ TEST(Filters, UnconnectedFiltersStaySilent) {
     };
     for (const auto& [type, controls] : cases) {
         SCOPED_TRACE(type);
-        DrivenModule d(type, 0);
+        Wired d = drivenModule(type, 0);
         apply(d, {}, controls);
         for (int frame = 0; frame < 64; ++frame) d.step();
         for (int k = 0; k < kNumOutputs; ++k) EXPECT_EQ(d.out(k), 0) << "output " << k;
-        for (int k = 0; k < kNumStateWords; ++k) EXPECT_EQ(d.st(k), 0) << "state " << k;
+        for (int k = 0; k < kNumStateWords; ++k) EXPECT_EQ(d.state(k), 0) << "state " << k;
     }
 }
 
@@ -79,7 +80,7 @@ TEST(Filters, ObVcfHandWorkedFrames) {
     };
     for (const ObCase& c : cases) {
         SCOPED_TRACE(c.name);
-        DrivenModule d(kTypeObVcf, obvcf::kInputCount);
+        Wired d = drivenModule(kTypeObVcf, obvcf::kInputCount);
         apply(d, c.inputs, c.controls);
         for (std::size_t frame = 0; frame < c.hpBpLp.size(); ++frame) {
             d.step();
@@ -108,10 +109,10 @@ TEST(Filters, MmfHandWorkedFrame) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DrivenModule d(kTypeMmf, mmf::kInputCount);
+        Wired d = drivenModule(kTypeMmf, mmf::kInputCount);
         apply(d, c.inputs, c.controls);
         d.step();
-        EXPECT_EQ((std::array{d.st(0), d.out(0), d.out(1), d.out(2), d.out(3), d.out(4)}), c.stage1AndOutputs);
+        EXPECT_EQ((std::array{d.state(0), d.out(0), d.out(1), d.out(2), d.out(3), d.out(4)}), c.stage1AndOutputs);
     }
 }
 
@@ -119,13 +120,13 @@ TEST(Filters, MmfNegativeFeedbackActsAsZero) {
     std::vector<std::int32_t> traces[3];
     const std::int32_t feedback[3] = {0, -1, kIntMin};
     for (int i = 0; i < 3; ++i) {
-        DrivenModule d(kTypeMmf, mmf::kInputCount);
+        Wired d = drivenModule(kTypeMmf, mmf::kInputCount);
         apply(d, {{0, 20000}, {1, -3000}}, {{0, 9000}, {2, 15000}, {3, feedback[i]}});
         traces[i] = d.trace(0, 200);
     }
     EXPECT_EQ(traces[1], traces[0]);
     EXPECT_EQ(traces[2], traces[0]);
-    DrivenModule fed(kTypeMmf, mmf::kInputCount);
+    Wired fed = drivenModule(kTypeMmf, mmf::kInputCount);
     apply(fed, {{0, 20000}, {1, -3000}}, {{0, 9000}, {2, 15000}, {3, 16384}});
     EXPECT_NE(fed.trace(0, 200), traces[0]);
 }
@@ -147,10 +148,10 @@ TEST(Filters, XyzHandWorkedFrame) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DrivenModule d(kTypeXyz, xyz::kInputCount);
+        Wired d = drivenModule(kTypeXyz, xyz::kInputCount);
         apply(d, c.inputs, c.controls);
         d.step();
-        EXPECT_EQ((std::array{d.st(0), d.st(1), d.st(2), d.st(3), d.out(0), d.out(1), d.out(2), d.out(3), d.out(4),
+        EXPECT_EQ((std::array{d.state(0), d.state(1), d.state(2), d.state(3), d.out(0), d.out(1), d.out(2), d.out(3), d.out(4),
                               d.out(5)}),
                   c.stagesAndOutputs);
     }
@@ -181,7 +182,7 @@ TEST(Filters, VcaGain) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DrivenModule d(kTypeVca, vca::kInputCount);
+        Wired d = drivenModule(kTypeVca, vca::kInputCount);
         apply(d, c.inputs, {{0, c.gain}});
         d.step();
         EXPECT_EQ(d.out(0), c.out);
@@ -191,14 +192,14 @@ TEST(Filters, VcaGain) {
 TEST(Filters, EcfWithoutGateIsTheObFilterBehindAMixer) {
     // Gate unconnected: the envelope stays 0, so EnvMod and "Mod" change nothing and the
     // cutoff is Cutoff plus the Frq inputs; Lev 1 at 8192 passes In1 unchanged.
-    DrivenModule d(kTypeEcf, ecf::kGate);
+    Wired d = drivenModule(kTypeEcf, ecf::kGate);
     apply(d, {{0, 10000}, {3, 9000}, {4, 6000}, {5, 384}}, {{0, 8192}, {6, 32767}, {8, 10000}, {9, 0}});
     const std::array<std::int32_t, 3> expected[] = {{10000, 5000, 2500}, {0, 2500, 2500}, {0, 1250, 1875}};
     for (const auto& e : expected) {
         d.step();
         EXPECT_EQ((std::array{d.out(2), d.out(1), d.out(0)}), e);
     }
-    EXPECT_EQ(d.st(0), 0);
+    EXPECT_EQ(d.state(0), 0);
 }
 
 TEST(Filters, EcfMixer) {
@@ -218,7 +219,7 @@ TEST(Filters, EcfMixer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DrivenModule d(kTypeEcf, ecf::kGate);
+        Wired d = drivenModule(kTypeEcf, ecf::kGate);
         apply(d, c.inputs, c.controls);
         d.step();
         EXPECT_EQ(d.out(2), c.hp);
@@ -230,10 +231,10 @@ TEST(Filters, EcfEnvelopeOpensTheCutoffInTheSameFrame) {
     // Gate high, A = 0: after one frame e = 268427264 >> 16 = 4095, so f = 4095 * 32767 >> 15
     // = 4094 from EnvMod (here from the "Mod" input), BP = 10000 * 4094 >> 15 = 1249 and
     // LP = 1249 * 4094 >> 15 = 156.
-    DrivenModule d(kTypeEcf, ecf::kInputCount);
+    Wired d = drivenModule(kTypeEcf, ecf::kInputCount);
     apply(d, {{0, 10000}, {3, 32767}, {7, 1}}, {{0, 8192}, {5, 32767}});
     d.step();
-    EXPECT_EQ(d.st(0), kAttack0);
+    EXPECT_EQ(d.state(0), kAttack0);
     EXPECT_EQ((std::array{d.out(2), d.out(1), d.out(0)}), (std::array<std::int32_t, 3>{10000, 1249, 156}));
 }
 
@@ -265,7 +266,7 @@ TEST(Filters, EcaEnvelopeScalesTheMixer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        DrivenModule d(kTypeEca, eca::kInputCount);
+        Wired d = drivenModule(kTypeEca, eca::kInputCount);
         apply(d, c.inputs, c.controls);
         for (int frame = 0; frame < 9; ++frame) d.step();
         EXPECT_EQ(d.out(0), c.out);
@@ -275,17 +276,17 @@ TEST(Filters, EcaEnvelopeScalesTheMixer) {
 TEST(Filters, EcaDecayAndReleaseInputsAddToTheirControls) {
     // The top is reached on frame 9; on frame 10, with D = 32767 + (-32767) = 0, the first
     // decay step toward S = 0 takes (32767 * 32767) >> 4 = 67104768 off the level.
-    DrivenModule d(kTypeEca, eca::kInputCount);
+    Wired d = drivenModule(kTypeEca, eca::kInputCount);
     apply(d, {{5, -32767}, {7, 1}}, {{1, 0}, {3, 32767}, {5, 0}, {7, 32767}});
     for (int frame = 0; frame < 10; ++frame) d.step();
-    EXPECT_EQ(d.st(0), kIntMax - 67104768);
+    EXPECT_EQ(d.state(0), kIntMax - 67104768);
     // Gate low with R = 32767 + "R" -32767: the release runs at its fastest rate too.
-    const std::int32_t level = d.st(0);
-    d.in(7, 0);
-    d.in(6, -32767);
+    const std::int32_t level = d.state(0);
+    d.drive(7, 0);
+    d.drive(6, -32767);
     d.step();
-    EXPECT_EQ(d.st(0), level - (((level >> 16) * 32767) >> 4));
-    EXPECT_EQ(d.st(1), 0);
+    EXPECT_EQ(d.state(0), level - (((level >> 16) * 32767) >> 4));
+    EXPECT_EQ(d.state(1), 0);
 }
 
 // The same formulas written plainly, for the frame-by-frame comparison.

@@ -9,6 +9,7 @@
 
 #include "engine/midi.h"
 #include "rig.h"
+#include "patch/OscWaveform.h"
 
 namespace ww {
 namespace {
@@ -323,7 +324,7 @@ TEST(Midi, NoteSixtyNineThroughAnOscillatorPlaysConcertA) {
     Rig r;
     const int m = addMidi(r);
     const int osc = r.add(kTypeOsc);
-    setKind(r[osc], kKindOscBase + 0);  // sine
+    setKind(r[osc], oscKind(OscWaveform::Sine));
     r.set(osc, 0, 0);
     r.connect(osc, 0, m, kPitch);
     const int out = r.add(kOut);

@@ -22,12 +22,6 @@ using test::StereoFrame;
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 
-int addBare(Rig& r, int type) {
-    const int slot = r.add(type);
-    for (int k = 0; k < kNumControls; ++k) r.set(slot, k, 0);
-    return slot;
-}
-
 // Drives inputs 0..n-1 of `target` from outputs of hand-driven sources (eight each).
 void driveInputs(Rig& r, int target, const std::vector<std::int32_t>& values) {
     int src = 0;
@@ -67,7 +61,7 @@ TEST(Mixer, EachInputAnswersOnlyToItsOwnLevel) {
                 SCOPED_TRACE("type " + std::to_string(c.type) + " input " + std::to_string(k) + " control " +
                              std::to_string(j));
                 Rig r;
-                const int mix = addBare(r, c.type);
+                const int mix = r.addBare(c.type);
                 std::vector<std::int32_t> in(c.levelOf.size(), 0);
                 in[k] = 8192;
                 driveInputs(r, mix, in);
@@ -97,7 +91,7 @@ TEST(Mixer, ExponentialLevels) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Rig r;
-        const int mix = addBare(r, kTypeMx3);
+        const int mix = r.addBare(kTypeMx3);
         driveInputs(r, mix, {c.in});
         r.set(mix, 0, c.level);
         r.step();
@@ -107,10 +101,10 @@ TEST(Mixer, ExponentialLevels) {
 
 TEST(Mixer, TermsAreShiftedOneByOneAndTheSumIsNotSaturated) {
     Rig r;
-    const int small = addBare(r, kTypeMx3);
+    const int small = r.addBare(kTypeMx3);
     driveInputs(r, small, {-1, -1, -1});
     for (int k : {0, 2, 4}) r.set(small, k, 1);
-    const int full = addBare(r, kTypeMx8);
+    const int full = r.addBare(kTypeMx8);
     driveInputs(r, full, std::vector<std::int32_t>(8, 32767));
     for (int k = 0; k < 8; ++k) r.set(full, k, 32767);
     r.step();
@@ -133,7 +127,7 @@ TEST(Mxo, InputsReachTheirChannelsAtTheirLevels) {
         for (int j = 0; j < 8; ++j) {
             SCOPED_TRACE("input " + std::to_string(c.input) + " control " + std::to_string(j));
             Rig r;
-            const int mxo = addBare(r, kTypeMxo);
+            const int mxo = r.addBare(kTypeMxo);
             std::vector<std::int32_t> in(8, 0);
             in[static_cast<std::size_t>(c.input)] = 8192;
             driveInputs(r, mxo, in);
@@ -147,7 +141,7 @@ TEST(Mxo, InputsReachTheirChannelsAtTheirLevels) {
 
 TEST(Mxo, EachTermIsShiftedOnItsOwn) {
     Rig r;
-    const int mxo = addBare(r, kTypeMxo);
+    const int mxo = r.addBare(kTypeMxo);
     driveInputs(r, mxo, {-1, -1, -1, 0, 0, 0, -1, 0});
     for (int k = 0; k < 8; ++k) r.set(mxo, k, 1);  // gain 1: each term is -1
     EXPECT_EQ(r.step(), (StereoFrame{-3, -2}));    // L1 + L2 + M1, and R1 + M1
@@ -230,7 +224,7 @@ TEST(ConsoleStrip, VolumeAndPan) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Rig r;
-        const int strip = addBare(r, c.type);
+        const int strip = r.addBare(c.type);
         driveInputs(r, strip, c.in);
         r.set(strip, strip::kVolume, c.volume);
         r.set(strip, strip::kPan, c.pan);
@@ -244,9 +238,9 @@ TEST(AuxBus, StripSendsBeforeVolumeIntoAnAuxThatFeedsAReturn) {
     // bus; the return passes it on at volume 32767: 16382, then 16381 on the left.
     Rig r;
     const int src = r.source();
-    const int strip = addBare(r, kTypeConM2);
+    const int strip = r.addBare(kTypeConM2);
     const int aux = r.add(kTypeAux);
-    const int ret = addBare(r, kTypeRet);
+    const int ret = r.addBare(kTypeRet);
     r.connect(strip, 0, src);
     r.connect(ret, 0, aux);
     r.drive(src, 0, 16384);
@@ -264,7 +258,7 @@ TEST(AuxBus, StripsAboveTheAuxReachItOneFrameLate) {
     Rig r;
     const int src = r.source();
     const int aux = r.add(kTypeAux);
-    const int strip = addBare(r, kTypeConM2);
+    const int strip = r.addBare(kTypeConM2);
     r.connect(strip, 0, src);
     r.drive(src, 0, 16384);
     r.set(strip, strip::kFirstSend, 32767);
@@ -277,7 +271,7 @@ TEST(AuxBus, EachSendFeedsItsOwnEntry) {
     const int a0 = r.add(kTypeAux);
     const int a1 = r.add(kTypeAux);
     const int a2 = r.add(kTypeAux);
-    const int strip = addBare(r, kTypeCons);
+    const int strip = r.addBare(kTypeCons);
     driveInputs(r, strip, {3000, 0, 0, 1000, 0, 0, 0, 5000});
     r.set(strip, strip::kFirstSend + 0, 16384);  // 4500
     r.set(strip, strip::kFirstSend + 1, 0);
@@ -293,7 +287,7 @@ TEST(AuxBus, OutputSaturatesAndANinthAuxStaysSilent) {
     const int src = r.source();
     std::vector<int> strips;
     for (int i = 0; i < 2; ++i) {
-        const int s = addBare(r, kTypeConM2);
+        const int s = r.addBare(kTypeConM2);
         r.connect(s, 0, src);
         for (int k = 0; k < kNumAuxSends; ++k) r.set(s, strip::kFirstSend + k, 32767);
         strips.push_back(s);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "rig.h"
+#include "patch/OscWaveform.h"
 
 namespace ww {
 namespace {
@@ -22,19 +23,12 @@ constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kInc22000 = 8804235;
 constexpr std::int32_t kIncTop = 268427264;
 
-enum Waveform { kSine = 0, kTriangle = 1, kSaw = 2, kInactive = 3, kPulse = 4, kNoise = 5 };
+using enum OscWaveform;
 
 
-// A module with every control at 0, whatever the catalogue's defaults.
-int addBare(Rig& r, int type) {
-    const int slot = r.add(type);
-    for (int k = 0; k < kNumControls; ++k) r.set(slot, k, 0);
-    return slot;
-}
-
-int addOsc(Rig& r, int waveform, std::int32_t freq, std::int32_t pwidth = 0, std::int32_t ampl = 32767) {
-    const int slot = addBare(r, kTypeOsc);
-    setKind(r[slot], kKindOscBase + waveform);
+int addOsc(Rig& r, OscWaveform waveform, std::int32_t freq, std::int32_t pwidth = 0, std::int32_t ampl = 32767) {
+    const int slot = r.addBare(kTypeOsc);
+    setKind(r[slot], oscKind(waveform));
     r.set(slot, 0, freq);
     r.set(slot, 2, pwidth);
     r.set(slot, 4, ampl);
@@ -44,18 +38,18 @@ int addOsc(Rig& r, int waveform, std::int32_t freq, std::int32_t pwidth = 0, std
 TEST(Osc, FirstSamplesOfEachWaveformAtPitch22000) {
     // Phases n * 8804235 have ramps 134, 268, 403, 537; sineTable[134] = 420.
     struct Case {
-        Waveform waveform;
+        OscWaveform waveform;
         std::array<std::int32_t, 4> out;
     };
     const Case cases[] = {
-        {kSine, {419, 840, 1264, 1685}},                 // (32767 * sine) >> 15
-        {kTriangle, {-32500, -32231, -31962, -31694}},   // tri = (p >> 15) - 32768, then scaled
-        {kSaw, {66, 200, 334, 469}},                     // ((0 + 134) / 2 * 32767) >> 15 = 66, ...
-        {kInactive, {0, 0, 0, 0}},
-        {kPulse, {0, 32767, 32767, 32767}},              // old ramp 0 is not above width 0
+        {Sine, {419, 840, 1264, 1685}},                 // (32767 * sine) >> 15
+        {Triangle, {-32500, -32231, -31962, -31694}},   // tri = (p >> 15) - 32768, then scaled
+        {Saw, {66, 200, 334, 469}},                     // ((0 + 134) / 2 * 32767) >> 15 = 66, ...
+        {Inactive, {0, 0, 0, 0}},
+        {Pulse, {0, 32767, 32767, 32767}},              // old ramp 0 is not above width 0
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.waveform);
+        SCOPED_TRACE(static_cast<int>(c.waveform));
         Rig r;
         const int osc = addOsc(r, c.waveform, 22000);
         const auto out = r.trace(osc, 0, 4);
@@ -67,8 +61,8 @@ TEST(Osc, SawAndTriangleAcrossThePhaseWrap) {
     // At pitch 32767 frame 8 is the last with a positive phase (2^31 - 65536); frame 9
     // wraps to 2415845376 (ramp -28674): the saw averages 32767 and -28674 to 2046.
     Rig r;
-    const int saw = addOsc(r, kSaw, 32767);
-    const int tri = addOsc(r, kTriangle, 32767);
+    const int saw = addOsc(r, Saw, 32767);
+    const int tri = addOsc(r, Triangle, 32767);
     std::vector<std::int32_t> sawOut, triOut;
     for (int f = 1; f <= 11; ++f) {
         r.step();
@@ -86,17 +80,17 @@ TEST(Osc, SyncRestartsOnRisingEdgesOnly) {
     const std::array<std::int32_t, 7> sync{0, 0, 1, 1, 0, 5, 0};
     const std::array<std::int32_t, 7> phase{kInc22000, 2 * kInc22000, 0, kInc22000, 2 * kInc22000, 0, kInc22000};
     struct Case {
-        Waveform waveform;
+        OscWaveform waveform;
         std::array<std::int32_t, 7> out;
     };
     const Case cases[] = {
-        {kSine, {419, 840, 0, 419, 840, 0, 419}},
-        {kTriangle, {-32500, -32231, -32767, -32500, -32231, -32767, -32500}},
-        {kSaw, {66, 200, 133, 66, 200, 133, 66}},  // (268 + 0) / 2 at the restart
-        {kPulse, {0, 32767, 0, 0, 32767, 0, 0}},
+        {Sine, {419, 840, 0, 419, 840, 0, 419}},
+        {Triangle, {-32500, -32231, -32767, -32500, -32231, -32767, -32500}},
+        {Saw, {66, 200, 133, 66, 200, 133, 66}},  // (268 + 0) / 2 at the restart
+        {Pulse, {0, 32767, 0, 0, 32767, 0, 0}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.waveform);
+        SCOPED_TRACE(static_cast<int>(c.waveform));
         Rig r;
         const int src = r.source();
         const int osc = addOsc(r, c.waveform, 22000);
@@ -114,8 +108,8 @@ TEST(Osc, SyncRestartsOnRisingEdgesOnly) {
 
 TEST(Osc, SyncFromASlowerSquareRestartsAtEachOfItsRisingEdges) {
     Rig r;
-    const int square = addOsc(r, kPulse, 22000);  // 8.4 cycles in 4096 frames
-    const int saw = addOsc(r, kSaw, 26000);
+    const int square = addOsc(r, Pulse, 22000);  // 8.4 cycles in 4096 frames
+    const int saw = addOsc(r, Saw, 26000);
     const std::uint32_t increment = sharedTables().pitch[26000];
     r.connect(saw, 6, square);
     std::int32_t prevSquare = 0;
@@ -154,7 +148,7 @@ TEST(Osc, PulseWidth) {
         SCOPED_TRACE(c.name);
         Rig r;
         const int src = r.source();
-        const int osc = addOsc(r, kPulse, 0, c.control);
+        const int osc = addOsc(r, Pulse, 0, c.control);
         r.connect(osc, 2, src, 0);
         r.connect(osc, 3, src, 1);
         r.connect(osc, 4, src, 2);
@@ -169,10 +163,10 @@ TEST(Osc, PulseWidth) {
 TEST(Osc, InactiveWaveformHoldsThePhaseAndSineResumesFromIt) {
     Rig r;
     const int src = r.source();
-    const int osc = addOsc(r, kSine, 22000);
+    const int osc = addOsc(r, Sine, 22000);
     for (int k : {0, 2, 5, 6}) r.connect(osc, k, src);
     r.run(3);
-    setKind(r[osc], kKindOscBase + kInactive);
+    setKind(r[osc], oscKind(Inactive));
     r.drive(src, 0, 5000);  // FM, Lin, AM and Sync all moving: nothing may change
     for (int f = 0; f < 5; ++f) {
         r.step();
@@ -181,7 +175,7 @@ TEST(Osc, InactiveWaveformHoldsThePhaseAndSineResumesFromIt) {
         EXPECT_EQ(r[osc].state[6], 0);
     }
     r.drive(src, 0, 0);
-    setKind(r[osc], kKindOscBase + kSine);
+    setKind(r[osc], oscKind(Sine));
     r.step();
     EXPECT_EQ(r[osc].state[0], 4 * kInc22000);
     EXPECT_EQ(r[osc].outputs[0], 1685);  // the fourth sample of an uninterrupted sine
@@ -191,7 +185,7 @@ TEST(Osc, TriggeredNoise) {
     {
         SCOPED_TRACE("frequency 0 never draws");
         Rig r;
-        const int osc = addOsc(r, kNoise, 0);
+        const int osc = addOsc(r, Noise, 0);
         r.run(100);
         EXPECT_EQ(r[osc].outputs[0], 0);
         EXPECT_EQ(r[osc].state[0], 0);
@@ -202,7 +196,7 @@ TEST(Osc, TriggeredNoise) {
         // fourth draw is 4309, (4309 * 16384) >> 15 = 2154; the fifth 16138 gives 8069.
         SCOPED_TRACE("sample and hold of the shared noise");
         Rig r;
-        const int osc = addOsc(r, kNoise, 32767, 0, 16384);
+        const int osc = addOsc(r, Noise, 32767, 0, 16384);
         EXPECT_EQ(r.trace(osc, 0, 10), (std::vector<std::int32_t>{0, 0, 0, 0, 0, 0, 2154, 2154, 8069, 8069}));
         EXPECT_EQ(r.synth.noise().counter, 5u);
     }
@@ -211,7 +205,7 @@ TEST(Osc, TriggeredNoise) {
         // k = 0..7 within 487 frames (487 * 8804235 < 8 * 2^29 + 2^13 < 488 * 8804235).
         SCOPED_TRACE("eight draws per cycle");
         Rig r;
-        addOsc(r, kNoise, 22000);
+        addOsc(r, Noise, 22000);
         r.run(487);
         EXPECT_EQ(r.synth.noise().counter, 8u);
         r.step();
@@ -221,7 +215,7 @@ TEST(Osc, TriggeredNoise) {
 
 TEST(Osc, NewSawThroughOutIsHalvedOnTheChannelsItReaches) {
     Rig r;
-    const int osc = addOsc(r, kSaw, 22000);  // the defaults of a new OSC
+    const int osc = addOsc(r, Saw, 22000);  // the defaults of a new OSC
     const int mid = r.add(kTypeOut);
     const int left = r.add(kTypeOut);
     r.connect(mid, 2, osc);
@@ -265,7 +259,7 @@ TEST(Mos, ThreeOutputs) {
         SCOPED_TRACE(c.name);
         Rig r;
         const int src = r.source();
-        const int mos = addBare(r, kTypeMos);
+        const int mos = r.addBare(kTypeMos);
         for (int k = 0; k < 3; ++k) r.connect(mos, k, src, k);
         r.drive(src, 0, c.fm);
         r.drive(src, 1, c.lin);
@@ -303,7 +297,7 @@ TEST(Rnd, ColorFiltersTheSharedNoise) {
         SCOPED_TRACE(c.name);
         Rig r;
         const int src = r.source();
-        const int rnd = addBare(r, kTypeRnd);
+        const int rnd = r.addBare(kTypeRnd);
         r.connect(rnd, 0, src);
         r.drive(src, 0, c.am);
         r.set(rnd, 0, c.color);
@@ -317,8 +311,8 @@ TEST(Rnd, ColorFiltersTheSharedNoise) {
 
 TEST(Rnd, ModulesDrawFromOneSequenceInSlotOrder) {
     Rig r;
-    const int first = addBare(r, kTypeRnd);
-    const int second = addBare(r, kTypeRnd);
+    const int first = r.addBare(kTypeRnd);
+    const int second = r.addBare(kTypeRnd);
     for (int slot : {first, second}) {
         r.set(slot, 0, 32767);
         r.set(slot, 2, 32767);
@@ -336,7 +330,7 @@ TEST(Frm, PeriodRestartClearsTheFormantWords) {
     // restarts. Formant 30000 (input) + 10000 (control): wave 0, 40000, 40000 ^ 80000.
     Rig r;
     const int src = r.source();
-    const int frm = addBare(r, kTypeFrm);
+    const int frm = r.addBare(kTypeFrm);
     r.connect(frm, 1, src, 0);
     r.connect(frm, 2, src, 1);
     r.drive(src, 0, 8192);
@@ -367,7 +361,7 @@ TEST(Frm, PeriodRestartClearsTheFormantWords) {
 TEST(Frm, PeriodIsSixteenTimesShorterThanOsc) {
     // pitchTable[16384] = 1474953: 181 frames stay below 2^28, the 182nd reaches it.
     Rig r;
-    const int frm = addBare(r, kTypeFrm);
+    const int frm = r.addBare(kTypeFrm);
     r.set(frm, 0, 16384);
     r.set(frm, 2, 1000);
     r.run(181);
@@ -391,7 +385,7 @@ TEST(SinBank, FundamentalAndAllHarmonics) {
     {
         SCOPED_TRACE("Base 16384 alone: a half-amplitude sine");
         Rig r;
-        const int bank = addBare(r, kTypeSinBank);
+        const int bank = r.addBare(kTypeSinBank);
         r.set(bank, 0, 16384);
         r.set(bank, 1, 22000);
         EXPECT_EQ(r.trace(bank, 0, 4), (std::vector<std::int32_t>{210, 420, 632, 843}));  // 420 / 2, ...
@@ -399,7 +393,7 @@ TEST(SinBank, FundamentalAndAllHarmonics) {
     {
         SCOPED_TRACE("all nine at 32767 leave the 16-bit range unsaturated");
         Rig r;
-        const int bank = addBare(r, kTypeSinBank);
+        const int bank = r.addBare(kTypeSinBank);
         r.set(bank, 1, 22000);
         for (int k : {0, 2, 3, 4, 5, 6, 7, 8, 9}) r.set(bank, k, 32767);
         EXPECT_EQ(r.trace(bank, 0, 4), (std::vector<std::int32_t>{18944, 37770, 56321, 74439}));
@@ -413,7 +407,7 @@ TEST(SinBank, EachHarmonicHasItsOwnInputAndControl) {
             SCOPED_TRACE("harmonic " + std::to_string(h) + (viaInput ? " via input" : " via control"));
             Rig r;
             const int src = r.source();
-            const int bank = addBare(r, kTypeSinBank);
+            const int bank = r.addBare(kTypeSinBank);
             r.set(bank, 1, 32767);
             const int input = 2 + h;
             const int control = h == 1 ? 0 : h;
@@ -436,28 +430,29 @@ TEST(Oscillators, HugeInputsAndControlsWrap) {
     // Sums, shifts and products wrap in 32 bits; nothing saturates.
     struct Case {
         std::string name;
-        int type, waveform;
+        int type;
+        OscWaveform waveform;
         std::vector<std::pair<int, std::int32_t>> inputs, controls;
         int frames;
         std::vector<std::int32_t> out;  // output 0 of the last frames
     };
     const Case cases[] = {
         // Lin 131073 << 14 wraps to -2^31 + 16384; A = kMax makes every product wrap.
-        {"OSC sine", kTypeOsc, kSine, {{2, 131073}}, {{0, 22000}, {4, kMax}}, 3, {0, -1, -65536}},
+        {"OSC sine", kTypeOsc, Sine, {{2, 131073}}, {{0, 22000}, {4, kMax}}, 3, {0, -1, -65536}},
         // kMax + kMax + 22002 wraps to pitch 22000.
-        {"OSC triangle", kTypeOsc, kTriangle, {{0, kMax}, {1, kMax}}, {{0, 22002}, {4, 32767}}, 3,
+        {"OSC triangle", kTypeOsc, Triangle, {{0, kMax}, {1, kMax}}, {{0, 22002}, {4, 32767}}, 3,
          {-32500, -32231, -31962}},
         // A = kMax + 1 = -2^31: an odd ramp average times -2^31 is -2^31.
-        {"OSC saw", kTypeOsc, kSaw, {{5, 1}}, {{0, 22000}, {4, kMax}}, 3, {-65536, -65536, -65536}},
+        {"OSC saw", kTypeOsc, Saw, {{5, 1}}, {{0, 22000}, {4, kMax}}, 3, {-65536, -65536, -65536}},
         // T = kMax + 1 = -2^31 lies below every ramp; 2 * (2^30 + 5) wraps, then / 2.
-        {"OSC pulse", kTypeOsc, kPulse, {{3, 1}}, {{0, 22000}, {2, kMax}, {4, (1 << 30) + 5}}, 3,
+        {"OSC pulse", kTypeOsc, Pulse, {{3, 1}}, {{0, 22000}, {2, kMax}, {4, (1 << 30) + 5}}, 3,
          {-1073741819, -1073741819, -1073741819}},
         // The fourth draw, 4309, times kMax wraps to 2^31 - 4309.
-        {"OSC noise", kTypeOsc, kNoise, {}, {{0, 32767}, {4, kMax}}, 7, {65535}},
-        {"RND", kTypeRnd, 0, {}, {{0, kMax}, {2, 1 << 20}}, 5, {6784, -7904}},
+        {"OSC noise", kTypeOsc, Noise, {}, {{0, 32767}, {4, kMax}}, 7, {65535}},
+        {"RND", kTypeRnd, {}, {}, {{0, kMax}, {2, 1 << 20}}, 5, {6784, -7904}},
         // Lin (2^19 + 8192) << 13 wraps to 2^26; formant kMax + kMax = -2.
-        {"FRM", kTypeFrm, 0, {{1, (1 << 19) + 8192}, {2, kMax}}, {{2, kMax}, {4, 1 << 20}}, 5, {0, -64, 64, 0, 0}},
-        {"SINBNK", kTypeSinBank, 0, {},
+        {"FRM", kTypeFrm, {}, {{1, (1 << 19) + 8192}, {2, kMax}}, {{2, kMax}, {4, 1 << 20}}, 5, {0, -64, 64, 0, 0}},
+        {"SINBNK", kTypeSinBank, {}, {},
          {{0, kMax}, {1, 22000}, {2, kMax}, {3, kMax}, {4, kMax}, {5, kMax}, {6, kMax}, {7, kMax}, {8, kMax}, {9, kMax}},
          3, {327671, 327671, 393207}},
     };
@@ -465,8 +460,8 @@ TEST(Oscillators, HugeInputsAndControlsWrap) {
         SCOPED_TRACE(c.name);
         Rig r;
         const int src = r.source();
-        const int slot = addBare(r, c.type);
-        if (c.type == kTypeOsc) setKind(r[slot], kKindOscBase + c.waveform);
+        const int slot = r.addBare(c.type);
+        if (c.type == kTypeOsc) setKind(r[slot], oscKind(c.waveform));
         for (std::size_t i = 0; i < c.inputs.size(); ++i) {
             r.connect(slot, c.inputs[i].first, src, static_cast<int>(i));
             r.drive(src, static_cast<int>(i), c.inputs[i].second);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/voices.h"
+#include "patch/OscWaveform.h"
 
 namespace ww {
 namespace {
@@ -174,7 +175,7 @@ void wireRandomly(Twin& t, Random& rnd, int slot, int oneIn, int selfOneIn) {
 // A new module's random controls, waveform and drum pattern.
 void randomizeModule(Twin& t, Random& rnd, int slot) {
     const Module& m = t.table()[slot];
-    if (m.type == kOsc) t.kind(slot, kKindOscBase + rnd.below(6));
+    if (m.type == kOsc) t.kind(slot, kKindOscBase + rnd.below(kNumOscWaveforms));
     for (int k : present(typeOf(m.type).controlLabels))
         if (rnd.oneIn(2)) t.set(slot, k, rnd.value());
     for (std::size_t i = 0; i < m.buffer.size() && m.type >= kTypeDrm4; ++i)
@@ -254,7 +255,7 @@ void buildRandomPatch(Twin& t, Random& rnd, int selfOneIn) {
     // One hand-driven or oscillating source into the same input of every voice, the first
     // time a hand-driven one into the OSCs' FM.
     const int lfo = t.add(kOsc);
-    t.kind(lfo, kKindOscBase + rnd.below(6));
+    t.kind(lfo, kKindOscBase + rnd.below(kNumOscWaveforms));
     t.set(lfo, 0, rnd.below(20000));
     for (int round = 0; round < 4; ++round) {
         const int type = round == 0 ? kOsc : rnd.pick({kOsc, kEcf, kEca});
@@ -327,7 +328,7 @@ void randomEdit(Twin& t, Random& rnd, int selfOneIn) {
         case 3:
         case 4: {  // an OSC waveform
             const std::vector<int> oscs = t.slots(kOsc);
-            if (!oscs.empty()) t.kind(rnd.pick(oscs), kKindOscBase + rnd.below(6));
+            if (!oscs.empty()) t.kind(rnd.pick(oscs), kKindOscBase + rnd.below(kNumOscWaveforms));
             break;
         }
         case 5:
@@ -471,7 +472,7 @@ TEST(PlanExactness, VoiceLayoutsWithEditsBetweenBlocks) {
             if (rnd.oneIn(2)) driveSources(t, rnd);
             if (vc.modulator >= 0 && rnd.oneIn(6))
                 t.kind(osc[static_cast<std::size_t>(vc.modulator)],
-                       rnd.oneIn(2) ? vc.wave : kKindOscBase + rnd.below(6));
+                       rnd.oneIn(2) ? vc.wave : kKindOscBase + rnd.below(kNumOscWaveforms));
         }
     }
 }
@@ -497,7 +498,7 @@ void benchPatchThroughEdits(void (*build)(Synth&), std::uint32_t seed) {
     Random rnd(seed);
     if (!renderAndCompare(t, rnd, 3000, "as built")) return;
     const std::vector<int> oscs = t.slots(kOsc);
-    for (int i = 0; i < 8; ++i) t.kind(rnd.pick(oscs), kKindOscBase + rnd.below(6));
+    for (int i = 0; i < 8; ++i) t.kind(rnd.pick(oscs), kKindOscBase + rnd.below(kNumOscWaveforms));
     if (!renderAndCompare(t, rnd, 1500, "after waveform switches")) return;
     const std::vector<int> used = t.slots();
     for (int i = 0; i < 6; ++i) {

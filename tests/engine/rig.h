@@ -30,6 +30,13 @@ public:
         if (slot == 0) throw std::runtime_error("module table full");
         return slot;
     }
+    // A module with every control at 0, whatever the catalogue's defaults, so each test
+    // states the ones it needs.
+    int addBare(int type) {
+        const int slot = add(type);
+        for (int k = 0; k < kNumControls; ++k) set(slot, k, 0);
+        return slot;
+    }
     // A source the test drives by hand: a "???" module has no algorithm, so whatever
     // the test writes into its outputs stays there. Outputs 0..7 are connectable.
     int source() { return add(kTypeUnknown); }

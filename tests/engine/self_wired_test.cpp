@@ -19,6 +19,7 @@
 
 #include "engine/dispatch.h"
 #include "wired.h"
+#include "patch/OscWaveform.h"
 
 namespace ww::test {
 namespace {
@@ -218,7 +219,7 @@ const SelfWiredCase kCases[] = {
     {"TRIG", 0, {{3, 1}, {0, 0}}},                               // Gate <- 1shot, T-on <- Gate
     {"PAN", 0, {{0, 0}}},                                        // In <- left
     {"PAN", 0, {{0, 1}, {1, 0}}},                                // In <- right, Ctr <- left
-    {"OSC", kKindOscBase + 4, {{3, 0}, {6, 0}}},                 // pulse: PW <- out, Sync <- out
+    {"OSC", oscKind(OscWaveform::Pulse), {{3, 0}, {6, 0}}},  // PW <- out, Sync <- out
     {"MOS", 0, {{0, 0}, {2, 2}}},                                // FM <- Tri, PW <- Pls
     {"MX3", 0, {{1, 0}}},                                        // In2 <- out
     {"MMF", 0, {{0, 4}, {6, 3}}},                                // In <- HP, Q <- BP

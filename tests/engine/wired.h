@@ -2,6 +2,7 @@
 // so every driven value reaches it in the same frame; and timing sketches of its gates.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <stdexcept>
@@ -27,27 +28,37 @@ inline int controlLabelled(std::string_view key, std::string_view label) {
     throw std::runtime_error("no such control label");
 }
 
+// The one fixture for a module under test: its first inputs wired to hand-driven sources
+// in lower slots (always at least one source, so the module sits in slot 2 or later).
 class Wired {
 public:
-    // Inputs 0..inputs-1 of a new module of type `key` are wired to source outputs.
-    Wired(std::string_view key, int inputs) {
-        for (int k = 0; k < inputs; k += kPerSource) sources_.push_back(rig.source());
-        unit = rig.add(typeOf(key));
+    enum class Controls { Catalogue, Zero };  // the catalogue's defaults, or every control at 0
+
+    // Inputs 0..inputs-1 of a new module of `type` are wired to source outputs.
+    Wired(int type, int inputs, Controls controls = Controls::Catalogue) {
+        for (int k = 0; k < std::max(inputs, 1); k += kPerSource) sources_.push_back(rig.source());
+        unit = controls == Controls::Zero ? rig.addBare(type) : rig.add(type);
         for (int k = 0; k < inputs; ++k) rig.connect(unit, k, sourceOf(k), k % kPerSource);
     }
+    Wired(std::string_view key, int inputs, Controls controls = Controls::Catalogue)
+        : Wired(typeOf(key), inputs, controls) {}
 
     void drive(int input, std::int32_t value) { rig.drive(sourceOf(input), input % kPerSource, value); }
     void set(int control, std::int32_t value) { rig.set(unit, control, value); }
     std::int32_t out(int output) { return rig[unit].outputs[static_cast<std::size_t>(output)]; }
+    std::int32_t state(int word) { return rig[unit].state[static_cast<std::size_t>(word)]; }
     Module& module() { return rig[unit]; }
     void step() { rig.step(); }
+    // Output `output` after each of `frames` frames.
+    std::vector<std::int32_t> trace(int output, int frames) { return rig.trace(unit, output, frames); }
+    // The source that drives input `input`.
+    int sourceOf(int input) const { return sources_[static_cast<std::size_t>(input / kPerSource)]; }
 
     Rig rig;
     int unit = 0;
 
 private:
     static constexpr int kPerSource = 8;  // a source has eight connectable outputs
-    int sourceOf(int input) const { return sources_[static_cast<std::size_t>(input / kPerSource)]; }
     std::vector<int> sources_;
 };
 

@@ -18,31 +18,13 @@
 #include "file/PatchInput.h"
 #include "file/ReplacingFile.h"
 #include "file_test_util.h"
+#include "support/temp_folder.h"
 
 namespace ww::test {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
-
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "ww-input-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-    std::vector<std::string> names() const {
-        std::vector<std::string> n;
-        for (const auto& e : fs::directory_iterator(path_)) n.push_back(e.path().filename().string());
-        std::sort(n.begin(), n.end());
-        return n;
-    }
-
-private:
-    fs::path path_;
-};
 
 std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -94,7 +76,7 @@ TEST(PatchInput, TheFirstWordsDecideAsTheReaderDoes) {
 }
 
 TEST(PatchInput, ReadsUpToTheBoundAndNoFurther) {
-    TempDir dir;
+    TempFolder dir{"input"};
     const std::string text = "FILETYPE WRP {{{PATCH }}}PATCH";  // 30 bytes
     spit(dir.file("p.wrp"), text);
     PatchInput in = readPatchInput(dir.file("p.wrp"), 30);
@@ -119,7 +101,7 @@ TEST(PatchInput, ReadsUpToTheBoundAndNoFurther) {
 }
 
 TEST(PatchInput, OnlyRegularFilesAndPipesAreOpened) {
-    TempDir dir;
+    TempFolder dir{"input"};
     for (const std::string& path : {"/dev/zero"s, dir.file(""), dir.file("missing.wrp")}) {
         SCOPED_TRACE(path);
         const PatchInput in = readPatchInput(path);
@@ -151,7 +133,7 @@ TEST(PatchInput, OnlyRegularFilesAndPipesAreOpened) {
 // writes in pieces with pauses shorter than the wait, is read to its end; one that
 // stalls longer is given up on.
 TEST(PatchInput, APipeIsWaitedForNoLongerThanAsked) {
-    TempDir dir;
+    TempFolder dir{"input"};
     const std::string fifo = dir.file("pipe");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_EQ(readPatchInput(fifo, kMaxPatchTextBytes, 100).status, PatchInput::Status::NoData);
@@ -182,7 +164,7 @@ TEST(PatchInput, APipeIsWaitedForNoLongerThanAsked) {
 // A text past the bound is refused with its own message before the patch is cleared;
 // a device is a file that cannot be opened. Neither changes the patch.
 TEST(PatchInput, TheSessionRefusesDevicesAndOverlongTextsWithoutClearing) {
-    TempDir dir;
+    TempFolder dir{"input"};
     const std::string huge = dir.file("huge.wrp");
     spit(huge, "FILETYPE WRP {{{PATCH ");
     fs::resize_file(huge, kMaxPatchTextBytes + 1);  // sparse: costs no disk
@@ -208,7 +190,7 @@ TEST(PatchInput, TheSessionRefusesDevicesAndOverlongTextsWithoutClearing) {
 }
 
 TEST(ReplacingFile, TheTemporaryNameFitsWheneverTheTargetDoes) {
-    TempDir dir;
+    TempFolder dir{"input"};
     const std::string name(244, 'n');
     ASSERT_FALSE(writeFileReplacing(dir.file(name), "text"));
     EXPECT_EQ(slurp(dir.file(name)), "text");
@@ -223,7 +205,7 @@ TEST(ReplacingFile, TheTemporaryNameFitsWheneverTheTargetDoes) {
 }
 
 TEST(ReplacingFile, RemovesTheTemporaryFilesOfProcessesThatAreGone) {
-    TempDir dir;
+    TempFolder dir{"input"};
     const pid_t gone = ::fork();
     if (gone == 0) ::_exit(0);
     ASSERT_GT(gone, 0);
@@ -250,7 +232,7 @@ TEST(ReplacingFile, RemovesTheTemporaryFilesOfProcessesThatAreGone) {
 
 // A named pipe is written into, not replaced by a plain file.
 TEST(ReplacingFile, WritesIntoANamedPipe) {
-    TempDir dir;
+    TempFolder dir{"input"};
     const std::string fifo = dir.file("pipe");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::string received;

@@ -9,6 +9,7 @@
 
 #include "file/ReplacingFile.h"
 #include "file_test_util.h"
+#include "support/temp_folder.h"
 
 namespace ww::test {
 namespace {
@@ -20,21 +21,6 @@ class TitleRecorder final : public SessionView {
 public:
     void setWindowTitle(const std::string& title) override { titles.push_back(title); }
     std::vector<std::string> titles;
-};
-
-// A fresh folder per test, removed afterwards.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "ww-file-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
 };
 
 std::string slurp(const std::string& path) {
@@ -50,7 +36,7 @@ struct SessionTest : testing::Test {
     std::unique_ptr<Program> p = makeProgram();
     TitleRecorder view;
     PatchSession session{p->table, p->settings, p->messages, p->log, &view};
-    TempDir dir;
+    TempFolder dir{"file"};
 };
 
 TEST_F(SessionTest, AFileThatCannotBeOpenedIsReportedOnlyWhenAsked) {
@@ -236,7 +222,7 @@ TEST_F(SessionTest, AFailedSaveKeepsTheOldFileAndTheFlag) {
 }
 
 TEST(ReplacingFile, AnAbandonedWriteLeavesTheOldFileWhole) {
-    TempDir dir;
+    TempFolder dir{"file"};
     const std::string path = dir.file("autoload.wrp");
     spit(path, "the previous patch");
     {
@@ -249,7 +235,7 @@ TEST(ReplacingFile, AnAbandonedWriteLeavesTheOldFileWhole) {
 }
 
 TEST(ReplacingFile, ReplacesThroughASymbolicLinkAndKeepsThePermissions) {
-    TempDir dir;
+    TempFolder dir{"file"};
     const std::string target = dir.file("real.wrp");
     const std::string link = dir.file("link.wrp");
     spit(target, "old");

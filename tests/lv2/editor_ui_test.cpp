@@ -173,7 +173,7 @@ double peak(const std::vector<float>& x, std::size_t from) {
 
 TEST(EditInWirewright, TheDesktopProgramEditsThePluginsPatchAndItsClosingIsReported) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display";
-    ScratchDir dir;
+    TempFolder dir;
     if (output({"xdotool", "version"}, dir.file("x.log")).empty()) GTEST_SKIP() << "xdotool cannot be run";
     const std::string data = dir.file("data"), config = dir.file("config");
     ::setenv("XDG_DATA_HOME", data.c_str(), 1);

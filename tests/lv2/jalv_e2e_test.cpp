@@ -123,7 +123,7 @@ protected:
         return leftChannel(wav);
     }
 
-    ScratchDir dir;
+    TempFolder dir;
     std::string server, client;
     std::unique_ptr<Child> jackd, jalv;
 };

@@ -131,7 +131,7 @@ protected:
     }
 
     Lv2World world;
-    ScratchDir dir;
+    TempFolder dir;
 };
 
 const Events kNote69 = {{0, 0x90, 69, 100}, {44100, 0x80, 69, 0}};

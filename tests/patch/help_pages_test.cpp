@@ -1,7 +1,7 @@
-// The help pages against the catalogue: every real type has a page, and every page lists
-// exactly the controls, inputs and outputs its type has, under the labels the module shows,
-// so a page cannot drift from its module. A connector without a label is listed as "In" or
-// "Out".
+// The help pages against the catalogue: every real type has a page, and every page's parts
+// list exactly the controls, inputs and outputs its type has, under the labels the module
+// shows, so a page cannot drift from its module. A connector without a label is listed as
+// "In" or "Out".
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "help/HelpTexts.h"
+#include "help/PageBuilder.h"
 #include "patch/ModuleType.h"
 
 namespace ww {
@@ -65,68 +66,12 @@ std::string decodeEntities(std::string text) {
     return text;
 }
 
-struct Section {
-    std::string name;
-    std::string body;
-};
-
-// A page: the heading paragraph, then paragraphs, of which those that open with an
-// underlined "Name:" and a line break are sections.
-struct Page {
-    std::string heading;
-    std::vector<std::string> descriptions;
-    std::vector<Section> sections;
-};
-
-Page parsePage(std::string_view text) {
-    Page page;
-    constexpr std::string_view kHeadOpen = "<p><font size=+1><u>", kHeadClose = "</u></font></p>";
-    if (!text.starts_with(kHeadOpen)) return page;
-    const std::size_t headEnd = text.find(kHeadClose);
-    if (headEnd == std::string_view::npos) return page;
-    page.heading = text.substr(kHeadOpen.size(), headEnd - kHeadOpen.size());
-    std::size_t pos = headEnd + kHeadClose.size();
-    while (pos < text.size()) {
-        if (!text.substr(pos).starts_with("<p>")) {
-            page.descriptions.push_back("?? text outside a paragraph: " + std::string(text.substr(pos, 40)));
-            break;
-        }
-        const std::size_t end = text.find("</p>", pos);
-        if (end == std::string_view::npos) {
-            page.descriptions.push_back("?? unclosed paragraph");
-            break;
-        }
-        const std::string_view paragraph = text.substr(pos + 3, end - pos - 3);
-        pos = end + 4;
-        if (paragraph.starts_with("<u>")) {
-            const std::size_t nameEnd = paragraph.find(":</u><br>");
-            if (nameEnd != std::string_view::npos) {
-                page.sections.push_back({std::string(paragraph.substr(3, nameEnd - 3)),
-                                         std::string(paragraph.substr(nameEnd + 9))});
-                continue;
-            }
-        }
-        page.descriptions.emplace_back(paragraph);
-    }
-    return page;
-}
-
-// The items of a section: "<b>Name</b> - description", separated by line breaks. Returns
-// the names; adds a failure for an item of another shape.
-std::vector<std::string> itemNames(const std::string& body) {
+// The names of a section's items, as the module shows them.
+std::vector<std::string> itemNames(const std::vector<help::PageItem>& items) {
     std::vector<std::string> names;
-    std::size_t pos = 0;
-    while (pos <= body.size()) {
-        std::size_t next = body.find("<br>", pos);
-        if (next == std::string::npos) next = body.size();
-        const std::string item = body.substr(pos, next - pos);
-        const std::size_t close = item.find("</b> - ");
-        if (!item.starts_with("<b>") || close == std::string::npos || close + 7 >= item.size()) {
-            ADD_FAILURE() << "item not of the form <b>Name</b> - description: \"" << item << "\"";
-        } else {
-            names.push_back(decodeEntities(item.substr(3, close - 3)));
-        }
-        pos = next + 4;
+    for (const help::PageItem& item : items) {
+        EXPECT_FALSE(item.text.empty()) << item.name << " says nothing";
+        names.push_back(decodeEntities(item.name));
     }
     return names;
 }
@@ -194,60 +139,52 @@ TEST(HelpPages, EveryPageNamesExactlyTheControlsInputsAndOutputsOfItsType) {
         const std::string_view text = help::modulePage(type.helpPage);
         EXPECT_EQ(markupProblems(text), std::vector<std::string>{});
 
-        const Page page = parsePage(text);
+        const std::optional<help::PageParts> parts = help::pageParts(type.helpPage);
+        ASSERT_TRUE(parts.has_value());
         const auto shared = kSharedHeadings.find(type.helpPage);
-        EXPECT_EQ(page.heading,
+        EXPECT_EQ(parts->heading,
                   shared != kSharedHeadings.end() ? shared->second : std::string(type.menuText));
-        EXPECT_FALSE(page.descriptions.empty()) << "no description";
-        for (const std::string& paragraph : page.descriptions)
-            EXPECT_FALSE(paragraph.starts_with("??")) << paragraph;
+        EXPECT_FALSE(parts->about.empty()) << "no description";
 
-        // The sections, in their order; the last two are there on some pages only.
-        std::vector<std::string> names;
-        for (const Section& section : page.sections) names.push_back(section.name);
-        std::vector<std::string> expected;
-        if (present(type.controlLabels)) expected.push_back("Controls");
-        if (present(type.inputLabels)) expected.push_back("Inputs");
-        if (present(type.outputLabels)) expected.push_back("Outputs");
-        for (const char* optional : {"Technical details", "Available"})
-            if (std::find(names.begin(), names.end(), optional) != names.end()) expected.push_back(optional);
-        EXPECT_EQ(names, expected);
-
-        for (const Section& section : page.sections) {
-            SCOPED_TRACE(section.name);
-            if (section.name == "Controls") {
-                EXPECT_EQ(asSet(itemNames(section.body), section.name),
-                          expectedNames(type.controlLabels, nullptr));
-            } else if (section.name == "Inputs") {
-                EXPECT_EQ(asSet(itemNames(section.body), section.name),
-                          expectedNames(type.inputLabels, "In"));
-            } else if (section.name == "Outputs") {
-                EXPECT_EQ(asSet(itemNames(section.body), section.name),
-                          expectedNames(type.outputLabels, "Out"));
-            }
-            if (section.name == "Available") {
-                const std::set<std::string> versions = {"Version 0.99 and later.", "Version 1.00 and later.",
-                                                        "Version 1.10 and later.", "Version 1.12 and later.",
-                                                        "Version 1.13 and later."};
-                EXPECT_TRUE(versions.contains(section.body)) << section.body;
-            }
+        // A section for every kind of part the type has, and none for the others.
+        EXPECT_EQ(!parts->controls.empty(), present(type.controlLabels));
+        EXPECT_EQ(!parts->inputs.empty(), present(type.inputLabels));
+        EXPECT_EQ(!parts->outputs.empty(), present(type.outputLabels));
+        if (!parts->controls.empty())
+            EXPECT_EQ(asSet(itemNames(parts->controls), "Controls"),
+                      expectedNames(type.controlLabels, nullptr));
+        if (!parts->inputs.empty())
+            EXPECT_EQ(asSet(itemNames(parts->inputs), "Inputs"), expectedNames(type.inputLabels, "In"));
+        if (!parts->outputs.empty())
+            EXPECT_EQ(asSet(itemNames(parts->outputs), "Outputs"), expectedNames(type.outputLabels, "Out"));
+        if (!parts->available.empty()) {
+            const std::set<std::string> versions = {"Version 0.99 and later.", "Version 1.00 and later.",
+                                                    "Version 1.10 and later.", "Version 1.12 and later.",
+                                                    "Version 1.13 and later."};
+            EXPECT_TRUE(versions.contains(parts->available)) << parts->available;
         }
     }
 }
 
-// The checker itself: a page that lost an input, or names one twice, or misspells a
-// label, fails.
+// The page is its parts: the heading, the paragraphs and each section in the shape the
+// help window shows.
+TEST(HelpPages, PartsBecomeThePagesText) {
+    const help::PageParts parts{.heading = "SUB - Subtractor",
+                                .about = {"x"},
+                                .inputs = {{"inv", "a"}, {"nonInv", "b"}},
+                                .outputs = {{"Out", "c"}},
+                                .available = "Version 0.99 and later."};
+    EXPECT_EQ(help::buildPage(parts),
+              "<p><font size=+1><u>SUB - Subtractor</u></font></p><p>x</p>"
+              "<p><u>Inputs:</u><br><b>inv</b> - a<br><b>nonInv</b> - b</p>"
+              "<p><u>Outputs:</u><br><b>Out</b> - c</p><p><u>Available:</u><br>Version 0.99 and later.</p>");
+}
+
+// The checker itself: a page that lost an input, or misspells a label, fails.
 TEST(HelpPages, TheCheckCatchesADriftedPage) {
-    const char* page =
-        "<p><font size=+1><u>SUB - Subtractor</u></font></p><p>x</p>"
-        "<p><u>Inputs:</u><br><b>inv</b> - a<br><b>nonInv</b> - b</p>"
-        "<p><u>Outputs:</u><br><b>Out</b> - c</p><p><u>Available:</u><br>Version 0.99 and later.</p>";
-    const Page parsed = parsePage(page);
-    ASSERT_EQ(parsed.sections.size(), 3u);
-    EXPECT_EQ(parsed.heading, "SUB - Subtractor");
-    EXPECT_NE(asSet(itemNames(parsed.sections[0].body), "Inputs"),
-              expectedNames(moduleTypes[19].inputLabels, "In"));
-    EXPECT_EQ(asSet(itemNames(parsed.sections[1].body), "Outputs"),
+    const std::vector<help::PageItem> inputs = {{"inv", "a"}, {"nonInv", "b"}};
+    EXPECT_NE(asSet(itemNames(inputs), "Inputs"), expectedNames(moduleTypes[19].inputLabels, "In"));
+    EXPECT_EQ(asSet(itemNames({{"Out", "c"}}), "Outputs"),
               expectedNames(moduleTypes[19].outputLabels, "Out"));
     EXPECT_EQ(markupProblems("a & b <blink> c"),
               (std::vector<std::string>{"bare & at 2", "unknown tag <blink>"}));
@@ -307,8 +244,8 @@ TEST(HelpPages, AboutAndEditorPagesHaveTheirParts) {
     EXPECT_EQ(markupProblems(about), std::vector<std::string>{});
     for (std::string_view part :
          {"<font size=+2><u>Wirewright</u></font><br>Interactive Modular Software Synthesizer</p><hr>",
-          "<b>Version: </b>" WW_VERSION "</p>", "<b>Website: </b>", "<br><b>Feedback: </b>", "<b>Disclamer: </b>",
-          "<b>Licence: </b>"}) {
+          "<b>Version: </b>" WW_VERSION "</p>", "<b>Website: </b>", "<br><b>Feedback: </b>",
+          "<b>Disclamer: </b>", "<b>Licence: </b>"}) {
         EXPECT_NE(about.find(part), std::string_view::npos) << part;
     }
     EXPECT_EQ(about.find("http"), std::string_view::npos) << "no addresses that look real";
