@@ -31,7 +31,7 @@ jack_wait -w -t 10 >/dev/null 2>&1
 "$build/bench/jack_onset" --wait 2 >"$work/onset.log" 2>&1 &
 onset=$!
 sleep 0.5
-"$cli" play "$root/tests/audio/midi_sine.wrp" --device jack --no-connect --midi-in ww-sender --seconds 9 "$@" \
+"$cli" play "$root/tests/audio/midi_sine.wrp" --device jack --no-connect --midi-in ww-sender --seconds 11 "$@" \
   >"$work/play.log" 2>&1 || true
 wait "$onset" || true
 grep -m1 "playing" "$work/play.log" || cat "$work/play.log"

@@ -1,11 +1,11 @@
 // The latency a musician hears, on the JACK server that runs (JACK_DEFAULT_SERVER): a
 // probe client ("ww-sender") sends a note with a click on the same frame, every half
-// second, and a recorder of our own takes the click and the player's sound in the same
+// 1.2 seconds (room for the slowest player), and a recorder of our own takes the click and the player's sound in the same
 // cycles, into memory. The player is started by the caller with --midi-in ww-sender
 // (wirewright-cli play tests/audio/midi_sine.wrp, whose right channel is the key's gate)
 // while this program waits for its ports; bench/jack_latency.sh does both.
 //
-//   jack_onset [--client wirewright] [--notes 8] [--wait 2]
+//   jack_onset [--client wirewright] [--notes 5] [--wait 2]
 // Prints the frames from each click to the sound it started, and their range in ms.
 #include <jack/jack.h>
 
@@ -23,7 +23,7 @@
 int main(int argc, char** argv) {
     using namespace std::chrono_literals;
     std::string client = "wirewright";
-    int notes = 8;
+    int notes = 5;
     double wait = 2;
     for (int a = 1; a + 1 < argc; a += 2) {
         if (std::strcmp(argv[a], "--client") == 0) client = argv[a + 1];
@@ -38,10 +38,10 @@ int main(int argc, char** argv) {
     const jack_nframes_t rate = recorder.ok() ? jack_get_sample_rate(recorder.client()) : 48000;
     const jack_nframes_t period = recorder.ok() ? jack_get_buffer_size(recorder.client()) : 0;
     for (int i = 0; i < notes; ++i) {
-        // Half a second apart, each on another frame of the period.
-        const auto at = static_cast<jack_nframes_t>(i * (rate / 2 + 37));
+        // 1.2 s apart, each on another frame of the period.
+        const auto at = static_cast<jack_nframes_t>(i * (rate * 6 / 5 + 37));
         messages.push_back({at, 0x90, 69, 100});
-        messages.push_back({at + rate / 4, 0x80, 69, 0});
+        messages.push_back({at + rate / 8, 0x80, 69, 0});
     }
     ww::test::ProbeSender sender(name, messages);
     if (!recorder.ok() || !sender.ok() || !sender.connectClick(recorder)) {
