@@ -116,8 +116,13 @@ bool AudioStream::openAudio(AudioDevice& device) {
     resetDone_ = false;
     streamFrames_ = 0;
     currentBuffer_ = 0;
+    // A device that pulls computes from its first period on: the walk plan is ready
+    // before it, and follows every structural edit on the thread that made it, so that
+    // a period never spends its time rebuilding it.
+    followStructure(true);
     std::string error;
     if (!device.open(*this, error)) {
+        followStructure(false);
         warn(kDeviceFailedText);
         log("Audio: the sound device could not be opened: " + error + "\n");
         return false;
@@ -131,6 +136,7 @@ bool AudioStream::openAudio(AudioDevice& device) {
         audioOpen_ = true;
         return true;
     }
+    followStructure(false);
     if (const int raised = minBlockValues_.load(std::memory_order_relaxed); raised > bufferSize())
         log("Audio: the device takes " + std::to_string(device.periodFrames()) +
             " frames at once; blocks of " + std::to_string(raised) +
@@ -142,6 +148,16 @@ bool AudioStream::openAudio(AudioDevice& device) {
     audioOpen_ = true;
     sem_post(&start_);
     return true;
+}
+
+void AudioStream::followStructure(bool follow) {
+    std::scoped_lock lock(synth_.modules().mutex());
+    if (follow) {
+        synth_.preparePlan();
+        synth_.modules().setStructureChanged([this] { synth_.preparePlan(); });
+    } else {
+        synth_.modules().setStructureChanged({});
+    }
 }
 
 int AudioStream::queueBlockValues(int periodFrames, int deviceRate) {
@@ -203,6 +219,7 @@ void AudioStream::closeAudio(std::chrono::milliseconds maxDrain) {
         if (!deviceStopped_.load() && held.count() > 0)
             std::this_thread::sleep_for(std::min<std::chrono::duration<double>>(held + std::chrono::milliseconds(20), maxDrain));
         device_->close();
+        followStructure(false);
         device_ = nullptr;
         pulled_ = false;
         audioOpen_ = false;

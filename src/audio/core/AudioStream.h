@@ -232,6 +232,9 @@ private:
     // The steps of every block, queued or pulled.
     void computeBlock(std::int16_t* block, int length, std::uint64_t ahead) noexcept;
     void feedBlock(const std::int16_t* block, int length) noexcept;
+    // The walk plan prepared on each structural edit's own thread (a device that pulls),
+    // or by the block that finds it stale.
+    void followStructure(bool follow);
     void requestRealtimePriority();
     void releaseBuffers();
     void notifyTransport();
