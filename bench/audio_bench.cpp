@@ -2,6 +2,10 @@
 //   BM_PlayOnNullDevice/64/B/P  playing at buffer size B (B / 2 frames a block), the
 //                               device's period P frames (0: the buffered null device;
 //                               128: a small fixed period, as on JACK)
+//   BM_PullOnNullDevice/64/P    playing on a null device that pulls each period of P
+//                               frames from its thread, as the JACK device does (the
+//                               buffer size plays no part): the audio work is that
+//                               thread's processor time
 //   BM_StoppedOnNullDevice/B    the transport stopped: silent blocks only
 // Counters: the audio thread's processor time per second played (ms/s), the whole
 // process's share of one core (the main thread only sleeps), the underruns, and for the
@@ -63,14 +67,19 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-void runStream(benchmark::State& state, int voices, int bufferSize, int periodFrames, bool playing) {
+void runStream(benchmark::State& state, int voices, int bufferSize, int periodFrames, bool playing,
+               bool pulled = false) {
     const auto stretch = std::chrono::duration<double>(benchSeconds() / kRounds);
     for (auto _ : state) {
         Synth synth;
         buildVoices(synth, voices);
-        NullDevice device(periodFrames);
+        NullDevice device(periodFrames, {}, pulled ? NullDevice::Feed::kPulled : NullDevice::Feed::kQueued);
+        // Values a block: each period is one on a device that pulls.
+        const int blockValues = pulled ? 2 * periodFrames : bufferSize;
         AudioStream stream(synth);
         stream.setBufferSize(bufferSize);
+        // What computes: the stream's audio thread, or the device's own.
+        const auto workTime = [&] { return pulled ? device.threadCpuTime() : stream.audioThreadCpuTime(); };
         if (playing) stream.transportPlay();
         if (!stream.openAudio(device)) {
             state.SkipWithError("the null device did not open");
@@ -81,22 +90,22 @@ void runStream(benchmark::State& state, int voices, int bufferSize, int periodFr
         std::vector<double> threadMs, processPercent, offlineMs, ratio;
         double blocks = 0;
         for (int round = 0; round < kRounds; ++round) {
-            const auto thread0 = stream.audioThreadCpuTime();
+            const auto thread0 = workTime();
             const double process0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
             const auto blocks0 = stream.blocksQueued();
             const auto start = std::chrono::steady_clock::now();
             std::this_thread::sleep_for(stretch);
             const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            const double thread = std::chrono::duration<double>(stream.audioThreadCpuTime() - thread0).count();
+            const double thread = std::chrono::duration<double>(workTime() - thread0).count();
             const double process = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0;
             const auto n = stream.blocksQueued() - blocks0;
             blocks += static_cast<double>(n);
-            const double played = static_cast<double>(n) * (bufferSize / 2) / 44100.0;
+            const double played = static_cast<double>(n) * (blockValues / 2) / 44100.0;
             threadMs.push_back(1000.0 * thread / played);
             processPercent.push_back(100.0 * process / wall);
             if (playing) {
                 // The stream keeps playing meanwhile; its processor time is not counted here.
-                const double offline = offlineSeconds(voices, bufferSize, n);
+                const double offline = offlineSeconds(voices, blockValues, n);
                 offlineMs.push_back(1000.0 * offline / played);
                 ratio.push_back(thread / offline);
             }
@@ -127,6 +136,12 @@ BENCHMARK(BM_PlayOnNullDevice)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
+
+// Args: voices, device period.
+void BM_PullOnNullDevice(benchmark::State& state) {
+    runStream(state, static_cast<int>(state.range(0)), 256, static_cast<int>(state.range(1)), true, true);
+}
+BENCHMARK(BM_PullOnNullDevice)->Args({64, 128})->Args({64, 256})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // Args: buffer size.
 void BM_StoppedOnNullDevice(benchmark::State& state) {

@@ -454,7 +454,8 @@ void Application::openSoundDevice(DeviceChoice choice) {
     {
         QuitSignalsBlocked blocked;
         p.device = makeAudioDevice(choice, options_.deviceOptions);
-        if (p.audio.openAudio(*p.device)) p.log->write("Audio: " + describeDevice(*p.device) + "\n");
+        if (p.audio.openAudio(*p.device))
+            p.log->write("Audio: " + describeDevice(*p.device) + ", " + p.audio.latencyDescription() + "\n");
     }
     if (p.midiInputs) p.midiInputs->openKeptPorts();
     const bool autoOpened = choice == DeviceChoice::kAuto && p.audio.audioOpen();

@@ -103,7 +103,8 @@ private:
     LevelPeaks peaks_;
 };
 
-int play(const PlayOptions& o) {
+// The options that need no device: kExitOk when playing may start.
+int checkOptions(const PlayOptions& o, std::optional<DeviceChoice>& choice) {
     if (o.seconds && (!std::isfinite(*o.seconds) || *o.seconds < 0)) {
         printError("--seconds must be a finite number of seconds, 0 or more");
         return kExitUsage;
@@ -112,11 +113,111 @@ int play(const PlayOptions& o) {
         printError("--buffer-size must be 256, 512, 1024, 2048, 4096, 8192 or 16384");
         return kExitUsage;
     }
-    const std::optional<DeviceChoice> choice = parseDeviceChoice(o.device);
+    choice = parseDeviceChoice(o.device);
     if (!choice) {
         printError("--device must be auto, jack, pulse, alsa or null");
         return kExitUsage;
     }
+    if (!o.midi.empty() && !o.midiIn.empty()) {
+        printError("--midi and --midi-in exclude each other");
+        return kExitUsage;
+    }
+    return kExitOk;
+}
+
+// The live ports, once the device is open: with JACK, our client takes the JACK MIDI
+// ports itself. False when --midi-in matches no port (said why).
+bool openMidi(const PlayOptions& o, AudioDevice& device, AudioStream& stream,
+              std::unique_ptr<MidiInputs>& inputs) {
+    if (o.midiIn.empty()) return true;
+    std::string error;
+    const auto ports = matchMidiPorts(listMidiPorts(error, &device), o.midiIn);
+    if (ports.empty()) {
+        printError("--midi-in: no MIDI input port matches" + (error.empty() ? "" : " (" + error + ")") +
+                   "; wirewright-cli midi-ports lists them");
+        return false;
+    }
+    inputs = std::make_unique<MidiInputs>(ports, o.name, &device);
+    for (const auto& e : inputs->errors()) printError("--midi-in: " + e);
+    for (const auto& p : inputs->opened()) std::fprintf(stderr, "wirewright-cli: MIDI from %s\n", p.c_str());
+    stream.setMidiSource(&inputs->source());
+    return true;
+}
+
+// The first line: what plays where, and the latency the program adds.
+void announce(const PlayOptions& o, const AudioDevice& device, const AudioStream& stream, bool terminal) {
+    const std::string blocks = stream.pulled()
+                                   ? "period " + std::to_string(device.periodFrames()) + " frames"
+                                   : "buffer size " + std::to_string(stream.blockLength());
+    std::fprintf(stderr, "wirewright-cli: playing %s on %s (%s, latency %s)%s\n", inputName(o.patch).c_str(),
+                 describeDevice(device).c_str(), blocks.c_str(), stream.latencyText().c_str(),
+                 terminal ? ", Ctrl+C stops" : "");
+}
+
+struct LoopEnd {
+    double wall = 0;  // seconds played
+    double cpu = 0;   // seconds of the audio work
+    bool recordingFailed = false;
+    bool deviceStopped = false;
+};
+
+// From the first sound to the end: --seconds, a signal, the device gone or the
+// recording failed. The capture drained and the meter drawn every tick.
+LoopEnd runLoop(const PlayOptions& o, AudioStream& stream, LevelMailbox& meter, MidiInputs* midiInputs,
+                bool terminal) {
+    using Clock = std::chrono::steady_clock;
+    const bool recording = !o.record.empty();
+    const auto start = Clock::now();
+    int midiCheck = 0;
+    const auto cpuStart = stream.audioThreadCpuTime();
+    MeterLine line(terminal);
+    LoopEnd end;
+    for (;;) {
+        std::this_thread::sleep_for(kTick);
+        stream.flushCapture();
+        if (!stream.audioOpen()) {
+            end.deviceStopped = true;  // the stream has said why and finished the recording
+            break;
+        }
+        if (recording && stream.playState() != PlayState::kRecording) {
+            end.recordingFailed = true;  // the stream stopped it and has said why
+            break;
+        }
+        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        if (midiInputs != nullptr && ++midiCheck % 10 == 0) reportVanishedPorts(*midiInputs);
+        line.draw(meter.take(), elapsed);
+        if (StopSignals::caught() != 0 || (o.seconds && elapsed >= *o.seconds)) break;
+    }
+    end.wall = std::chrono::duration<double>(Clock::now() - start).count();
+    end.cpu = end.deviceStopped ? 0.0
+                                : std::chrono::duration<double>(stream.audioThreadCpuTime() - cpuStart).count();
+    line.clear();
+    return end;
+}
+
+// The last lines: our own late hand-overs, then what the sound server reported of
+// everyone's, and what became of the MIDI.
+void report(const LoopEnd& end, const AudioDevice& device, const AudioStream& stream,
+            MidiInputs* midiInputs) {
+    std::fprintf(stderr,
+                 "wirewright-cli: played %.1f s, %llu underruns, %llu underflows reported by the sound "
+                 "server, audio thread %.1f%% of one core\n",
+                 end.wall, static_cast<unsigned long long>(device.underruns() + stream.periodsMissed()),
+                 static_cast<unsigned long long>(device.serverUnderflows()),
+                 end.wall > 0 ? 100.0 * end.cpu / end.wall : 0.0);
+    if (midiInputs != nullptr)
+        std::fprintf(
+            stderr,
+            "wirewright-cli: MIDI: %llu events dropped (queue full), %llu messages skipped, %llu came "
+            "late\n",
+            static_cast<unsigned long long>(midiInputs->dropped()),
+            static_cast<unsigned long long>(midiInputs->skipped()),
+            static_cast<unsigned long long>(midiInputs->late()));
+}
+
+int play(const PlayOptions& o) {
+    std::optional<DeviceChoice> choice;
+    if (const int code = checkOptions(o, choice); code != kExitOk) return code;
 
     LoadedPatch loaded(o.patch);
     if (loaded.unreadable()) return kExitFailure;
@@ -124,18 +225,13 @@ int play(const PlayOptions& o) {
         printError(inputName(o.patch) + ": not played, the patch has errors");
         return kExitFailure;
     }
-
     MidiFile midiFile;
     if (!o.midi.empty() && !readMidiInput(o.midi, midiFile)) return kExitFailure;
     MidiFilePlayer midiPlayer(midiFile);
-    if (!o.midi.empty() && !o.midiIn.empty()) {
-        printError("--midi and --midi-in exclude each other");
-        return kExitUsage;
-    }
-    Synth& synth = *loaded.synth;
+
     CliListener listener;
     LevelMailbox meter;
-    AudioStream stream(synth, &listener);
+    AudioStream stream(*loaded.synth, &listener);
     const bool terminal = ::isatty(STDERR_FILENO) != 0;
     stream.setBufferSize(o.bufferSize.value_or(loaded.settings.values().bufferSize));
     stream.setLevelListener(&meter);
@@ -145,30 +241,12 @@ int play(const PlayOptions& o) {
     quietSoundLibraries();
     const std::unique_ptr<AudioDevice> device = makeAudioDevice(*choice, {o.name, !o.noConnect});
     if (!stream.openAudio(*device)) return kExitFailure;  // the stream has said why
-    // The live ports once the device is open: with JACK, our client takes the JACK MIDI
-    // ports itself.
     std::unique_ptr<MidiInputs> midiInputs;
-    if (!o.midiIn.empty()) {
-        std::string error;
-        const auto ports = matchMidiPorts(listMidiPorts(error, device.get()), o.midiIn);
-        if (ports.empty()) {
-            printError("--midi-in: no MIDI input port matches" + (error.empty() ? "" : " (" + error + ")") +
-                       "; wirewright-cli midi-ports lists them");
-            stream.closeAudio(std::chrono::milliseconds(0));
-            return kExitFailure;
-        }
-        midiInputs = std::make_unique<MidiInputs>(ports, o.name, device.get());
-        for (const auto& e : midiInputs->errors()) printError("--midi-in: " + e);
-        for (const auto& p : midiInputs->opened())
-            std::fprintf(stderr, "wirewright-cli: MIDI from %s\n", p.c_str());
-        stream.setMidiSource(&midiInputs->source());
+    if (!openMidi(o, *device, stream, midiInputs)) {
+        stream.closeAudio(std::chrono::milliseconds(0));
+        return kExitFailure;
     }
-    // The five blocks, and what the converter holds back.
-    const int latencyMs = static_cast<int>(
-        std::lround((5.0 * stream.bufferSize() / 2 / kSampleRate + device->conversionDelay()) * 1000));
-    std::fprintf(stderr, "wirewright-cli: playing %s on %s (buffer size %d, latency %d ms)%s\n",
-                 inputName(o.patch).c_str(), describeDevice(*device).c_str(), stream.bufferSize(), latencyMs,
-                 terminal ? ", Ctrl+C stops" : "");
+    announce(o, *device, stream, terminal);
 
     // The stream starts stopped, as the program does: let its first five (silent) blocks
     // go out before the transport moves, so the sound starts on a block boundary.
@@ -179,8 +257,7 @@ int play(const PlayOptions& o) {
     // so that a recording gets its sizes. Once the terminal is gone the meter's writes
     // fail; with stderr on a pipe whose reader went too, they must not end us either.
     StopSignals stop(true);
-    const bool recording = !o.record.empty();
-    if (recording) {
+    if (!o.record.empty()) {
         stream.transportRecord([&] { return std::optional<std::string>(o.record); });
         if (stream.playState() != PlayState::kRecording) {
             printError("cannot create " + o.record);
@@ -190,55 +267,15 @@ int play(const PlayOptions& o) {
     } else {
         stream.transportPlay();
     }
-
-    using Clock = std::chrono::steady_clock;
-    const auto start = Clock::now();
-    int midiCheck = 0;
-    const auto cpuStart = stream.audioThreadCpuTime();
-    MeterLine line(terminal);
-    bool recordingFailed = false;
-    bool deviceStopped = false;
-    for (;;) {
-        std::this_thread::sleep_for(kTick);
-        stream.flushCapture();
-        if (!stream.audioOpen()) {
-            deviceStopped = true;  // the stream has said why and finished the recording
-            break;
-        }
-        if (recording && stream.playState() != PlayState::kRecording) {
-            recordingFailed = true;  // the stream stopped it and has said why
-            break;
-        }
-        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-        if (midiInputs && ++midiCheck % 10 == 0) reportVanishedPorts(*midiInputs);
-        line.draw(meter.take(), elapsed);
-        if (StopSignals::caught() != 0 || (o.seconds && elapsed >= *o.seconds)) break;
-    }
-    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-    const double cpu =
-        deviceStopped ? 0.0 : std::chrono::duration<double>(stream.audioThreadCpuTime() - cpuStart).count();
-    line.clear();
+    const LoopEnd end = runLoop(o, stream, meter, midiInputs.get(), terminal);
 
     // The last tick's flush, then Stop finishes the file; the queued blocks play out.
     stream.flushCapture();
     stream.transportStop();
     stream.closeAudio();
     stream.setMidiSource(nullptr);
-    // Our own late hand-overs, then what the sound server reported of everyone's.
-    std::fprintf(stderr,
-                 "wirewright-cli: played %.1f s, %llu underruns, %llu underflows reported by the sound "
-                 "server, audio thread %.1f%% of one core\n",
-                 wall, static_cast<unsigned long long>(device->underruns()),
-                 static_cast<unsigned long long>(device->serverUnderflows()), wall > 0 ? 100.0 * cpu / wall : 0.0);
-    if (midiInputs)
-        std::fprintf(
-            stderr,
-            "wirewright-cli: MIDI: %llu events dropped (queue full), %llu messages skipped, %llu came "
-            "late\n",
-            static_cast<unsigned long long>(midiInputs->dropped()),
-            static_cast<unsigned long long>(midiInputs->skipped()),
-            static_cast<unsigned long long>(midiInputs->late()));
-    return recordingFailed || deviceStopped ? kExitFailure : kExitOk;
+    report(end, *device, stream, midiInputs.get());
+    return end.recordingFailed || end.deviceStopped ? kExitFailure : kExitOk;
 }
 
 #else

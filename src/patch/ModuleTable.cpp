@@ -42,10 +42,30 @@ std::int32_t moduleHeight(const ModuleType& t) {
     return 52 + 14 * last;
 }
 
+// A structural change: the engine mutex for its whole run, and, when the outermost one
+// changed the structure, the hook before the mutex is let go.
+class ModuleTable::Edit {
+public:
+    explicit Edit(ModuleTable& table) : table_(table), lock_(table.mutex_), version_(table.structureVersion_) {
+        ++table_.editDepth_;
+    }
+    ~Edit() {
+        if (--table_.editDepth_ == 0 && table_.structureVersion_ != version_ && table_.structureChanged_)
+            table_.structureChanged_();
+    }
+    Edit(const Edit&) = delete;
+    Edit& operator=(const Edit&) = delete;
+
+private:
+    ModuleTable& table_;
+    std::scoped_lock<std::recursive_mutex> lock_;
+    std::uint64_t version_;
+};
+
 ModuleTable::ModuleTable() { clearModuleTable(); }
 
 void ModuleTable::clearModuleTable() {
-    std::scoped_lock lock(mutex_);
+    Edit edit(*this);
     for (Module& m : slots_) {
         m.type = kTypeEmpty;
         setKind(m, kKindEnd);
@@ -64,14 +84,14 @@ int ModuleTable::findFreeSlot() const {
 }
 
 int ModuleTable::allocateModule(int type) {
-    std::scoped_lock lock(mutex_);
+    Edit edit(*this);
     const int slot = findFreeSlot();
     if (slot == 0) return 0;
     return install(slot, type);
 }
 
 int ModuleTable::allocateModuleAt(int slot, int type) {
-    std::scoped_lock lock(mutex_);
+    Edit edit(*this);
     if (slot < kFirstModuleSlot || slot > kLastModuleSlot ||
         slots_[static_cast<std::size_t>(slot)].type != kTypeEmpty)
         return 0;
@@ -128,7 +148,7 @@ void ModuleTable::disconnect(Module& m, int input) {
 }
 
 void ModuleTable::deleteModule(int slot) {
-    std::scoped_lock lock(mutex_);
+    Edit edit(*this);
     Module& m = slots_[static_cast<std::size_t>(slot)];
     if (m.type == kTypeEmpty) {
         notifyRedraw(true);
@@ -171,12 +191,12 @@ void ModuleTable::trimFreeSlots(int slot) {
 }
 
 void ModuleTable::clearPatch() {
-    std::scoped_lock lock(mutex_);
+    Edit edit(*this);
     for (int slot = 1; slot < kNumSlots; ++slot) deleteModule(slot);
 }
 
 void ModuleTable::toggleConnection(int target, int input, int source, int output, int colour) {
-    std::scoped_lock lock(mutex_);
+    Edit edit(*this);
     Module& m = slots_[static_cast<std::size_t>(target)];
     const auto in = static_cast<std::size_t>(input);
     ++structureVersion_;
@@ -222,7 +242,7 @@ void ModuleTable::setParameterLink(int slot, int k, int parameter) {
 }
 
 void ModuleTable::changeType(int slot, int newType) {
-    std::scoped_lock lock(mutex_);
+    Edit edit(*this);
     Module& m = slots_[static_cast<std::size_t>(slot)];
     m.type = newType;
     setKind(m, newType);

@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -122,6 +123,11 @@ public:
     std::recursive_mutex& mutex() { return mutex_; }
 
     void setListener(PatchListener* listener) { listener_ = listener; }
+    // Called at the end of every outermost structural change (add, delete, connect, type,
+    // clear), with the engine mutex still held, on the thread that made it: a program
+    // that computes on a real-time thread prepares the engine's walk plan here, so that
+    // its next period does not have to. Set and cleared with the engine mutex held.
+    void setStructureChanged(std::function<void()> hook) { structureChanged_ = std::move(hook); }
 
     // Start-up only: type 0 and kind 0 in all slots, aux sends empty.
     void clearModuleTable();
@@ -164,6 +170,7 @@ public:
     const std::array<std::int32_t*, kNumAuxSends>& auxSends() const { return auxSends_; }
 
 private:
+    class Edit;  // the engine mutex held, and the hook called when the outermost change ends
     int install(int slot, int type);  // engine mutex held
     void trimFreeSlots(int slot);
     void disconnect(Module& m, int input);
@@ -175,6 +182,8 @@ private:
     std::recursive_mutex mutex_;
     PatchListener* listener_ = nullptr;
     std::uint64_t structureVersion_ = 0;
+    int editDepth_ = 0;  // engine mutex held
+    std::function<void()> structureChanged_;
     std::uint64_t linkVersion_ = 0;
 };
 

@@ -100,6 +100,9 @@ void TransportWindow::collectLevels() {
 void TransportWindow::collectLoad() {
     impl_->looks = 0;
     const double load = impl_->load.update(impl_->audio.engineWork());
+    // The latency follows the buffer size (or the server's period): the tooltip says it.
+    if (const QString tip = QString::fromStdString(impl_->audio.latencyDescription()); tip != toolTip())
+        setToolTip(tip);
     const QString text = loadLineText(load, impl_->audio.underrunsSincePlay());
     if (text == impl_->loadText) return;
     impl_->loadText = text;
@@ -135,6 +138,7 @@ void TransportWindow::mousePressEvent(QMouseEvent* event) {
 }
 
 void TransportWindow::showEvent(QShowEvent*) {
+    setToolTip(QString::fromStdString(impl_->audio.latencyDescription()));
     impl_->audio.setMeterVisible(true);
     impl_->meterTimer.start();
 }

@@ -18,6 +18,17 @@ namespace ww::test {
 class FakeDevice final : public AudioDevice {
 public:
     bool openSucceeds = true;
+    // A device that computes each period in its callback: the test asks for the periods
+    // (pullPeriod) on its own thread, as the device's callback would.
+    bool pulls = false;
+    int period = 0;  // what periodFrames says
+    bool pullsFrames() const override { return pulls; }
+    int periodFrames() const override { return period; }
+    std::vector<std::int16_t> pullPeriod(int frames) {
+        std::vector<std::int16_t> out(static_cast<std::size_t>(2 * frames), 7);
+        client_->renderFrames(out.data(), frames);
+        return out;
+    }
 
     bool open(DeviceClient& client, std::string& error) override {
         std::scoped_lock lock(mutex_);

@@ -32,6 +32,7 @@
 
 #include "engine/Synth.h"
 #include "support/child_process.h"
+#include "support/jack_probe.h"
 #include "file/PatchReader.h"
 #include "wav_file.h"
 
@@ -52,91 +53,7 @@ std::string fileText(const std::string& path) {
     return s.str();
 }
 
-// Our JACK client: two input ports whose frames are kept from activation on.
-class Recorder {
-public:
-    static constexpr std::size_t kMaxFrames = 44100 * 30;
-
-    explicit Recorder(const std::string& server) : left_(kMaxFrames), right_(kMaxFrames) {
-        jack_status_t status{};
-        client_ = jack_client_open("ww-recorder", static_cast<jack_options_t>(JackNoStartServer | JackServerName),
-                                   &status, server.c_str());
-        if (client_ == nullptr) return;
-        in_[0] = jack_port_register(client_, "left", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-        in_[1] = jack_port_register(client_, "right", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-        jack_set_process_callback(client_, &Recorder::process, this);
-        jack_set_xrun_callback(
-            client_, [](void* self) { static_cast<Recorder*>(self)->xruns_.fetch_add(1); return 0; }, this);
-        if (in_[0] == nullptr || in_[1] == nullptr || jack_activate(client_) != 0) close();
-    }
-    ~Recorder() { close(); }
-
-    bool ok() const { return client_ != nullptr; }
-    jack_client_t* client() const { return client_; }
-    std::string portName(int i) const { return jack_port_name(in_[i]); }
-
-    void close() {
-        if (client_ == nullptr) return;
-        jack_deactivate(client_);
-        jack_client_close(client_);
-        client_ = nullptr;
-    }
-    // After close: the left channel as it came.
-    std::vector<float> left() const {
-        return {left_.begin(),
-                left_.begin() + static_cast<std::ptrdiff_t>(frames_.load(std::memory_order_acquire))};
-    }
-    std::vector<float> right() const {
-        return {right_.begin(),
-                right_.begin() + static_cast<std::ptrdiff_t>(frames_.load(std::memory_order_acquire))};
-    }
-    // While recording: the right channel's latest frame.
-    float lastRight() const {
-        const std::size_t n = frames_.load(std::memory_order_acquire);
-        return n == 0 ? 0.0f : right_[n - 1];
-    }
-    // The cycles some client (this one, play, the sequencer) did not finish in time:
-    // on a busy machine the server then goes on without it, and whatever that client
-    // sends or takes from there on moves by a period.
-    int xruns() const { return xruns_.load(); }
-    // The server's frame time of the first frame kept.
-    jack_nframes_t firstFrameTime() const { return firstFrameTime_.load(std::memory_order_acquire); }
-    // After close: the frames as 16-bit values, or what was not a 16-bit value as 99999.
-    std::vector<std::int32_t> values() const {
-        const std::size_t n = frames_.load(std::memory_order_acquire);
-        std::vector<std::int32_t> v;
-        for (std::size_t i = 0; i < n; ++i)
-            for (float f : {left_[i], right_[i]}) {
-                const float scaled = f * 32768.0f;
-                v.push_back(scaled == std::nearbyint(scaled) && std::abs(scaled) <= 32768.0f
-                                ? static_cast<std::int32_t>(scaled)
-                                : 99999);
-            }
-        return v;
-    }
-
-private:
-    static int process(jack_nframes_t n, void* self) {
-        auto* r = static_cast<Recorder*>(self);
-        const std::size_t at = r->frames_.load(std::memory_order_relaxed);
-        if (at == 0) r->firstFrameTime_.store(jack_last_frame_time(r->client_), std::memory_order_release);
-        const std::size_t take = std::min<std::size_t>(n, kMaxFrames - at);
-        const auto* l = static_cast<const float*>(jack_port_get_buffer(r->in_[0], n));
-        const auto* rt = static_cast<const float*>(jack_port_get_buffer(r->in_[1], n));
-        std::copy(l, l + take, r->left_.begin() + static_cast<std::ptrdiff_t>(at));
-        std::copy(rt, rt + take, r->right_.begin() + static_cast<std::ptrdiff_t>(at));
-        r->frames_.store(at + take, std::memory_order_release);
-        return 0;
-    }
-
-    jack_client_t* client_ = nullptr;
-    jack_port_t* in_[2] = {nullptr, nullptr};
-    std::vector<float> left_;
-    std::vector<float> right_;
-    std::atomic<std::size_t> frames_{0};
-    std::atomic<jack_nframes_t> firstFrameTime_{0};
-    std::atomic<int> xruns_{0};
-};
+using test::Recorder;
 
 // `measured` is `expected`, or, when the server reported xruns, off by at most that many
 // whole periods of 256 frames: a client the server went on without sends or takes all
@@ -347,13 +264,16 @@ TEST(JackEndToEnd, ConvertedToTheServersRateTheSineKeepsItsFrequencyAndLength) {
             std::this_thread::sleep_for(10ms);
         }
         ASSERT_FALSE(client.empty()) << fileText(dir.file("play.log"));
+        // At once: the sound starts five periods after the client does.
+        ASSERT_TRUE(server.connect(play, client));
         std::this_thread::sleep_for(200ms);
         const char** links = jack_port_get_all_connections(
             server.recorder->client(),
             jack_port_by_name(server.recorder->client(), (client + ":left").c_str()));
-        EXPECT_EQ(links, nullptr) << "--no-connect, yet connected to " << (links != nullptr ? links[0] : "");
-        if (links != nullptr) jack_free(links);
-        ASSERT_TRUE(server.connect(play, client));
+        ASSERT_NE(links, nullptr);
+        EXPECT_EQ(links[0], server.recorder->portName(0));
+        EXPECT_EQ(links[1], nullptr) << "--no-connect, yet connected to " << links[1];
+        jack_free(links);
         ASSERT_TRUE(play.wait(30s)) << "play did not end";
         EXPECT_EQ(play.exitCode(), 0) << fileText(dir.file("play.log"));
         EXPECT_NE(fileText(dir.file("play.log"))
@@ -428,75 +348,7 @@ namespace {
 
 const std::string kMidiSine = std::string(WW_TEST_DATA_DIR) + "/midi_sine.wrp";
 
-// A JACK client of the test with one MIDI output port, "ww-sender:out". Once armed it
-// sends its messages at their frames counted from the start of the next period, and
-// keeps that start's frame time (the server's frame clock, which every client shares).
-class MidiSender {
-public:
-    struct Message {
-        jack_nframes_t at;
-        std::uint8_t status, data1, data2;
-    };
-
-    MidiSender(const std::string& server, std::vector<Message> messages) : messages_(std::move(messages)) {
-        jack_status_t status{};
-        client_ =
-            jack_client_open("ww-sender", static_cast<jack_options_t>(JackNoStartServer | JackServerName),
-                             &status, server.c_str());
-        if (client_ == nullptr) return;
-        out_ = jack_port_register(client_, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-        jack_set_process_callback(client_, &MidiSender::process, this);
-        if (out_ == nullptr || jack_activate(client_) != 0) close();
-    }
-    ~MidiSender() { close(); }
-
-    bool ok() const { return client_ != nullptr; }
-    void arm() { armed_.store(true); }
-    bool done() const { return sent_.load() == messages_.size(); }
-    // The frame time the messages' frames count from, once armed and started.
-    jack_nframes_t base() const { return base_.load(); }
-    const std::vector<Message>& messages() const { return messages_; }
-    void close() {
-        if (client_ == nullptr) return;
-        jack_deactivate(client_);
-        jack_client_close(client_);
-        client_ = nullptr;
-    }
-
-private:
-    static int process(jack_nframes_t n, void* self) {
-        auto* s = static_cast<MidiSender*>(self);
-        void* buffer = jack_port_get_buffer(s->out_, n);
-        jack_midi_clear_buffer(buffer);
-        if (!s->armed_.load()) return 0;
-        const jack_nframes_t start = jack_last_frame_time(s->client_);
-        if (!s->started_) {
-            s->started_ = true;
-            s->base_.store(start);
-        }
-        std::size_t next = s->sent_.load();
-        for (; next < s->messages_.size(); ++next) {
-            const Message& m = s->messages_[next];
-            const jack_nframes_t offset = s->base_.load() + m.at - start;  // wraps with the clock
-            if (offset >= n) break;
-            if (unsigned char* data = jack_midi_event_reserve(buffer, offset, 3)) {
-                data[0] = m.status;
-                data[1] = m.data1;
-                data[2] = m.data2;
-            }
-        }
-        s->sent_.store(next);
-        return 0;
-    }
-
-    std::vector<Message> messages_;
-    jack_client_t* client_ = nullptr;
-    jack_port_t* out_ = nullptr;
-    std::atomic<bool> armed_{false};
-    bool started_ = false;  // process callback only
-    std::atomic<jack_nframes_t> base_{0};
-    std::atomic<std::size_t> sent_{0};
-};
+using test::ProbeSender;
 
 // Where a gate (the patch's right channel) crosses half its height, up or down, in
 // frames with a fraction: a converted gate rings around its steps.
@@ -514,81 +366,95 @@ std::vector<Edge> gateEdges(const std::vector<float>& gate) {
     return edges;
 }
 
-// Play's MIDI from our sender on a server whose period (256) is two blocks of the
-// smallest buffer size: every note-on and note-off is heard exactly the five blocks'
-// 640 frames after the frame it was sent on, at 44100 Hz; at 48000 Hz the converted
-// gate's edges are all the same distance from their messages, within an engine frame
-// (1.09 device frames). Note 69
-// sounds at 440 Hz within 0.05 %, note 81 at 880 Hz.
-TEST(JackMidiEndToEnd, NotesSoundAtTheirPitchAFixedLatencyAfterTheirFrame) {
-    // Irregular offsets, one of them on the last frame of a period, one on a first.
-    const std::vector<MidiSender::Message> messages = {
-        {0, 0x90, 69, 100},     {13230, 0x80, 69, 0}, {15103, 0x90, 81, 90}, {22050, 0x80, 81, 0},
-        {25855, 0x90, 69, 100}, {26112, 0x80, 69, 0}, {30000, 0x90, 81, 64}, {30001, 0x80, 81, 0},
-        {35000, 0x90, 69, 127}, {44099, 0x80, 69, 0},
+// A key is heard in the period it was played. On a server at 44100 and at 48000 Hz, with
+// periods of 64, 256 and 1024 frames (the period changed on the running server), our
+// probe sends notes into play --midi-in with a click on each note-on's frame, and the
+// recorder takes the click and the instrument in the same cycles: every note sounds
+// within one period of its click and the converter's delay (72 frames at most, or what
+// the converter says it adds where that is more), whatever the buffer size says (16384
+// here). At 44100, where nothing converts, every note sounds on its own frame; at 48000
+// all notes are the same distance from their clicks, within an engine frame. The latency
+// play shows covers what was measured and at most one period more. Note 69 sounds at
+// 440 Hz within 0.05 %, note 81 at 880 Hz.
+TEST(JackMidiEndToEnd, AKeyIsHeardWithinOnePeriodOfItsFrame) {
+    // Irregular offsets: on the last and the first frame of a period of 64 and 256.
+    const std::vector<ProbeSender::Message> messages = {
+        {0, 0x90, 69, 100},     {6000, 0x80, 69, 0},  {8191, 0x90, 81, 90},  {14000, 0x80, 81, 0},
+        {16384, 0x90, 69, 100}, {22000, 0x80, 69, 0}, {24575, 0x90, 81, 64}, {30000, 0x80, 81, 0},
+        {33333, 0x90, 69, 127}, {40000, 0x80, 69, 0},
     };
     for (int rate : {44100, 48000}) {
         SCOPED_TRACE(testing::Message() << "server at " << rate << " Hz");
         test::TempFolder dir;
-        Server server(dir, rate, 256);
+        Server server(dir, rate, 64);
         if (!server.skipReason.empty()) GTEST_SKIP() << server.skipReason;
-        MidiSender sender(server.name, messages);
-        ASSERT_TRUE(sender.ok());
-        Child play({WW_CLI_PATH, "play", kMidiSine, "--seconds", "3", "--device", "jack", "--no-connect",
-                    "--buffer-size", "256", "--midi-in", "ww-sender"},
-                   dir.file("play.log"));
-        ASSERT_TRUE(play.started());
-        ASSERT_TRUE(server.connect(play, "wirewright")) << fileText(dir.file("play.log"));
-        // Playing (and the MIDI port connected) well before the first note.
-        std::this_thread::sleep_for(700ms);
-        sender.arm();
-        ASSERT_TRUE(play.wait(30s)) << "play did not end";
-        const std::string log = fileText(dir.file("play.log"));
-        EXPECT_EQ(play.exitCode(), 0) << log;
-        EXPECT_TRUE(sender.done()) << "the sender did not get all its messages out";
-        EXPECT_NE(log.find("MIDI from ww-sender:out"), std::string::npos) << log;
-        EXPECT_NE(log.find(", 0 underruns"), std::string::npos) << "the timing holds only without underruns\n"
-                                                                << log;
-        server.recorder->close();
-        sender.close();
+        for (jack_nframes_t period : {64u, 256u, 1024u}) {
+            SCOPED_TRACE(testing::Message() << "server at " << rate << " Hz, period " << period);
+            if (jack_get_buffer_size(server.recorder->client()) != period)
+                ASSERT_EQ(jack_set_buffer_size(server.recorder->client(), period), 0);
+            for (auto end = Clock::now() + 5s; Clock::now() < end && jack_get_buffer_size(server.recorder->client()) != period;)
+                std::this_thread::sleep_for(10ms);
+            ProbeSender sender(server.name, messages);
+            ASSERT_TRUE(sender.ok());
+            ASSERT_TRUE(sender.connectClick(*server.recorder));
+            const std::string log = dir.file("play-" + std::to_string(period) + ".log");
+            Child play({WW_CLI_PATH, "play", kMidiSine, "--seconds", "2", "--device", "jack", "--no-connect",
+                        "--buffer-size", "16384", "--midi-in", "ww-sender"},
+                       log);
+            ASSERT_TRUE(play.started());
+            ASSERT_TRUE(server.connect(play, "wirewright")) << fileText(log);
+            // Playing (and the MIDI port connected) well before the first note.
+            std::this_thread::sleep_for(500ms);
+            const int xrunsBefore = server.recorder->xruns();
+            sender.arm();
+            ASSERT_TRUE(play.wait(30s)) << "play did not end";
+            const std::string text = fileText(log);
+            EXPECT_EQ(play.exitCode(), 0) << text;
+            EXPECT_TRUE(sender.done()) << "the sender did not get all its messages out";
+            EXPECT_NE(text.find(", 0 underruns"), std::string::npos) << text;
+            // Recorded up to here: the next period starts with an empty recorder.
+            sender.close();
+            const std::vector<float> click = server.recorder->click(), gate = server.recorder->right(),
+                                     heard = server.recorder->left();
+            // A client the server went on without moves what it sends by a period.
+            const int xruns = std::max(0, server.recorder->xruns() - xrunsBefore);
+            server.recorder = std::make_unique<Recorder>(server.name);
+            ASSERT_TRUE(server.recorder->ok());
 
-        const std::vector<Edge> edges = gateEdges(server.recorder->right());
-        ASSERT_EQ(edges.size(), messages.size()) << log;
-        // Frame times are 32-bit and wrap; differences of nearby ones do not.
-        const auto since = [](jack_nframes_t later, jack_nframes_t earlier) {
-            return static_cast<double>(static_cast<std::int32_t>(later - earlier));
-        };
-        const double recordStart = since(server.recorder->firstFrameTime(), sender.base());
-        std::vector<double> latency;
-        for (std::size_t i = 0; i < edges.size(); ++i) {
-            EXPECT_EQ(edges[i].rising, messages[i].status == 0x90) << "edge " << i;
-            latency.push_back(recordStart + edges[i].at - messages[i].at);
-        }
-        const auto [low, high] = std::minmax_element(latency.begin(), latency.end());
-        if (rate == 44100) {
-            // Every edge lies between two frames: the gate steps from one frame to the next.
-            for (double l : latency)
-                EXPECT_TRUE(offByXruns(l, 640.0 - 0.5, *server.recorder))
-                    << l << " frames (" << server.recorder->xruns() << " xruns)";
-        } else {
-            // An engine frame is rate / 44100 device frames: the stamps' resolution.
-            EXPECT_LE(*high - *low, rate / 44100.0 + 0.05);
-        }
-        const double ms = (*low + 0.5) * 1000.0 / rate;
-        // The latency play shows, rounded to the millisecond, is the one measured.
-        const std::size_t shown = log.find("latency ");
-        ASSERT_NE(shown, std::string::npos) << log;
-        EXPECT_NEAR(std::stod(log.substr(shown + 8)), ms, 0.6) << log;
-        RecordProperty("latency_ms_" + std::to_string(rate), std::to_string(ms));
-        std::cout << "MIDI to sound at " << rate << " Hz, buffer size 256: " << *low + 0.5 << " to "
-                  << *high + 0.5 << " frames (" << ms << " ms)\n";
+            const std::vector<long> onsets = test::clickOnsets(click, gate);
+            ASSERT_EQ(onsets.size(), 5u) << text;
+            // What the converter adds, as play tells it (the latency shown less the period):
+            // the bound is 72 frames or that, whichever is more.
+            const std::size_t shown = text.find("latency ");
+            ASSERT_NE(shown, std::string::npos) << text;
+            const double shownMs = std::stod(text.substr(shown + 8));
+            const double conversion = shownMs * rate / 1000.0 - period;
+            const long bound = static_cast<long>(period) * (1 + xruns) + std::lround(std::max(72.0, conversion + 2));
+            for (long onset : onsets) {
+                EXPECT_GE(onset, 0) << "a note did not sound";
+                EXPECT_LE(onset, bound) << "frames from the click to the sound";
+            }
+            const auto [low, high] = std::minmax_element(onsets.begin(), onsets.end());
+            if (rate == 44100 && xruns == 0)
+                EXPECT_EQ(*high, 0) << "at 44100 every note sounds on its own frame";
+            else if (xruns == 0)
+                EXPECT_LE(*high - *low, 2) << "the same distance for every note, within an engine frame";
+            const double measuredMs = *high * 1000.0 / rate;
+            EXPECT_GE(shownMs, measuredMs - 0.1) << text;
+            EXPECT_LE(shownMs, measuredMs + period * 1000.0 / rate + 0.1) << text;
+            RecordProperty("onset_frames_" + std::to_string(rate) + "_" + std::to_string(period),
+                           std::to_string(*high));
+            std::cout << "MIDI to sound at " << rate << " Hz, period " << period << ": " << *low << " to "
+                      << *high << " frames after the click; play shows " << shownMs << " ms\n";
 
-        const std::vector<float> heard = server.recorder->left();
-        const auto from = [&](std::size_t i) { return static_cast<std::size_t>(edges[i].at) + 200; };
-        const auto to = [&](std::size_t i) { return static_cast<std::size_t>(edges[i].at) - 200; };
-        EXPECT_NEAR(frequency(heard, 1, from(0), to(1), rate), 440.0, 0.22);
-        EXPECT_NEAR(frequency(heard, 1, from(2), to(3), rate), 880.0, 0.44);
-        EXPECT_NEAR(frequency(heard, 1, from(8), to(9), rate), 440.0, 0.22);
+            const std::vector<Edge> edges = gateEdges(gate);
+            ASSERT_EQ(edges.size(), messages.size()) << text;
+            const auto from = [&](std::size_t i) { return static_cast<std::size_t>(edges[i].at) + 200; };
+            const auto to = [&](std::size_t i) { return static_cast<std::size_t>(edges[i].at) - 200; };
+            EXPECT_NEAR(frequency(heard, 1, from(0), to(1), rate), 440.0, 0.22);
+            EXPECT_NEAR(frequency(heard, 1, from(2), to(3), rate), 880.0, 0.44);
+            EXPECT_NEAR(frequency(heard, 1, from(8), to(9), rate), 440.0, 0.22);
+        }
     }
 }
 

@@ -11,9 +11,13 @@
 #include <vector>
 
 #include "audio/core/AudioStream.h"
+#include "audio/core/LiveMidi.h"
 #include "audio/device/NullDevice.h"
 #include "engine/Synth.h"
 #include "fake_device.h"
+#include "file/PatchReader.h"
+#include <fstream>
+#include <sstream>
 #include "wav_file.h"
 
 namespace ww {
@@ -472,6 +476,143 @@ TEST_P(NullDeviceStream, PlaysWhatTheEngineRendersOffline) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Periods, NullDeviceStream, ::testing::Values(64, NullDevice::kBuffered));
+
+// A patch whose every period differs: a saw swept by a second oscillator.
+void buildSweep(Synth& s) {
+    ModuleTable& t = s.modules();
+    const int osc = t.allocateModule(kTypeOsc);
+    const int lfo = t.allocateModule(kTypeOsc);
+    const int out = t.allocateModule(findTypeByKey("OUT"));
+    setControl(t[lfo], 0, 9000);
+    t.toggleConnection(osc, 0, lfo, 0, 0);
+    t.toggleConnection(out, 0, osc, 0, 0);
+    t.toggleConnection(out, 6, lfo, 0, 0);
+}
+
+bool allZero(const std::vector<std::int16_t>& v) {
+    return std::all_of(v.begin(), v.end(), [](std::int16_t x) { return x == 0; });
+}
+
+// On a device that pulls, each period is computed as the device asks for it, whatever
+// its length, and nothing is queued: what it plays and what is recorded are the offline
+// render. A period that comes while the user interface holds the engine mutex gives way:
+// it is silence and counted, and the engine stands still for it, so the sound goes on
+// with the next frame of the patch and the recording has no gap.
+TEST(PulledStream, PeriodsOfAnyLengthAreTheRenderAndAHeldMutexCostsAPeriodNotTheSound) {
+    Synth live;
+    buildSweep(live);
+    FakeDevice device;
+    device.pulls = true;
+    device.period = 256;
+    AudioStream stream(live);
+    ASSERT_TRUE(stream.openAudio(device));
+    EXPECT_TRUE(stream.pulled());
+    EXPECT_TRUE(allZero(device.pullPeriod(64))) << "stopped: silence, after the reset";
+    TempFolder dir;
+    ASSERT_TRUE(stream.captureToWave(dir.file("live.wav")));
+
+    std::vector<std::int16_t> heard;
+    const auto pull = [&](int frames) {
+        const std::vector<std::int16_t> v = device.pullPeriod(frames);
+        heard.insert(heard.end(), v.begin(), v.end());
+    };
+    for (int frames : {64, 256, 1000, 3, 1024, 77}) pull(frames);
+
+    std::atomic<bool> held{false}, release{false};
+    std::thread ui([&] {
+        std::scoped_lock lock(live.modules().mutex());
+        held.store(true);
+        while (!release.load()) std::this_thread::sleep_for(1ms);
+    });
+    while (!held.load()) std::this_thread::yield();
+    EXPECT_TRUE(allZero(device.pullPeriod(256)));
+    EXPECT_EQ(stream.periodsMissed(), 1u);
+    release.store(true);
+    ui.join();
+    for (int frames : {128, 500}) pull(frames);
+    EXPECT_EQ(stream.periodsMissed(), 1u);
+    stream.flushCapture();
+    stream.transportStop();
+    EXPECT_EQ(device.blockCount(), 0u) << "nothing is queued";
+    stream.closeAudio(0ms);
+
+    Synth offline;
+    buildSweep(offline);
+    std::vector<std::int16_t> expected(heard.size());
+    offline.renderBlock(expected.data(), static_cast<int>(expected.size()));
+    ASSERT_FALSE(allZero(expected));
+    EXPECT_EQ(heard, expected);
+    EXPECT_EQ(WavFile(dir.file("live.wav")).samples(), expected);
+}
+
+// A note from the device's own MIDI input, stamped with the stream frame at its offset,
+// sounds at that frame of the period it came in: nothing is computed ahead.
+TEST(PulledStream, ADeviceNoteSoundsOnItsOwnFrameOfThePeriod) {
+    std::ifstream in(std::string(WW_TEST_DATA_DIR) + "/midi_sine.wrp");
+    std::stringstream text;
+    text << in.rdbuf();
+    Synth synth;
+    ASSERT_TRUE(readPatch(text.str(), PatchSource::File, ReadTarget{synth.modules(), {}}).ok());
+    FakeDevice device;
+    device.pulls = true;
+    AudioStream stream(synth);
+    FramedMidiQueue queue(64);
+    LiveMidiSource midi(0);
+    midi.setDeviceQueue(&queue);
+    stream.setMidiSource(&midi);
+    ASSERT_TRUE(stream.openAudio(device));
+    stream.transportPlay();
+    device.pullPeriod(100);  // stream frames 0 .. 99
+    // The gate is the right channel: 0, and 16383 while a key is down.
+    const auto gate = [](const std::vector<std::int16_t>& v, int frame) { return v[2 * static_cast<std::size_t>(frame) + 1]; };
+    queue.push({MidiEvent{0, 0x90, 69, 100}, 100 + 37});
+    const std::vector<std::int16_t> on = device.pullPeriod(64);
+    EXPECT_EQ(gate(on, 36), 0);
+    EXPECT_EQ(gate(on, 37), 16383);
+    queue.push({MidiEvent{0, 0x80, 69, 0}, 164 + 63});
+    const std::vector<std::int16_t> off = device.pullPeriod(64);
+    EXPECT_EQ(gate(off, 62), 16383);
+    EXPECT_EQ(gate(off, 63), 0);
+    EXPECT_EQ(midi.late(), 0u);
+    stream.transportStop();
+    stream.setMidiSource(nullptr);
+    stream.closeAudio(0ms);
+}
+
+// A queued device that takes more frames at once than five blocks of the buffer size
+// hold would run dry every period: the queue is raised to two of its periods (at the
+// engine's rate), said once in the log, and the setting itself stays.
+TEST(QueuedStream, ADevicePeriodLongerThanTheQueueRaisesTheBlocks) {
+    struct Row {
+        int period, rate, values;
+    };
+    for (const Row& r : std::vector<Row>{{0, 44100, 0},
+                                         {128, 44100, 256},
+                                         {1024, 44100, 1024},
+                                         {1024, 48000, 1024},
+                                         {4096, 44100, 4096},
+                                         {4096, 22050, 8192},
+                                         {16384, 44100, 16384},
+                                         {65536, 44100, 16384}})
+        EXPECT_EQ(AudioStream::queueBlockValues(r.period, r.rate), r.values) << r.period << " at " << r.rate;
+
+    Synth synth;
+    Listener listener;
+    AudioStream stream(synth, &listener);
+    FakeDevice device;
+    device.period = 4096;
+    stream.setBufferSize(256);
+    ASSERT_TRUE(stream.openAudio(device));
+    ASSERT_TRUE(device.waitForBlocks(5));
+    EXPECT_EQ(device.block(0).size(), 4096u);
+    EXPECT_EQ(stream.bufferSize(), 256);
+    EXPECT_NE(listener.log.find("blocks of 4096 values are queued"), std::string::npos) << listener.log;
+    // A setting above the raised size is taken as it is.
+    stream.setBufferSize(8192);
+    ASSERT_TRUE(device.advance(1));
+    EXPECT_EQ(device.block(5).size(), 8192u);
+    stream.closeAudio(0ms);
+}
 
 // The buffered null device reports a block at once while it fits the buffer ahead of the
 // play position, and otherwise only once the play position has come near enough; it counts

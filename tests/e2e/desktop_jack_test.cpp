@@ -4,7 +4,9 @@
 // MIDI module, a change to a device without JACK closes the port (shown as not present)
 // and the change back (to Auto, which names the JACK device it chose) opens it again;
 // when the sequencer is killed the port is reported once and its note does not hang, and
-// when a sequencer of that name comes back the port opens again by itself within 2 s.
+// when a sequencer of that name comes back the port opens again by itself within 2 s. A
+// key is heard within one period of its frame: our probe's notes and clicks, recorded in
+// the same cycles as the program's sound.
 //
 // Skipped when no JACK server can be started. Every wait is bounded.
 #include <gtest/gtest.h>
@@ -13,7 +15,10 @@
 #include <QAction>
 #include <QMenu>
 #include <QTest>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <iostream>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -27,6 +32,7 @@
 #include "engine/midi.h"
 #include "gui/Commands.h"
 #include "support/child_process.h"
+#include "support/jack_probe.h"
 
 namespace ww::test {
 namespace {
@@ -42,10 +48,11 @@ struct JackServer {
     jack_client_t* client = nullptr;  // the test's look at the server's ports
     std::string skipReason;
 
-    explicit JackServer(const fs::path& folder) {
+    explicit JackServer(const fs::path& folder, int rate = 44100, int period = 256) {
         const std::string log = (folder / "jackd.log").string();
         jackd = std::make_unique<Child>(
-            std::vector<std::string>{"jackd", "--no-mlock", "-n", name, "-d", "dummy", "-r", "44100", "-p", "256"},
+            std::vector<std::string>{"jackd", "--no-mlock", "-n", name, "-d", "dummy", "-r", std::to_string(rate),
+                                     "-p", std::to_string(period)},
             log);
         if (!jackd->started()) {
             skipReason = "jackd cannot be run";
@@ -199,6 +206,65 @@ TEST(DesktopJack, AKeptJackPortPlaysTheMidiModuleAndOpensAgainAfterADeviceChange
     const std::string log = readFile(folder / "wirewright.log");
     EXPECT_NE(log.find("MIDI: the input port " + port + " went away\n"), std::string::npos) << log;
     EXPECT_NE(log.find("MIDI: the input port " + port + " is back\n"), std::string::npos) << log;
+}
+
+// At 48000 Hz with a period of 256 frames, at the start's buffer size (the largest): the
+// desktop program computes each period as the server asks, so every note sounds within
+// one period of its click and the converter's delay (72 frames, or what the converter
+// says where that is more), and the log and the playback control tell the latency.
+TEST(DesktopJack, AKeyIsHeardWithinOnePeriodOfItsFrame) {
+    const fs::path folder = freshFolder("desktop-jack-onset");
+    constexpr int kRate = 48000, kPeriod = 256;
+    JackServer server(folder, kRate, kPeriod);
+    if (!server.skipReason.empty()) GTEST_SKIP() << server.skipReason;
+    const EnvironmentKept jackServer("JACK_DEFAULT_SERVER", server.name);
+    const EnvironmentKept config("XDG_CONFIG_HOME", (folder / "config").string());
+    Recorder recorder(server.name);
+    ASSERT_TRUE(recorder.ok());
+    ProbeSender sender(server.name, {{0, 0x90, 69, 100},
+                                     {5000, 0x80, 69, 0},
+                                     {9983, 0x90, 81, 100},
+                                     {15000, 0x80, 81, 0},
+                                     {20224, 0x90, 69, 100},
+                                     {26000, 0x80, 69, 0}});
+    ASSERT_TRUE(sender.ok());
+    ASSERT_TRUE(sender.connectClick(recorder));
+
+    writeFile(folder / Application::kAutoloadName, readFile(fs::path(WW_SOURCE_DIR) / "tests/audio/midi_sine.wrp"));
+    const std::string conf = (folder / "wirewright.conf").string();
+    saveMidiInputs({"ww-sender:out"}, conf);
+    ProgramRun run(folder, {}, conf, nullptr, DeviceChoice::kJack);
+    run.start();
+    ASSERT_TRUE(run.app->audio().audioOpen()) << readFile(folder / "wirewright.log");
+    EXPECT_TRUE(run.app->audio().pulled());
+    for (const char* side : {"left", "right"})
+        ASSERT_EQ(jack_connect(server.client, (std::string("wirewright:") + side).c_str(),
+                               (std::string("ww-recorder:") + side).c_str()),
+                  0);
+    run.window().transportPlay();
+    QTest::qWait(300);
+    sender.arm();
+    for (auto end = Clock::now() + 5s; Clock::now() < end && !sender.done();) QTest::qWait(20);
+    QTest::qWait(400);
+    ASSERT_TRUE(sender.done());
+    const std::string log = readFile(folder / "wirewright.log");
+    const std::string tip = run.app->audio().latencyDescription();
+    // What the converter adds: 72 frames at most, or what it says where that is more.
+    const double conversion = run.app->audio().latencySeconds() * kRate - kPeriod;
+    run.stop();
+    recorder.close();
+
+    const std::vector<long> onsets = clickOnsets(recorder.click(), recorder.right());
+    ASSERT_EQ(onsets.size(), 3u) << log;
+    const long bound = kPeriod * (1 + recorder.xruns()) + std::lround(std::max(72.0, conversion + 2));
+    for (long onset : onsets) {
+        EXPECT_GE(onset, 0) << "a note did not sound";
+        EXPECT_LE(onset, bound);
+    }
+    std::cout << "desktop program, MIDI to sound at " << kRate << " Hz, period " << kPeriod << ": "
+              << *std::max_element(onsets.begin(), onsets.end()) << " frames; " << tip << "\n";
+    EXPECT_NE(log.find("latency "), std::string::npos) << log;
+    EXPECT_NE(tip.find("one period of 256 frames"), std::string::npos) << tip;
 }
 
 }  // namespace

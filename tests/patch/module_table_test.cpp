@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
 #include <sstream>
 
 #include "engine/Synth.h"
@@ -85,6 +86,34 @@ TEST(ModuleTable, DeletingTrimsTrailingFreeSlotsAndReusesHoles) {
     expectInvariants(t);
     t.deleteModule(7);  // empty: nothing changes
     expectInvariants(t);
+}
+
+// The structure hook comes once per change the user makes, with the mutex still held
+// (no block can see the table between the change and the hook), and not for the steps
+// inside it: clearing a patch of three modules is one change, not four.
+TEST(ModuleTable, TheStructureHookComesOncePerOutermostChange) {
+    ModuleTable t;
+    int calls = 0;
+    bool held = false;
+    t.setStructureChanged([&] {
+        ++calls;
+        // Another thread cannot have the mutex now.
+        held = !std::async(std::launch::async, [&] {
+                    const bool got = t.mutex().try_lock();
+                    if (got) t.mutex().unlock();
+                    return got;
+                }).get();
+    });
+    const int a = t.allocateModule(kVca);
+    const int b = t.allocateModule(kOut);
+    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(held);
+    t.toggleConnection(b, 0, a, 0, 1);
+    EXPECT_EQ(calls, 3);
+    t.allocateModule(kVca);
+    calls = 0;
+    t.clearPatch();
+    EXPECT_EQ(calls, 1);
 }
 
 TEST(ModuleTable, ToggleConnection) {

@@ -55,6 +55,13 @@ public:
     // The device stopped by itself (the sound server went away, the card was unplugged):
     // no more notices come. On any thread, at most once per open; must return at once.
     virtual void deviceStopped() noexcept {}
+    // A device that asks for its sound period by period (pullsFrames): writes the next
+    // `frames` stereo frames of the stream (16-bit values, left then right) for the period
+    // under way. On the device's real-time thread: returns at once, never allocating nor
+    // waiting. Silence where the client has nothing to give.
+    virtual void renderFrames(std::int16_t* out, int frames) noexcept {
+        for (int i = 0; i < 2 * frames; ++i) out[i] = 0;
+    }
 };
 
 class AudioDevice {
@@ -96,6 +103,14 @@ public:
     // for sound for far longer than its periods (a sound server that went away without
     // telling its clients). Asking marks it stopped.
     virtual bool stalled() { return false; }
+    // How the device takes its sound. A device that pulls computes each period in its
+    // own callback through DeviceClient::renderFrames, as large as the period and no
+    // larger: nothing is queued, queue() and endOfStream() go unused and no completion
+    // notice comes. The others play queued buffers. Known before open.
+    virtual bool pullsFrames() const { return false; }
+    // Any thread, while open. The frames the device asks for at once (its period, at the
+    // device's rate), 0 when it does not say.
+    virtual int periodFrames() const { return 0; }
     // UI thread. The device's own MIDI input (JACK), or nullptr when it has none (or, for
     // a device that picks its backend at open, when it is not open).
     virtual DeviceMidiInput* midiInput() { return nullptr; }

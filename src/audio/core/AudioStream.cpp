@@ -4,11 +4,14 @@
 #include <sched.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
 #include "audio/core/MidiSource.h"
+#include "audio/core/wav.h"
 #include "engine/Synth.h"
 #include "file/Settings.h"
 
@@ -24,6 +27,13 @@ std::int64_t steadyNanoseconds() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// A short pause in a spin-wait that leaves the other hardware thread of the core its share.
+inline void spinPause() noexcept {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
 }
 
 void keepWorst(std::atomic<std::int64_t>& worst, std::int64_t value) {
@@ -89,13 +99,8 @@ bool AudioStream::openAudio(AudioDevice& device) {
     }
     if (!allocated) return false;
 
-    std::string error;
-    if (!device.open(*this, error)) {
-        warn(kDeviceFailedText);
-        log("Audio: the sound device could not be opened: " + error + "\n");
-        return false;
-    }
-    device_ = &device;
+    // A device that pulls computes its first period inside open: the stream is ready
+    // before it is asked.
     stoppedDevice_ = nullptr;
     deviceStopped_.store(false);
     quitting_.store(false);
@@ -107,9 +112,36 @@ bool AudioStream::openAudio(AudioDevice& device) {
     noticesTaken_ = 0;
     worstWait_.store(0);
     worstRefill_.store(0);
+    engineMissed_.store(0);
+    worstEngineWait_.store(0);
     resetDone_ = false;
     streamFrames_ = 0;
     currentBuffer_ = 0;
+    // A device that pulls computes from its first period on: the walk plan is ready
+    // before it, and follows every structural edit on the thread that made it, so that
+    // a period never spends its time rebuilding it.
+    followStructure(true);
+    std::string error;
+    if (!device.open(*this, error)) {
+        followStructure(false);
+        warn(kDeviceFailedText);
+        log("Audio: the sound device could not be opened: " + error + "\n");
+        return false;
+    }
+    device_ = &device;
+    pulled_ = device.pullsFrames();
+    minBlockValues_.store(pulled_ ? 0 : queueBlockValues(device.periodFrames(), device.deviceRate()),
+                          std::memory_order_relaxed);
+    if (pulled_) {
+        busy_.store(false);
+        audioOpen_ = true;
+        return true;
+    }
+    followStructure(false);
+    if (const int raised = minBlockValues_.load(std::memory_order_relaxed); raised > bufferSize())
+        log("Audio: the device takes " + std::to_string(device.periodFrames()) +
+            " frames at once; blocks of " + std::to_string(raised) +
+            " values are queued while the buffer size is smaller, so that the queue never runs dry\n");
     // The thread waits for the start signal, so that it computes its first block at
     // its final priority.
     thread_ = std::thread([this] { threadMain(); });
@@ -117,6 +149,52 @@ bool AudioStream::openAudio(AudioDevice& device) {
     audioOpen_ = true;
     sem_post(&start_);
     return true;
+}
+
+void AudioStream::followStructure(bool follow) {
+    std::scoped_lock lock(synth_.modules().mutex());
+    if (follow) {
+        synth_.preparePlan();
+        synth_.modules().setStructureChanged([this] { synth_.preparePlan(); });
+    } else {
+        synth_.modules().setStructureChanged({});
+    }
+}
+
+int AudioStream::queueBlockValues(int periodFrames, int deviceRate) {
+    if (periodFrames <= 0 || deviceRate <= 0) return 0;
+    // A period in engine frames; the five blocks hold at least two of them, so that the
+    // refill of what one period took is queued before the next period asks.
+    const long long engineFrames =
+        (static_cast<long long>(periodFrames) * kSampleRate + deviceRate - 1) / deviceRate;
+    for (int values = 256; values <= kWaveBufferValues; values *= 2)
+        if (static_cast<long long>(kWaveBuffers) * (values / 2) >= 2 * engineFrames) return values;
+    return kWaveBufferValues;
+}
+
+int AudioStream::blockLength() const {
+    return std::max(bufferSize_.load(std::memory_order_relaxed), minBlockValues_.load(std::memory_order_relaxed));
+}
+
+double AudioStream::latencySeconds() const {
+    if (device_ == nullptr) return 0;
+    const double conversion = device_->conversionDelay();
+    if (pulled_) return static_cast<double>(device_->periodFrames()) / device_->deviceRate() + conversion;
+    return static_cast<double>(kWaveBuffers) * (blockLength() / 2) / kSampleRate + conversion;
+}
+
+std::string AudioStream::latencyDescription() const {
+    if (device_ == nullptr) return "no sound";
+    const std::string made = pulled_ ? "one period of " + std::to_string(device_->periodFrames()) + " frames"
+                                     : "five blocks of " + std::to_string(blockLength() / 2) + " frames";
+    return "latency " + latencyText() + " (" + made +
+           (device_->conversionDelay() > 0 ? ", and the rate conversion" : "") + ")";
+}
+
+std::string AudioStream::latencyText() const {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f ms", latencySeconds() * 1000);
+    return text;
 }
 
 void AudioStream::requestRealtimePriority() {
@@ -136,6 +214,19 @@ void AudioStream::closeAudio(std::chrono::milliseconds maxDrain) {
         return;
     }
     setQuitting();
+    if (pulled_) {
+        // Nothing is queued: what the device still holds is the converter's delay.
+        const auto held = std::chrono::duration<double>(device_->conversionDelay());
+        if (!deviceStopped_.load() && held.count() > 0)
+            std::this_thread::sleep_for(std::min<std::chrono::duration<double>>(held + std::chrono::milliseconds(20), maxDrain));
+        device_->close();
+        followStructure(false);
+        device_ = nullptr;
+        pulled_ = false;
+        audioOpen_ = false;
+        releaseBuffers();
+        return;
+    }
     device_->endOfStream();
     // busy_ is raised before the thread looks at the quit flag, so once it reads false
     // here no refill can follow and the counts are final.
@@ -164,6 +255,8 @@ void AudioStream::releaseBuffers() {
 
 std::chrono::nanoseconds AudioStream::audioThreadCpuTime() const {
     if (!audioOpen_) return std::chrono::nanoseconds(0);
+    // The device's thread computes: the time of its blocks is the audio work.
+    if (pulled_) return std::chrono::nanoseconds(workNanoseconds_.load(std::memory_order_acquire));
     clockid_t clock{};
     timespec ts{};
     if (pthread_getcpuclockid(const_cast<std::thread&>(thread_).native_handle(), &clock) != 0 ||
@@ -250,49 +343,97 @@ void AudioStream::threadMain() {
 int AudioStream::refill(int i) {
     std::int16_t* block = buffers_[static_cast<std::size_t>(i)].get();
     if (block == nullptr) return 0;
-    const int length = bufferSize_.load(std::memory_order_relaxed);
+    const int length = blockLength();
     {
         std::scoped_lock lock(synth_.modules().mutex());
-        // The number this block will be queued under (this thread alone counts them).
-        const std::uint64_t number = blocksQueued_.load(std::memory_order_relaxed);
-        bool reset = false;
-        PlayState state = playState_.load();
-        if (state == PlayState::kStopped) {
-            if (!resetDone_) {
-                synth_.modules().resetModules();
-                resetDone_ = true;
-                reset = true;
-            }
-            // A Play or Record that came meanwhile computes this block already.
-            state = playState_.load();
-        }
-        if (state == PlayState::kRecording || state == PlayState::kPlaying) {
-            MidiSource* midi = midi_.load();
-            const StreamPlace place{streamFrames_, static_cast<std::uint64_t>(kWaveBuffers) * (length / 2)};
-            synth_.renderBlock(block, length,
-                               midi ? midi->takeForStream(length / 2, place) : std::span<const MidiEvent>{});
-            steps_.publish(synth_.modules(), number);
-            resetDone_ = false;
-        } else {
-            Synth::fillSilence(block, length);
-            if (reset)
-                steps_.clear(number);
-            else
-                steps_.hold(number);
-            if (MidiSource* midi = midi_.load(); midi != nullptr && midi->live())
-                synth_.applyMidi(midi->take(length / 2));
-        }
+        computeBlock(block, length, static_cast<std::uint64_t>(kWaveBuffers) * (length / 2));
     }
+    feedBlock(block, length);
+    blocksQueued_.fetch_add(1);
+    streamFrames_ += static_cast<std::uint64_t>(length / 2);
+    device_->queue(block, length);
+    return length / 2;
+}
+
+// The device's real-time thread, once a period (or once per piece a converter asks for).
+void AudioStream::renderFrames(std::int16_t* out, int frames) noexcept {
+    const int length = 2 * frames;
+    if (quitting_.load()) {
+        Synth::fillSilence(out, length);
+        return;
+    }
+    const std::int64_t start = steadyNanoseconds();
+    std::unique_lock lock(synth_.modules().mutex(), std::try_to_lock);
+    if (!lock.owns_lock()) {
+        // The user interface is changing the table: its operations are short, so the
+        // period waits for it, but never longer than a quarter of its own length. Past
+        // that the period is silence and the engine stands still for it: no frame of
+        // the patch is lost, the recording goes on where it was, and the count says so.
+        const std::int64_t budget = static_cast<std::int64_t>(frames) * 1'000'000'000 / kSampleRate / 4;
+        while (!lock.try_lock() && steadyNanoseconds() - start < budget) spinPause();
+        keepWorst(worstEngineWait_, steadyNanoseconds() - start);
+    }
+    const std::uint64_t number = blocksQueued_.load(std::memory_order_relaxed);
+    if (lock.owns_lock()) {
+        computeBlock(out, length, 0);
+        lock.unlock();
+        feedBlock(out, length);
+    } else {
+        engineMissed_.fetch_add(1, std::memory_order_relaxed);
+        Synth::fillSilence(out, length);
+        steps_.hold(number);
+    }
+    // The block plays as it is computed: it is the one the device plays now.
+    blocksQueued_.store(number + 1, std::memory_order_release);
+    blocksDone_.store(number, std::memory_order_release);
+    streamFrames_ += static_cast<std::uint64_t>(frames);
+    workNanoseconds_.fetch_add(steadyNanoseconds() - start, std::memory_order_release);
+    workFrames_.fetch_add(static_cast<std::uint64_t>(frames), std::memory_order_release);
+}
+
+// Engine mutex held. By the transport: the reset after Stop, then the block computed or
+// silence, and the steps of the block published. `ahead` is how far the block is
+// computed before the device plays it (StreamPlace).
+void AudioStream::computeBlock(std::int16_t* block, int length, std::uint64_t ahead) noexcept {
+    // The number this block will be queued under (this thread alone counts them).
+    const std::uint64_t number = blocksQueued_.load(std::memory_order_relaxed);
+    bool reset = false;
+    PlayState state = playState_.load();
+    if (state == PlayState::kStopped) {
+        if (!resetDone_) {
+            synth_.modules().resetModules();
+            resetDone_ = true;
+            reset = true;
+        }
+        // A Play or Record that came meanwhile computes this block already.
+        state = playState_.load();
+    }
+    if (state == PlayState::kRecording || state == PlayState::kPlaying) {
+        MidiSource* midi = midi_.load();
+        const StreamPlace place{streamFrames_, ahead};
+        synth_.renderBlock(block, length,
+                           midi ? midi->takeForStream(length / 2, place) : std::span<const MidiEvent>{});
+        steps_.publish(synth_.modules(), number);
+        resetDone_ = false;
+    } else {
+        Synth::fillSilence(block, length);
+        if (reset)
+            steps_.clear(number);
+        else
+            steps_.hold(number);
+        if (MidiSource* midi = midi_.load(); midi != nullptr && midi->live())
+            synth_.applyMidi(midi->take(length / 2));
+    }
+}
+
+// After the mutex: the scope, the meter and the capture ring, by the transport.
+void AudioStream::feedBlock(const std::int16_t* block, int length) noexcept {
     if (!pausedState(playState_.load())) {
         if (scopeVisible_.load(std::memory_order_relaxed)) scope_.feed(block, length);
         if (levelListener_ != nullptr && meterVisible_.load(std::memory_order_relaxed))
             levelListener_->levelMessage(levelPeaks(block, length));
     }
     if (playState_.load() == PlayState::kRecording) ring_.feed(block, length);
-    blocksQueued_.fetch_add(1);
-    streamFrames_ += static_cast<std::uint64_t>(length / 2);
-    device_->queue(block, length);
-    return length / 2;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -356,7 +497,7 @@ void AudioStream::transportPlay() {
 // The count starts again when the sound starts, not when Play is pressed while playing.
 void AudioStream::startUnderrunCount(PlayState before) {
     if (soundingState(before) || !soundingState(playState())) return;
-    underrunsAtPlay_ = device_ != nullptr ? device_->underruns() : 0;
+    underrunsAtPlay_ = underrunsSoFar();
 }
 
 std::uint64_t AudioStream::blockPlaying() const {
@@ -376,8 +517,13 @@ std::optional<std::uint64_t> AudioStream::heardSteps(StepMailbox::Steps& steps, 
     return std::nullopt;
 }
 
+// The queue found empty, and the periods a pulling device played silent: both are heard.
+std::uint64_t AudioStream::underrunsSoFar() const {
+    return (device_ != nullptr ? device_->underruns() : 0) + engineMissed_.load(std::memory_order_relaxed);
+}
+
 std::uint64_t AudioStream::underrunsSincePlay() const {
-    const std::uint64_t now = device_ != nullptr ? device_->underruns() : 0;
+    const std::uint64_t now = underrunsSoFar();
     return now > underrunsAtPlay_ ? now - underrunsAtPlay_ : 0;
 }
 

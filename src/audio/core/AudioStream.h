@@ -176,7 +176,7 @@ public:
         return {ns, workFrames_.load(std::memory_order_acquire)};
     }
     // UI thread: the sound device's underruns since the last Play or Record that started
-    // the sound (0 without a device).
+    // the sound, with the periods a pulling device played silent (0 without a device).
     std::uint64_t underrunsSincePlay() const;
     std::uint64_t blocksQueued() const { return blocksQueued_.load(std::memory_order_acquire); }
     // CPU time the audio thread has used so far; zero when it does not run.
@@ -192,6 +192,32 @@ public:
                 std::chrono::nanoseconds(worstRefill_.load(std::memory_order_relaxed))};
     }
 
+    // --- Playing live. Any thread, while open.
+    // The device computes each period in its own callback (JACK): no block is queued
+    // ahead and the buffer size adds no latency.
+    bool pulled() const { return pulled_; }
+    // What a key or a knob takes to be heard, as far as this program adds it: on a
+    // device that pulls, one period and the converter's delay; else the five queued
+    // blocks and the converter's delay. "5.3 ms".
+    double latencySeconds() const;
+    std::string latencyText() const;
+    // "latency 5.3 ms (one period of 256 frames, and the rate conversion)".
+    std::string latencyDescription() const;
+    // The values of the blocks queued now: the buffer size, or more where the device
+    // takes more frames at once than five blocks of it hold (the queue is raised to two
+    // periods then, and the log says so once). The buffer size itself stays as it was set.
+    int blockLength() const;
+    // The smallest buffer size whose five blocks hold two periods of `periodFrames` at
+    // `deviceRate`; 0 when the period is not known.
+    static int queueBlockValues(int periodFrames, int deviceRate);
+    // Periods the device asked for while the user interface held the engine mutex for
+    // longer than a quarter of the period: they were silence, the engine stood still.
+    std::uint64_t periodsMissed() const { return engineMissed_.load(std::memory_order_relaxed); }
+    // The longest a period waited for the engine mutex.
+    std::chrono::nanoseconds worstEngineWait() const {
+        return std::chrono::nanoseconds(worstEngineWait_.load(std::memory_order_relaxed));
+    }
+
     // Tests: how a wave buffer's memory is had (nullptr = none to be had).
     using BufferAllocator = std::function<std::unique_ptr<std::int16_t[]>()>;
     void setBufferAllocator(BufferAllocator allocate) { allocate_ = std::move(allocate); }
@@ -199,13 +225,21 @@ public:
 private:
     void buffersDone(int count) noexcept override;
     void deviceStopped() noexcept override;
+    void renderFrames(std::int16_t* out, int frames) noexcept override;
     bool reopenAfterStop();
     void threadMain();
     int refill(int i);  // the frames queued
+    // The steps of every block, queued or pulled.
+    void computeBlock(std::int16_t* block, int length, std::uint64_t ahead) noexcept;
+    void feedBlock(const std::int16_t* block, int length) noexcept;
+    // The walk plan prepared on each structural edit's own thread (a device that pulls),
+    // or by the block that finds it stale.
+    void followStructure(bool follow);
     void requestRealtimePriority();
     void releaseBuffers();
     void notifyTransport();
     void startUnderrunCount(PlayState before);
+    std::uint64_t underrunsSoFar() const;
     void warn(const std::string& text);
     void log(const std::string& line);
 
@@ -217,6 +251,10 @@ private:
     BufferAllocator allocate_;
     std::array<std::unique_ptr<std::int16_t[]>, kWaveBuffers> buffers_;
     bool audioOpen_ = false;
+    bool pulled_ = false;                 // set at open, before the first period counts
+    std::atomic<int> minBlockValues_{0};  // queued devices: the least block for their period
+    std::atomic<std::uint64_t> engineMissed_{0};
+    std::atomic<std::int64_t> worstEngineWait_{0};
 
     std::atomic<MidiSource*> midi_{nullptr};
     std::atomic<PlayState> playState_{PlayState::kStopped};
@@ -242,8 +280,10 @@ private:
     std::atomic<std::int64_t> workNanoseconds_{0};
     std::atomic<std::uint64_t> workFrames_{0};
     std::uint64_t underrunsAtPlay_ = 0;  // UI thread: the device's count when the sound started
-    bool resetDone_ = false;  // audio thread only
-    std::uint64_t streamFrames_ = 0;  // audio thread only: frames queued since openAudio
+    // The thread that computes the blocks only: the audio thread, or the device's
+    // callback on a device that pulls.
+    bool resetDone_ = false;
+    std::uint64_t streamFrames_ = 0;  // frames queued (or pulled) since openAudio
     int currentBuffer_ = 0;   // audio thread only
 
     StepMailbox steps_;

@@ -54,6 +54,9 @@ public:
     std::string stopReason() const override { return active_ != nullptr ? active_->stopReason() : ""; }
     bool stalled() override { return active_ != nullptr && active_->stalled(); }
     DeviceMidiInput* midiInput() override { return active_ != nullptr ? active_->midiInput() : nullptr; }
+    // Until one has opened, none pulls: the stream sets up for both ways (see AudioStream).
+    bool pullsFrames() const override { return active_ != nullptr && active_->pullsFrames(); }
+    int periodFrames() const override { return active_ != nullptr ? active_->periodFrames() : 0; }
 
 private:
     std::vector<std::unique_ptr<AudioDevice>> devices_;

@@ -31,7 +31,7 @@ std::string statusText(jack_status_t status) {
 }  // namespace
 
 JackDevice::JackDevice(std::string clientName, bool connectPorts)
-    : clientName_(std::move(clientName)), connectPorts_(connectPorts), scratch_(2 * kScratchFrames) {}
+    : clientName_(std::move(clientName)), connectPorts_(connectPorts), scratch_(2 * kScratchFrames), values_(2 * kScratchFrames) {}
 
 JackDevice::~JackDevice() { close(); }
 
@@ -71,14 +71,16 @@ bool JackDevice::open(DeviceClient& client, std::string& error) {
     midiPort_ = jack_port_register(client_, kMidiPortName, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
     if (midiPort_ == nullptr) return fail("the MIDI input port cannot be made");
     deviceFrames_ = 0;
+    engineFrames_ = 0;
+    period_.store(static_cast<int>(jack_get_buffer_size(client_)));
 
     listener_ = &client;
-    queue_.restart(&client);
     stopped_.store(false);
     reason_.fill('\0');
     xruns_.store(0);
     jack_set_process_callback(client_, &JackDevice::process, this);
     jack_set_xrun_callback(client_, &JackDevice::xrun, this);
+    jack_set_buffer_size_callback(client_, &JackDevice::bufferSize, this);
     jack_on_info_shutdown(client_, &JackDevice::shutdown, this);
     running_.store(true);
     stalledFlag_ = false;
@@ -136,7 +138,7 @@ void JackDevice::takeMidi(jack_nframes_t frames) noexcept {
     const std::uint64_t periodStart = deviceFrames_;
     deviceFrames_ += frames;
     if (buffer == nullptr || !midiListening_.load(std::memory_order_relaxed)) return;
-    const std::uint64_t played = queue_.framesPlayed();
+    const std::uint64_t played = engineFrames_;
     if (midiRelease_.exchange(false)) {
         for (std::uint8_t channel = 0; channel < 16; ++channel)
             for (std::uint8_t controller : {64, 123}) {
@@ -182,10 +184,6 @@ void JackDevice::connectToPlayback() {
     jack_free(static_cast<void*>(playback));
 }
 
-void JackDevice::queue(const std::int16_t* data, int values) {
-    if (running_.load(std::memory_order_relaxed)) queue_.push(data, values);
-}
-
 void JackDevice::close() {
     if (client_ == nullptr) return;
     running_.store(false);
@@ -216,7 +214,17 @@ std::string JackDevice::stopReason() const {
 
 std::string JackDevice::clientName() const { return client_ != nullptr ? jack_get_client_name(client_) : ""; }
 
-void JackDevice::pull(float* out, int frames) noexcept { queue_.pull(out, frames); }
+// The converter's source: `frames` engine frames, computed now.
+void JackDevice::pull(float* out, int frames) noexcept {
+    for (int at = 0; at < frames;) {
+        const int n = std::min(frames - at, kScratchFrames);
+        listener_->renderFrames(values_.data(), n);
+        engineFrames_ += static_cast<std::uint64_t>(n);
+        // 1/32768 is a power of two: every 16-bit value maps to a float exactly.
+        for (int i = 0; i < 2 * n; ++i) out[2 * at + i] = static_cast<float>(values_[static_cast<std::size_t>(i)]) * (1.0f / 32768.0f);
+        at += n;
+    }
+}
 
 int JackDevice::process(jack_nframes_t frames, void* self) {
     auto* d = static_cast<JackDevice*>(self);
@@ -225,18 +233,26 @@ int JackDevice::process(jack_nframes_t frames, void* self) {
     auto* left = static_cast<float*>(jack_port_get_buffer(d->ports_[0], frames));
     auto* right = static_cast<float*>(jack_port_get_buffer(d->ports_[1], frames));
     float* scratch = d->scratch_.data();
+    const bool running = d->running_.load(std::memory_order_relaxed);
     for (jack_nframes_t at = 0; at < frames;) {
         const int n = static_cast<int>(std::min<jack_nframes_t>(frames - at, kScratchFrames));
-        if (d->converter_.isOpen())
+        if (!running)
+            std::fill(scratch, scratch + 2 * n, 0.0f);
+        else if (d->converter_.isOpen())
             d->converter_.convert(scratch, n, *d);
         else
-            d->queue_.pull(scratch, n);
+            d->pull(scratch, n);
         for (int i = 0; i < n; ++i) {
             left[at + static_cast<jack_nframes_t>(i)] = scratch[2 * i];
             right[at + static_cast<jack_nframes_t>(i)] = scratch[2 * i + 1];
         }
         at += static_cast<jack_nframes_t>(n);
     }
+    return 0;
+}
+
+int JackDevice::bufferSize(jack_nframes_t frames, void* self) {
+    static_cast<JackDevice*>(self)->period_.store(static_cast<int>(frames), std::memory_order_relaxed);
     return 0;
 }
 

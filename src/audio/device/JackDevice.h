@@ -3,24 +3,24 @@
 // "right", connected to the first two physical playback ports unless asked not to. The
 // server's rate is the device's: where it is not 44100, the stream is converted to it.
 //
-// MIDI comes in on the same client, at the input port "midi_in" (DeviceMidiInput). The
-// process callback reads it before it takes the period's sound from the queue, and
-// stamps each event with the stream frame that plays at its offset k in the period:
-// P + k, where P is the stream frame the period starts with (the frames taken from the
-// block queue so far). With the converter running, the period's device frames D0 .. D0+k
-// cover floor((D0+k) x 44100 / rate) - floor(D0 x 44100 / rate) engine frames, exactly as
-// the converter takes them, so the stamp is P plus that. The audio thread then computes
-// the event into the frame stamp + the five blocks it works ahead (LiveMidi.h): every
-// event is heard the same fixed time after its offset (the wave buffers' latency, plus
-// the converter's delay), so the frames between two events are kept exactly, at
-// 44100 Hz, and to within one device frame at other rates. Only after an underrun (the
-// queue ran dry within the period) does the mapping slip, by the frames that were missing.
+// The client computes its sound in the process callback, period by period: the server's
+// period is the block (DeviceClient::renderFrames), and nothing is queued in front of it.
+// Where the converter runs, it asks for the engine frames the period needs, in pieces of
+// its own, each computed when asked.
 //
-// The process callback (the server's real-time thread) takes the frames from the queued
-// blocks, through the converter when one runs, and never allocates, locks or waits. A
-// server that goes away (it stopped or was killed) is reported to the client once, with
-// the server's reason; one that goes silent without a notice is noticed after
-// kStallSeconds.
+// MIDI comes in on the same client, at the input port "midi_in" (DeviceMidiInput). The
+// process callback reads it before it computes the period's sound, and stamps each event
+// with the stream frame at the event's offset k in the period: P + k, where P is the
+// engine frames computed so far. With the converter running, the period's device frames
+// D0 .. D0+k cover floor((D0+k) x 44100 / rate) - floor(D0 x 44100 / rate) engine frames,
+// exactly as the converter takes them, so the stamp is P plus that. The stream then
+// computes each event at its own frame of the period (LiveMidi.h): a key is heard in the
+// period it came in, at its offset, plus the converter's delay.
+//
+// The process callback (the server's real-time thread) never allocates, locks or waits
+// on I/O; the engine mutex is met as AudioStream::renderFrames says. A server that goes
+// away (it stopped or was killed) is reported to the client once, with the server's
+// reason; one that goes silent without a notice is noticed after kStallSeconds.
 #pragma once
 
 #include <jack/jack.h>
@@ -42,10 +42,13 @@ public:
     ~JackDevice() override;
 
     bool open(DeviceClient& client, std::string& error) override;
-    void queue(const std::int16_t* data, int values) override;
-    void endOfStream() override { queue_.endOfStream(); }
+    // The device pulls: nothing is queued, and it never runs dry of queued sound.
+    void queue(const std::int16_t*, int) override {}
+    void endOfStream() override {}
     void close() override;
-    std::uint64_t underruns() const override { return queue_.underruns(); }
+    std::uint64_t underruns() const override { return 0; }
+    bool pullsFrames() const override { return true; }
+    int periodFrames() const override { return period_.load(std::memory_order_relaxed); }
     std::uint64_t serverUnderflows() const override { return xruns_.load(std::memory_order_relaxed); }
     std::string name() const override { return "JACK"; }
     int deviceRate() const override { return rate_; }
@@ -73,13 +76,14 @@ private:
     static int process(jack_nframes_t frames, void* self);
     static void shutdown(jack_status_t code, const char* reason, void* self);
     static int xrun(void* self);
+    static int bufferSize(jack_nframes_t frames, void* self);
     void pull(float* out, int frames) noexcept override;
     void connectToPlayback();
     void takeMidi(jack_nframes_t frames) noexcept;
 
     static constexpr double kStallSeconds = 1.5;
-    // Frames handed to the ports at once; a longer period takes several.
-    static constexpr int kScratchFrames = 1024;
+    // Frames computed at once; a longer period takes several pieces.
+    static constexpr int kScratchFrames = 4096;
 
     std::string clientName_;
     bool connectPorts_;
@@ -92,11 +96,13 @@ private:
     std::atomic<std::uint64_t> midiSkipped_{0};
     std::vector<std::string> midiWanted_;  // UI thread: the sources connected at every open
     std::uint64_t deviceFrames_ = 0;       // process callback: the server's frames since open
+    std::uint64_t engineFrames_ = 0;       // process callback: the frames computed since open
+    std::atomic<int> period_{0};
     int rate_ = 44100;
     RateConverter converter_;
-    BlockQueue queue_;
     DeviceClient* listener_ = nullptr;
-    std::vector<float> scratch_;  // interleaved
+    std::vector<float> scratch_;         // interleaved
+    std::vector<std::int16_t> values_;   // interleaved, as computed
     std::atomic<bool> running_{false};
     std::atomic<bool> stopped_{false};
     std::array<char, 256> reason_{};  // written once, before stopped_

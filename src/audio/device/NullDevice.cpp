@@ -1,5 +1,8 @@
 #include "audio/device/NullDevice.h"
 
+#include <pthread.h>
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 
@@ -23,8 +26,10 @@ void sleepUntilFrame(Clock::time_point& origin, std::int64_t& frames) {
 }
 }  // namespace
 
-NullDevice::NullDevice(int periodFrames, Sink sink)
-    : periodFrames_(periodFrames > 0 ? periodFrames : kBuffered), sink_(std::move(sink)) {
+NullDevice::NullDevice(int periodFrames, Sink sink, Feed feed)
+    : periodFrames_(periodFrames > 0 ? periodFrames : kBuffered),
+      pulled_(feed == Feed::kPulled && periodFrames_ != kBuffered),
+      sink_(std::move(sink)) {
     if (periodFrames_ != kBuffered)
         period_.resize(static_cast<std::size_t>(periodFrames_) * 2);
     else if (sink_) {
@@ -153,11 +158,28 @@ void NullDevice::runPeriods() {
     auto origin = Clock::now();
     std::int64_t frames = 0;
     while (running_.load(std::memory_order_relaxed)) {
-        queue_.pull(period_.data(), periodFrames_);
+        if (pulled_)
+            client_->renderFrames(period_.data(), periodFrames_);
+        else
+            queue_.pull(period_.data(), periodFrames_);
         if (sink_) sink_(period_.data(), periodFrames_);
         frames += periodFrames_;
         sleepUntilFrame(origin, frames);
     }
+}
+
+}  // namespace ww
+
+namespace ww {
+
+std::chrono::nanoseconds NullDevice::threadCpuTime() const {
+    clockid_t clock{};
+    timespec ts{};
+    if (!running_.load() ||
+        pthread_getcpuclockid(const_cast<std::thread&>(thread_).native_handle(), &clock) != 0 ||
+        clock_gettime(clock, &ts) != 0)
+        return std::chrono::nanoseconds(0);
+    return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
 }
 
 }  // namespace ww

@@ -12,11 +12,13 @@
 //
 // Given a fixed period instead, it takes exactly that many frames from the queue per
 // period, across blocks, and reports each block when its last frame has played, exactly
-// as a real device's callback would.
+// as a real device's callback would; or, made to pull, it computes each period when it
+// plays it (DeviceClient::renderFrames), as the JACK device does.
 #pragma once
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -38,7 +40,8 @@ public:
     static constexpr int kPeriodFrames = kBufferFrames / 2;  // about 93 ms
     // The largest block the stream queues.
     static constexpr int kMaxBlockFrames = 8192;
-    explicit NullDevice(int periodFrames = kBuffered, Sink sink = {});
+    enum class Feed { kQueued, kPulled };
+    explicit NullDevice(int periodFrames = kBuffered, Sink sink = {}, Feed feed = Feed::kQueued);
     ~NullDevice() override;
 
     bool open(DeviceClient& client, std::string& error) override;
@@ -47,6 +50,10 @@ public:
     void close() override;
     std::uint64_t underruns() const override;
     std::string name() const override { return "null"; }
+    bool pullsFrames() const override { return pulled_; }
+    int periodFrames() const override { return periodFrames_; }
+    // Processor time the device's thread has used (on a pulling device: the audio work).
+    std::chrono::nanoseconds threadCpuTime() const;
 
 private:
     void runPeriods();
@@ -56,6 +63,7 @@ private:
     void playSilence(std::int64_t frames);  // at most kPeriodFrames
 
     int periodFrames_;  // kBuffered or a fixed period
+    bool pulled_;       // with a fixed period only
     Sink sink_;
     std::thread thread_;
     std::atomic<bool> running_{false};

@@ -110,6 +110,7 @@ bool RtAudioDevice::tryOpen(RtAudio::Api api, std::string& error) {
         rt->openStream(&params, nullptr, floatSamples_ ? RTAUDIO_FLOAT32 : RTAUDIO_SINT16,
                        static_cast<unsigned int>(rate_), &frames, &RtAudioDevice::callback, this, &options,
                        &RtAudioDevice::streamError);
+        period_.store(static_cast<int>(frames));
         runningDevice.store(this);
         rt->startStream();
         rt_ = std::move(rt);

@@ -34,6 +34,8 @@ public:
     int deviceRate() const override { return rate_; }
     double conversionDelay() const override;
     std::string stopReason() const override;
+    // The frames RtAudio settled on for each callback.
+    int periodFrames() const override { return period_.load(std::memory_order_relaxed); }
 
 private:
     static int callback(void* output, void* input, unsigned int frames, double time,
@@ -54,6 +56,7 @@ private:
     std::string reason_;  // written before stopped_
     BlockQueue queue_;
     std::atomic<bool> open_{false};
+    std::atomic<int> period_{0};
     std::atomic<std::uint64_t> deviceUnderflows_{0};
 };
 

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The latency of wirewright-cli play on a JACK server of its own (dummy driver, RATE Hz,
+# PERIOD frames), measured as a musician hears it: jack_onset's probe sends notes with a
+# click on the same frame into play --midi-in, and records the click and the sound in the
+# same cycles. CLI defaults to this build's wirewright-cli; any other build's may be given.
+#
+#   bench/jack_latency.sh BUILD_DIR [RATE] [PERIOD] [CLI] [extra play options...]
+set -euo pipefail
+build=${1:?usage: jack_latency.sh BUILD_DIR [RATE] [PERIOD] [CLI] [play options...]}
+rate=${2:-48000}
+period=${3:-256}
+cli=${4:-$build/src/cli/wirewright-cli}
+shift $(($# < 4 ? $# : 4))
+root=$(cd "$(dirname "$0")/.." && pwd)
+work=$(mktemp -d)
+export JACK_DEFAULT_SERVER="wwlatency$$"
+pids=()
+cleanup() {
+  for ((i = ${#pids[@]} - 1; i >= 0; --i)); do
+    kill "${pids[i]}" 2>/dev/null || true
+    sleep 0.3
+    kill -9 "${pids[i]}" 2>/dev/null || true
+  done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+jackd --no-mlock -n "$JACK_DEFAULT_SERVER" -d dummy -r "$rate" -p "$period" >"$work/jackd.log" 2>&1 &
+pids+=($!)
+jack_wait -w -t 10 >/dev/null 2>&1
+"$build/bench/jack_onset" --wait 2 >"$work/onset.log" 2>&1 &
+onset=$!
+sleep 0.5
+"$cli" play "$root/tests/audio/midi_sine.wrp" --device jack --no-connect --midi-in ww-sender --seconds 11 "$@" \
+  >"$work/play.log" 2>&1 || true
+wait "$onset" || true
+grep -m1 "playing" "$work/play.log" || cat "$work/play.log"
+cat "$work/onset.log"
