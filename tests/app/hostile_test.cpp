@@ -93,6 +93,21 @@ TEST(Hostile, RefusedAndPartialOpensNeverLendTheirNameToCtrlS) {
         {"a stray }}}MODULE: stops part-way", [&](const fs::path& f) { writeFile(f, partial); }, 8, false,
          "damaged"},
         {"no patch text", [](const fs::path& f) { writeFile(f, "garbage\n"); }, 0, false, "damaged"},
+        // Read without an error, but the text ends before its patch does.
+        {"cut inside module 11 of 17",
+         [](const fs::path& f) {
+             const std::string whole = patchOf(17);
+             writeFile(f, whole.substr(0, whole.find("{{{MODULE 11,") + 20));
+         },
+         11, false, "cut short: it ends before its patch does. 11 modules were read."},
+        {"the first words, then random bytes",
+         [](const fs::path& f) {
+             std::string text = "FILETYPE WRP\r\n";
+             for (unsigned i = 0, x = 12345; i < 4096; ++i, x = x * 1103515245 + 12345)
+                 text += static_cast<char>(x >> 16);
+             writeFile(f, text);
+         },
+         0, false, "No module was read."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
