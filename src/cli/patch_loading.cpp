@@ -43,8 +43,8 @@ bool readMidiInput(const std::string& path, MidiFile& file) {
                    " aftertouch and " + std::to_string(file.programChanges) + " program-change messages");
     if (file.afterEnd > 0)
         printError(path + ": warning: " + std::to_string(file.afterEnd) +
-                   (file.afterEnd == 1 ? " message comes" : " messages come") +
-                   " after its track's End of Track; played all the same");
+                   (file.afterEnd == 1 ? " message comes after its track's" : " messages come after their track's") +
+                   " End of Track; played all the same");
     return true;
 }
 

@@ -74,7 +74,7 @@ struct TrackCounts {
 // then cannot fail.
 class TrackReader {
 public:
-    enum class Step { Event, End, Error };
+    enum class Step { Event, End, Error, Skipped };  // Skipped: read() only
 
     TrackReader(std::span<const std::uint8_t> data, int track) : b_(data), track_(track) {}
 
@@ -99,7 +99,7 @@ public:
     const TrackCounts& counts() const { return counts_; }
 
 private:
-    // One event: Event for what next() gives, End for anything skipped.
+    // One event: Event for what next() gives, Skipped for anything else read past.
     Step read(Timed& out, std::string& error) {
         std::uint32_t delta = 0;
         if (!b_.vlq(delta)) return fail(error, " is truncated or has a bad delta time");
@@ -125,8 +125,8 @@ private:
         }
         switch (status & 0xF0) {
             case 0xA0:
-            case 0xD0: ++counts_.aftertouch; return Step::End;
-            case 0xC0: ++counts_.programChanges; return Step::End;
+            case 0xD0: ++counts_.aftertouch; return Step::Skipped;
+            case 0xC0: ++counts_.programChanges; return Step::Skipped;
             default: break;
         }
         out = {tick_, false, message};
@@ -155,7 +155,7 @@ private:
             ended_ = true;
             counts_.endTick = tick_;
         }
-        return Step::End;
+        return Step::Skipped;
     }
 
     Step fail(std::string& error, const std::string& what) const {

@@ -596,7 +596,7 @@ TEST_F(CliTest, RenderSaysWhatOfAMidiFileItSkipsAndEndsAfterTheEndOfTrack) {
          std::string("\x00\x90\x45\x64\x60\x80\x45\x00\x83\x00\xFF\x2F\x00", 13), 110250 + 88200, {}, ""},
         {"a note after the End of Track is played",
          std::string("\x00\xFF\x2F\x00\x00\x90\x45\x64\x60\x80\x45\x00", 12), 22050 + 88200,
-         {"a.mid: warning: 2 messages come after its track's End of Track; played all the same"}, "0"},
+         {"a.mid: warning: 2 messages come after their track's End of Track; played all the same"}, "0"},
         {"SysEx, aftertouch and program changes skipped",
          std::string("\x00\xF0\x01\xF7\x00\xC0\x05\x00\xD0\x10\x00\xA0\x45\x10\x00\x90\x45\x64\x60\x80\x45\x00\x00\xFF\x2F\x00",
                      26),
