@@ -235,7 +235,7 @@ void MidiState::noteOn(int channel, int note, int velocity) {
             for (int i = 1; i < size; ++i)
                 if (voices[i].onStamp < chosen->onStamp) chosen = &voices[i];
         }
-        *chosen = {note,  static_cast<std::uint8_t>(channel), static_cast<std::uint8_t>(velocity), true, false, serial,
+        *chosen = {note, static_cast<std::uint8_t>(channel), static_cast<std::uint8_t>(velocity), true, false, serial,
                    stamp_, chosen->offStamp, eventFrame_};
     }
 }

@@ -89,7 +89,7 @@ public:
     // The bend range (semitones) that the channel's RPN 0 last set, or -1 without one
     // since the patch was cleared; and how many such messages came, on any channel.
     int bendRange(int channel) const { return bendRange_[static_cast<std::size_t>(channel & 15)]; }
-    std::int32_t bendRangesSet() const { return bendRangesSet_; }
+    std::int32_t bendRangesSet() const { return static_cast<std::int32_t>(bendRangesSet_); }
     // The frame of the latest event: a voice struck and released at it is still new.
     std::uint64_t eventFrame() const { return eventFrame_; }
     // The patch was cleared: the ranges its MIDI modules were sent are forgotten.
@@ -129,7 +129,7 @@ private:
     // Registered parameter selected by CC 101 and 100 (0x3FFF: none), and RPN 0's ranges.
     std::array<int, midi::kChannels> parameter_{};
     std::array<int, midi::kChannels> bendRange_{};
-    std::int32_t bendRangesSet_ = 0;
+    std::uint32_t bendRangesSet_ = 0;  // counted unsigned: it may wrap in a long session
     std::uint64_t eventFrame_ = 0;
     std::uint32_t serial_ = 0;
     std::uint32_t stamp_ = 0;
