@@ -96,7 +96,8 @@ private:
 std::int64_t framesToRender(const RenderOptions& o, const MidiFile* midi) {
     if (o.frames) return *o.frames;
     if (!o.seconds && midi != nullptr)
-        return static_cast<std::int64_t>(std::min<std::uint64_t>(midi->endOfMusic(), std::uint64_t{1} << 62)) +
+        return static_cast<std::int64_t>(
+                   std::min<std::uint64_t>(midi->endOfMusic(), std::uint64_t{1} << 62)) +
                2 * kSampleRate;
     return std::llround(o.seconds.value_or(kDefaultSeconds) * kSampleRate);
 }

@@ -210,8 +210,9 @@ void MidiState::noteOn(int channel, int note, int velocity) {
             break;
         }
     if (numHeld_ == midi::kMaxHeld) removeHeld(0);
-    held_[static_cast<std::size_t>(numHeld_++)] = {static_cast<std::uint8_t>(channel), static_cast<std::uint8_t>(note),
-                                                   static_cast<std::uint8_t>(velocity), false, serial, eventFrame_};
+    const auto channel8 = static_cast<std::uint8_t>(channel), note8 = static_cast<std::uint8_t>(note),
+               velocity8 = static_cast<std::uint8_t>(velocity);
+    held_[static_cast<std::size_t>(numHeld_++)] = {channel8, note8, velocity8, false, serial, eventFrame_};
     updateMono(channel);
     // The groups of all channels and of this one: the voice that plays the note already,
     // else the one released longest ago, else the oldest note.
@@ -235,8 +236,7 @@ void MidiState::noteOn(int channel, int note, int velocity) {
             for (int i = 1; i < size; ++i)
                 if (voices[i].onStamp < chosen->onStamp) chosen = &voices[i];
         }
-        *chosen = {note, static_cast<std::uint8_t>(channel), static_cast<std::uint8_t>(velocity), true, false, serial,
-                   stamp_, chosen->offStamp, eventFrame_};
+        *chosen = {note, channel8, velocity8, true, false, serial, stamp_, chosen->offStamp, eventFrame_};
     }
 }
 
@@ -322,12 +322,12 @@ void runMidi(Module& m, EngineContext& c) {
     const MidiState& s = *c.midi;
     const int chan = midiControl(kChan, control(m, kChan));
     const MidiVoice& v = s.voice(chan, midiControl(kVoice, control(m, kVoice)));
-    // A note struck and released at the frame before this one still triggers; a module
-    // that runs for the first time (its state words still 0) takes no such old note.
-    const bool firstRun = m.state[kKnobSeen] == 0;
+    // A note struck and released before this frame (both at one frame) still triggers. A
+    // module made after such a note, in a later block, takes no Trig from it.
     if (v.serial != m.state[kSerialSeen]) {
         m.state[kSerialSeen] = v.serial;
-        if (v.on || (!firstRun && v.struckAt == s.eventFrame())) m.state[kTrigLeft] = kTrigFrames;
+        if (v.on || (v.struckAt == s.eventFrame() && v.struckAt >= s.blockStart()))
+            m.state[kTrigLeft] = kTrigFrames;
     }
     const bool trig = m.state[kTrigLeft] > 0;
     if (trig) --m.state[kTrigLeft];

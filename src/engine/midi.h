@@ -92,6 +92,9 @@ public:
     std::int32_t bendRangesSet() const { return static_cast<std::int32_t>(bendRangesSet_); }
     // The frame of the latest event: a voice struck and released at it is still new.
     std::uint64_t eventFrame() const { return eventFrame_; }
+    // The first frame of the block being computed (Synth::renderBlock sets it).
+    void beginBlock(std::uint64_t frame) { blockStart_ = frame; }
+    std::uint64_t blockStart() const { return blockStart_; }
     // The patch was cleared: the ranges its MIDI modules were sent are forgotten.
     void forgetBendRanges() { bendRange_.fill(-1); }
     std::uint32_t ticks() const { return ticks_; }
@@ -131,6 +134,7 @@ private:
     std::array<int, midi::kChannels> bendRange_{};
     std::uint32_t bendRangesSet_ = 0;  // counted unsigned: it may wrap in a long session
     std::uint64_t eventFrame_ = 0;
+    std::uint64_t blockStart_ = 0;
     std::uint32_t serial_ = 0;
     std::uint32_t stamp_ = 0;
     std::uint32_t ticks_ = 0;

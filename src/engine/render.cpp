@@ -31,6 +31,7 @@ void Synth::renderBlock(std::int16_t* block, int n, std::span<const MidiEvent> e
         clearsSeen_ = modules_.clearCount();
         midi_->forgetBendRanges();
     }
+    midi_->beginBlock(frames_);
     EngineContext c{tables_, noise_, modules_.auxSends()};
     c.midi = midi_.get();
     if (!events.empty()) {

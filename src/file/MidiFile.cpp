@@ -141,7 +141,8 @@ private:
             type = b_.u8();
         }
         std::uint32_t length = 0;
-        if (!b_.vlq(length) || !b_.left(length)) return fail(error, ": an event's length runs past the track's end");
+        if (!b_.vlq(length) || !b_.left(length))
+            return fail(error, ": an event's length runs past the track's end");
         if (status == 0xFF && type == 0x51) {
             if (length != 3) return fail(error, ": a tempo change of " + std::to_string(length) + " bytes");
             const std::uint32_t tempo = b_.be(3);
@@ -217,8 +218,8 @@ struct Scan {
 };
 
 // Every track read through once; counts what is skipped into `file`.
-bool scanTracks(std::span<const std::uint8_t> bytes, Bytes& b, std::uint32_t tracks, Scan& scan, MidiFile& file,
-                std::string& error) {
+bool scanTracks(std::span<const std::uint8_t> bytes, Bytes& b, std::uint32_t tracks, Scan& scan,
+                MidiFile& file, std::string& error) {
     while (scan.chunks.size() < tracks) {
         if (!b.left(8)) {
             error = "the file ends after " + std::to_string(scan.chunks.size()) + " of its " +
@@ -295,7 +296,9 @@ bool isNoteOn(const MidiEvent& e) { return (e.status & 0xF0) == 0x90 && e.data2 
 bool isNoteOff(const MidiEvent& e) {
     return (e.status & 0xF0) == 0x80 || ((e.status & 0xF0) == 0x90 && e.data2 == 0);
 }
-std::size_t keyOf(const MidiEvent& e) { return static_cast<std::size_t>((e.status & 15) * 128 + (e.data1 & 127)); }
+std::size_t keyOf(const MidiEvent& e) {
+    return static_cast<std::size_t>((e.status & 15) * 128 + (e.data1 & 127));
+}
 
 // The notes sounding between ticks, per channel and key, and the order of the events
 // within one tick: a note-off of a key that sounded before the tick goes in front of that
@@ -335,7 +338,8 @@ private:
     void apply(std::span<MidiEvent> tick) {
         // `moves_` is in the order of `from`; `byTarget_` in the order of `to`.
         byTarget_.assign(moves_.begin(), moves_.end());
-        std::sort(byTarget_.begin(), byTarget_.end(), [](const Move& x, const Move& y) { return x.to < y.to; });
+        std::sort(byTarget_.begin(), byTarget_.end(),
+                  [](const Move& x, const Move& y) { return x.to < y.to; });
         std::size_t write = tick.size(), fromLeft = moves_.size(), toLeft = byTarget_.size();
         for (std::size_t read = tick.size(); read-- > 0;) {
             if (fromLeft > 0 && moves_[fromLeft - 1].from == read)
@@ -385,7 +389,8 @@ bool mergeTracks(const Scan& scan, std::uint32_t division, MidiFile& file, std::
             }
     };
     readers.reserve(scan.chunks.size());
-    for (std::size_t i = 0; i < scan.chunks.size(); ++i) readers.emplace_back(scan.chunks[i], static_cast<int>(i));
+    for (std::size_t i = 0; i < scan.chunks.size(); ++i)
+        readers.emplace_back(scan.chunks[i], static_cast<int>(i));
     for (std::size_t i = 0; i < scan.chunks.size(); ++i) advance(i);
     file.events.reserve(scan.messages);
 
@@ -408,7 +413,8 @@ bool mergeTracks(const Scan& scan, std::uint32_t division, MidiFile& file, std::
             return false;
         }
         file.events.push_back({static_cast<std::uint32_t>(frame), static_cast<std::uint8_t>(t.value),
-                               static_cast<std::uint8_t>(t.value >> 8), static_cast<std::uint8_t>(t.value >> 16)});
+                               static_cast<std::uint8_t>(t.value >> 8),
+                               static_cast<std::uint8_t>(t.value >> 16)});
         file.lastFrame = frame;
         advance(track);
     }
@@ -436,7 +442,8 @@ namespace {
 // Reads all of `fd` into `bytes`, or finds it longer than `limit`. A regular file is read into
 // room of its own size; anything else in pieces, and no further once its first bytes show
 // that it is no MIDI file.
-bool readAll(int fd, std::size_t limit, std::vector<std::uint8_t>& bytes, bool& tooLarge, std::string& error) {
+bool readAll(int fd, std::size_t limit, std::vector<std::uint8_t>& bytes, bool& tooLarge,
+             std::string& error) {
     struct stat s {};
     if (::fstat(fd, &s) != 0) {
         error = std::strerror(errno);
@@ -451,7 +458,8 @@ bool readAll(int fd, std::size_t limit, std::vector<std::uint8_t>& bytes, bool& 
         tooLarge = true;
         return true;
     }
-    if (regular) bytes.reserve(static_cast<std::size_t>(s.st_size) + 1);  // the extra byte finds a file that grew
+    if (regular)
+        bytes.reserve(static_cast<std::size_t>(s.st_size) + 1);  // the extra byte finds a file that grew
     constexpr std::size_t kPiece = std::size_t{1} << 16;
     while (bytes.size() <= limit) {
         const std::size_t had = bytes.size();

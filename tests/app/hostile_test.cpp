@@ -82,8 +82,8 @@ TEST(Hostile, RefusedAndPartialOpensNeverLendTheirNameToCtrlS) {
         {"a folder", [](const fs::path& f) { fs::create_directories(f); }, 2, true, "Error opening file."},
         {"a link to /dev/zero", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); }, 2, true,
          "Error opening file."},
-        {"a named pipe nobody writes into", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, 2,
-         true, "no data on the pipe"},
+        {"a named pipe nobody writes into",
+         [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, 2, true, "no data on the pipe"},
         {"unreadable (not as root)",
          [](const fs::path& f) {
              writeFile(f, patchOf(3));

@@ -246,9 +246,10 @@ TEST_F(CliTest, ATextCutShortIsUsedWithAWarning) {
         SCOPED_TRACE(row.args[0] + " " + row.args[1]);
         const CliRun r = run(row.args);
         EXPECT_EQ(r.exitCode, 0) << r.err;
-        EXPECT_NE(r.err.find(row.args[1] + ": warning: The patch text is cut short: it ends before its patch does. " +
-                             row.read),
-                  std::string::npos)
+        EXPECT_NE(
+            r.err.find(row.args[1] +
+                       ": warning: The patch text is cut short: it ends before its patch does. " + row.read),
+            std::string::npos)
             << r.err;
     }
     EXPECT_EQ(slurp(file("a.wav")).substr(44), renderInProcess(slurp(file("cut.wrp")), 100));
@@ -582,7 +583,8 @@ TEST_F(CliTest, RenderPlaysAMidiFileIntoTheMidiModules) {
 TEST_F(CliTest, RenderSaysWhatOfAMidiFileItSkipsAndEndsAfterTheEndOfTrack) {
     spit(file("midi.wrp"), kMidiPatch);
     const auto smf = [](const std::string& track) {
-        return std::string("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0", 21) + static_cast<char>(track.size()) + track;
+        return std::string("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0", 21) + static_cast<char>(track.size()) +
+               track;
     };
     struct Case {
         const char* what;
@@ -593,14 +595,22 @@ TEST_F(CliTest, RenderSaysWhatOfAMidiFileItSkipsAndEndsAfterTheEndOfTrack) {
     };
     const Case cases[] = {
         {"an End of Track four quarter notes after the note's end",
-         std::string("\x00\x90\x45\x64\x60\x80\x45\x00\x83\x00\xFF\x2F\x00", 13), 110250 + 88200, {}, ""},
+         std::string("\x00\x90\x45\x64\x60\x80\x45\x00\x83\x00\xFF\x2F\x00", 13),
+         110250 + 88200,
+         {},
+         ""},
         {"a note after the End of Track is played",
-         std::string("\x00\xFF\x2F\x00\x00\x90\x45\x64\x60\x80\x45\x00", 12), 22050 + 88200,
-         {"a.mid: warning: 2 messages come after their track's End of Track; played all the same"}, "0"},
+         std::string("\x00\xFF\x2F\x00\x00\x90\x45\x64\x60\x80\x45\x00", 12),
+         22050 + 88200,
+         {"a.mid: warning: 2 messages come after their track's End of Track; played all the same"},
+         "0"},
         {"SysEx, aftertouch and program changes skipped",
-         std::string("\x00\xF0\x01\xF7\x00\xC0\x05\x00\xD0\x10\x00\xA0\x45\x10\x00\x90\x45\x64\x60\x80\x45\x00\x00\xFF\x2F\x00",
+         std::string("\x00\xF0\x01\xF7\x00\xC0\x05\x00\xD0\x10\x00\xA0\x45\x10\x00\x90\x45\x64\x60\x80\x45"
+                     "\x00\x00\xFF\x2F\x00",
                      26),
-         22050 + 88200, {"a.mid: skipped 1 SysEx, 2 aftertouch and 1 program-change messages"}, "0"},
+         22050 + 88200,
+         {"a.mid: skipped 1 SysEx, 2 aftertouch and 1 program-change messages"},
+         "0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -619,7 +629,8 @@ TEST_F(CliTest, RenderSaysWhatOfAMidiFileItSkipsAndEndsAfterTheEndOfTrack) {
         if (!c.gateHighAt.empty()) {
             const std::string wav = slurp(file("a.wav"));
             const std::size_t at = 44 + 4 * std::stoul(c.gateHighAt) + 2;
-            EXPECT_EQ(static_cast<std::uint8_t>(wav[at]) | (static_cast<std::uint8_t>(wav[at + 1]) << 8), 16383);
+            EXPECT_EQ(static_cast<std::uint8_t>(wav[at]) | (static_cast<std::uint8_t>(wav[at + 1]) << 8),
+                      16383);
         }
     }
 }

@@ -319,18 +319,19 @@ TEST(Midi, TenThousandEventsInOneBlockEndInTheLastState) {
 }
 
 // A note struck and released at one frame: no Gate, but its Trig, in the mono view and
-// in a voice alike; the same after another note, and never again for the old one.
+// in a voice alike, at the very first frame too; the same after another note, and never
+// again for the old one.
 TEST(Midi, ANoteOfNoLengthStillTriggers) {
     Rig r;
     const int mono = addMidi(r);
     const int v1 = addMidi(r, 0, 1);
-    auto t = play(r, {on(5, 60), off(5, 60), on(100, 62), off(100, 62)}, 200,
+    auto t = play(r, {on(0, 60), off(0, 60), on(100, 62), off(100, 62)}, 200,
                   {{mono, kGate}, {mono, kTrig}, {v1, kGate}, {v1, kTrig}});
     for (int slot : {mono, v1}) {
         expectHighExactly(at(t, slot, kGate), 0, 0);
         const auto& trig = at(t, slot, kTrig);
         for (int f = 0; f < 200; ++f)
-            EXPECT_EQ(trig[static_cast<std::size_t>(f)] == kHigh, (f >= 5 && f < 49) || (f >= 100 && f < 144))
+            EXPECT_EQ(trig[static_cast<std::size_t>(f)] == kHigh, f < 44 || (f >= 100 && f < 144))
                 << slot << " frame " << f;
     }
     // A module made afterwards takes no Trig from the old note.
@@ -348,9 +349,11 @@ TEST(Midi, PitchBendSensitivitySetsTheRangeUntilTheKnobTurns) {
     const int ch2 = addMidi(r, 2);
     const MidiState& s = r.synth.midi();
     const auto rpn = [](std::uint32_t f, int semitones, int channel) {
-        return std::vector<MidiEvent>{cc(f, 101, 0, channel), cc(f, 100, 0, channel), cc(f, 6, semitones, channel)};
+        return std::vector<MidiEvent>{cc(f, 101, 0, channel), cc(f, 100, 0, channel),
+                                      cc(f, 6, semitones, channel)};
     };
-    std::vector<MidiEvent> events = {on(0, 60, 100, 0), on(0, 60, 100, 1), bend(0, 16383, 0), bend(0, 16383, 1)};
+    std::vector<MidiEvent> events = {on(0, 60, 100, 0), on(0, 60, 100, 1), bend(0, 16383, 0),
+                                     bend(0, 16383, 1)};
     for (const auto& part : {rpn(10, 12, 0), rpn(20, 7, 1),
                              // A non-registered parameter deselects RPN 0: its data entry changes nothing.
                              std::vector<MidiEvent>{cc(30, 99, 0, 0), cc(30, 98, 0, 0), cc(30, 6, 3, 0)},
@@ -359,7 +362,9 @@ TEST(Midi, PitchBendSensitivitySetsTheRangeUntilTheKnobTurns) {
         events.insert(events.end(), part.begin(), part.end());
     auto t = play(r, events, 50, {{ch1, kPitch}, {ch2, kPitch}});
     const std::int32_t p60 = s.notePitch(60);
-    const auto pitch = [&](int slot, int frame) { return at(t, slot, kPitch)[static_cast<std::size_t>(frame)] - p60; };
+    const auto pitch = [&](int slot, int frame) {
+        return at(t, slot, kPitch)[static_cast<std::size_t>(frame)] - p60;
+    };
     EXPECT_EQ(pitch(ch1, 5), 364);  // the knob's 2 semitones
     EXPECT_EQ(pitch(ch1, 10), s.bendPitch(0, 12));
     EXPECT_EQ(pitch(ch2, 10), 364) << "another channel's message";
@@ -397,8 +402,8 @@ TEST(Midi, ResetAndModeControllersActOnTheirChannel) {
         Rig q;
         const int a = addMidi(q, 1);
         const int b = addMidi(q, 2);
-        auto g = play(q, {on(0, 60, 100, 0), on(0, 62, 100, 1), cc(10, number, 0, 1), cc(20, number, 0, 0)}, 30,
-                      {{a, kGate}, {b, kGate}});
+        auto g = play(q, {on(0, 60, 100, 0), on(0, 62, 100, 1), cc(10, number, 0, 1), cc(20, number, 0, 0)},
+                      30, {{a, kGate}, {b, kGate}});
         expectHighExactly(at(g, a, kGate), 0, 20);
         expectHighExactly(at(g, b, kGate), 0, 10);
     }

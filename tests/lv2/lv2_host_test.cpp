@@ -379,8 +379,8 @@ TEST_F(Lv2HostTest, AStateWithACutOrNulTextKeepsThePlayingPatch) {
             LV2_URID key, type;
             const std::string* text;
         } stored{world.map(WW_LV2__patchText), world.map(LV2_ATOM__String), &row.text};
-        const auto retrieve = [](LV2_State_Handle h, std::uint32_t key, std::size_t* size, std::uint32_t* type,
-                                 std::uint32_t* flags) -> const void* {
+        const auto retrieve = [](LV2_State_Handle h, std::uint32_t key, std::size_t* size,
+                                 std::uint32_t* type, std::uint32_t* flags) -> const void* {
             const auto* s = static_cast<const Stored*>(h);
             if (key != s->key) return nullptr;
             *size = s->text->size();
