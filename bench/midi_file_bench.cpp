@@ -1,11 +1,15 @@
 // What reading a Standard MIDI File costs: time, and the most heap it holds at once for
 // each byte of the file. Files of 2^16 and 2^22 notes with running status (3 bytes
-// each), in one track or spread over 16 tracks of a format 1 file.
+// each), in one track or spread over 16 tracks of a format 1 file; and read from a file on
+// disk as render --midi reads it (its bytes counted too), of those notes or of the
+// smallest messages a file can hold (2 bytes: a delta and one data byte).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -47,7 +51,8 @@ void be32(std::vector<std::uint8_t>& b, std::uint32_t v) {
     for (int i = 3; i >= 0; --i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
-std::vector<std::uint8_t> makeFile(int notes, int tracks) {
+// `small`: program changes of 2 bytes each (a delta and a data byte) after the first note.
+std::vector<std::uint8_t> makeFile(int notes, int tracks, bool small = false) {
     std::vector<std::uint8_t> b = {'M', 'T',
                                    'h', 'd',
                                    0,   0,
@@ -57,8 +62,13 @@ std::vector<std::uint8_t> makeFile(int notes, int tracks) {
                                    0,   96};
     for (int t = 0; t < tracks; ++t) {
         std::vector<std::uint8_t> body = {0x00, static_cast<std::uint8_t>(0x90 | (t & 15)), 60, 100};
+        if (small) body.insert(body.end(), {0x00, static_cast<std::uint8_t>(0xC0 | (t & 15)), 0});
         for (int n = 1; n < notes / tracks; ++n) {
             body.push_back(static_cast<std::uint8_t>(1 + n % 5));
+            if (small) {
+                body.push_back(static_cast<std::uint8_t>(n % 128));
+                continue;
+            }
             body.push_back(static_cast<std::uint8_t>(36 + n % 48));
             body.push_back(static_cast<std::uint8_t>(n % 2 == 0 ? 100 : 0));
         }
@@ -94,6 +104,41 @@ BENCHMARK(BM_ReadMidiFile)
     ->Args({1 << 16, 16})
     ->Args({1 << 22, 1})
     ->Args({1 << 22, 16})
+    ->Unit(benchmark::kMillisecond);
+
+// From a file on disk: the file's bytes and the events, all the heap the read takes.
+void BM_ReadMidiPath(benchmark::State& state) {
+    const bool small = state.range(2) != 0;
+    const std::vector<std::uint8_t> bytes =
+        makeFile(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), small);
+    char path[] = "/tmp/ww-midi-bench-XXXXXX";
+    const int fd = ::mkstemp(path);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+        state.SkipWithError("cannot write the file");
+        return;
+    }
+    ::close(fd);
+    std::size_t peak = 0;
+    for (auto _ : state) {
+        MidiFile file;
+        std::string error;
+        const std::size_t before = heapInUse;
+        heapPeak = before;
+        if (!readMidiFile(std::string(path), file, error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        peak = std::max(peak, heapPeak.load() - before);
+        benchmark::DoNotOptimize(file.events.data());
+    }
+    std::remove(path);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["heap/file byte"] = static_cast<double>(peak) / static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_ReadMidiPath)
+    ->Args({1 << 22, 1, 0})
+    ->Args({1 << 22, 16, 0})
+    ->Args({1 << 22, 1, 1})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -30,13 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     for (std::size_t i = 1; i < file.events.size(); ++i) check(file.events[i - 1].frame <= file.events[i].frame);
-    // Channel messages only, with data bytes below 128 (none in the second byte of a
-    // program change or channel pressure).
+    // Channel messages only, with data bytes below 128; aftertouch and program changes
+    // are skipped (and counted), never kept.
     for (const MidiEvent& e : file.events) {
         const int kind = e.status & 0xF0;
         check(e.status >= 0x80 && e.status < 0xF0 && e.data1 < 0x80 && e.data2 < 0x80);
-        check((kind != 0xC0 && kind != 0xD0) || e.data2 == 0);
+        check(kind != 0xA0 && kind != 0xC0 && kind != 0xD0);
     }
+    check(file.afterEnd <= file.events.size());
     check(file.events.empty() ? file.lastFrame == 0 : file.lastFrame == file.events.back().frame);
 
     static const std::unique_ptr<Synth> synth = [] {

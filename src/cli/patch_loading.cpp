@@ -32,4 +32,22 @@ LoadedPatch::LoadedPatch(const std::string& path)
 
 void printError(const std::string& text) { std::cerr << "wirewright-cli: " << text << '\n'; }
 
+bool readMidiInput(const std::string& path, MidiFile& file) {
+    std::string error;
+    if (!readMidiFile(path, file, error)) {
+        printError(path + ": " + error);
+        return false;
+    }
+    if (file.sysEx + file.aftertouch + file.programChanges > 0)
+        printError(path + ": skipped " + std::to_string(file.sysEx) + " SysEx, " +
+                   std::to_string(file.aftertouch) + " aftertouch and " +
+                   std::to_string(file.programChanges) + " program-change messages");
+    if (file.afterEnd > 0)
+        printError(
+            path + ": warning: " + std::to_string(file.afterEnd) +
+            (file.afterEnd == 1 ? " message comes after its track's" : " messages come after their track's") +
+            " End of Track; played all the same");
+    return true;
+}
+
 }  // namespace ww::cli

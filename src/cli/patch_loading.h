@@ -10,6 +10,7 @@
 #include "engine/Synth.h"
 #include "file/Log.h"
 #include "file/Messages.h"
+#include "file/MidiFile.h"
 #include "file/PatchSession.h"
 #include "file/Settings.h"
 
@@ -52,5 +53,10 @@ struct LoadedPatch {
 
 // "wirewright-cli: " + text, on stderr.
 void printError(const std::string& text);
+
+// Reads the MIDI file of render --midi and play --midi. On failure prints "PATH: what is
+// wrong" and returns false; otherwise says once what of the file is not played, and
+// that messages after an End of Track are.
+bool readMidiInput(const std::string& path, MidiFile& file);
 
 }  // namespace ww::cli

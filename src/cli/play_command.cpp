@@ -15,7 +15,6 @@
 
 #include "audio/core/AudioStream.h"
 #include "audio/core/MidiSource.h"
-#include "cli/midi_input.h"
 #include "audio/core/wav.h"
 #include "cli/commands.h"
 #include "cli/patch_loading.h"

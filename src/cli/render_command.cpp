@@ -17,7 +17,6 @@
 #include "cli/commands.h"
 #include "cli/patch_loading.h"
 #include "cli/signals.h"
-#include "cli/midi_input.h"
 #include "file/ReplacingFile.h"
 
 #ifdef WW_HAVE_AUDIO
@@ -92,10 +91,14 @@ private:
     bool drawn_ = false;
 };
 
-// Without a length: 10 s, or 2 s after a MIDI file's last event.
+// Without a length: 10 s, or 2 s after a MIDI file's music ends (the later of its last
+// End of Track and its last message).
 std::int64_t framesToRender(const RenderOptions& o, const MidiFile* midi) {
     if (o.frames) return *o.frames;
-    if (!o.seconds && midi != nullptr) return static_cast<std::int64_t>(midi->lastFrame) + 2 * kSampleRate;
+    if (!o.seconds && midi != nullptr)
+        return static_cast<std::int64_t>(
+                   std::min<std::uint64_t>(midi->endOfMusic(), std::uint64_t{1} << 62)) +
+               2 * kSampleRate;
     return std::llround(o.seconds.value_or(kDefaultSeconds) * kSampleRate);
 }
 
@@ -109,7 +112,7 @@ public:
 
 class EngineBlocks final : public BlockSource {
 public:
-    explicit EngineBlocks(Synth& synth, const MidiFile* midi = nullptr) : synth_(synth) {
+    explicit EngineBlocks(Synth& synth, MidiFile* midi = nullptr) : synth_(synth) {
         if (midi != nullptr) midi_.emplace(*midi);
     }
     void next(std::int16_t* out, int values) override {
@@ -130,7 +133,7 @@ private:
 // on (no priming): the render at R starts where the render at 44100 starts.
 class ConvertedBlocks final : public BlockSource, private RateConverter::Source {
 public:
-    ConvertedBlocks(Synth& synth, int rate, const MidiFile* midi) : engine_(synth, midi) {
+    ConvertedBlocks(Synth& synth, int rate, MidiFile* midi) : engine_(synth, midi) {
         std::string error;
         converter_.open(rate, error, RateConverter::Use::kOffline);
     }
@@ -201,7 +204,7 @@ int render(const RenderOptions& o) {
 #endif
     MidiFile midi;
     if (!o.midi.empty() && !readMidiInput(o.midi, midi)) return kExitFailure;
-    const MidiFile* events = o.midi.empty() ? nullptr : &midi;
+    MidiFile* events = o.midi.empty() ? nullptr : &midi;
     // The engine's frames, at the output rate.
     const std::int64_t frames = std::llround(static_cast<double>(framesToRender(o, events)) * rate / kSampleRate);
     if (frames > kMaxFrames && events != nullptr && !o.frames && !o.seconds) {
@@ -269,7 +272,7 @@ void addRenderCommand(CLI::App& app, CommandAction& run) {
     sub->add_option("OUT", options->out, "WAV file to write (- writes standard output)")->required();
     auto* frames = sub->add_option("--frames", options->frames, "Length in frames")->check(wholeNumber());
     auto* seconds = sub->add_option("--seconds", options->seconds,
-                                    "Length in seconds (default 10, or 2 s after the last MIDI event)")
+                                    "Length in seconds (default 10, or 2 s after the MIDI file ends)")
                         ->check(decimalNumber());
     frames->excludes(seconds);
     sub->add_option("--rate", options->rate,

@@ -27,6 +27,11 @@ void Synth::preparePlan() {
 void Synth::renderBlock(std::int16_t* block, int n, std::span<const MidiEvent> events) {
     if (plan_->stale(modules_)) plan_->build(modules_);
     plan_->beginBlock(tables_);
+    if (modules_.clearCount() != clearsSeen_) {
+        clearsSeen_ = modules_.clearCount();
+        midi_->forgetBendRanges();
+    }
+    midi_->beginBlock(frames_);
     EngineContext c{tables_, noise_, modules_.auxSends()};
     c.midi = midi_.get();
     if (!events.empty()) {

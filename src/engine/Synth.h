@@ -74,6 +74,7 @@ private:
     std::unique_ptr<MidiState> midi_;
     std::unique_ptr<ControllerLinks> links_;
     std::uint64_t frames_ = 0;  // stereo frames computed so far
+    std::uint64_t clearsSeen_ = 0;  // the table's clearCount() when the MIDI state last heard of it
 };
 
 }  // namespace ww

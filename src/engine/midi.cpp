@@ -79,6 +79,10 @@ std::string midiControlText(int k, std::int32_t value) {
     return text;
 }
 
+namespace {
+constexpr int kNoParameter = 0x3FFF;
+}  // namespace
+
 std::int32_t midiBend(int b, int semitones) {
     if (b == 0) return 0;
     constexpr std::int64_t kDenominator = 8192LL * 180;
@@ -93,6 +97,8 @@ std::int32_t midiBend(int b, int semitones) {
 MidiState::MidiState(const EngineTables& tables) {
     for (int n = 0; n < 128; ++n) notePitch_[static_cast<std::size_t>(n)] = nearestPitch(tables, n);
     bend_.fill(8192);
+    parameter_.fill(kNoParameter);
+    bendRange_.fill(-1);
 }
 
 void MidiState::prepare(const ModuleTable& table) {
@@ -111,6 +117,7 @@ void MidiState::prepare(const ModuleTable& table) {
 void MidiState::apply(const MidiEvent& e, std::uint64_t frame) {
     const int channel = e.status & 15;
     ++stamp_;
+    eventFrame_ = frame;
     switch (e.status & 0xF0) {
         case 0x90:
             if (e.data2 != 0) {
@@ -119,20 +126,7 @@ void MidiState::apply(const MidiEvent& e, std::uint64_t frame) {
             }
             [[fallthrough]];
         case 0x80: noteOff(channel, e.data1 & 127); return;
-        case 0xB0: {
-            const int number = e.data1 & 127;
-            const auto value = static_cast<std::uint8_t>(e.data2 & 127);
-            controllers_[static_cast<std::size_t>(channel + 1)][static_cast<std::size_t>(number)] = value;
-            controllers_[0][static_cast<std::size_t>(number)] = value;
-            if (number == 64) {
-                const bool down = value >= 64;
-                if (sustain_[static_cast<std::size_t>(channel)] && !down) sustainOff(channel);
-                sustain_[static_cast<std::size_t>(channel)] = down;
-            } else if (number == 120 || number == 123) {
-                releaseChannel(channel);
-            }
-            return;
-        }
+        case 0xB0: controlChange(channel, e.data1 & 127, e.data2 & 127); return;
         case 0xE0: setBend(channel, (e.data1 & 127) | ((e.data2 & 127) << 7)); return;
         default: break;
     }
@@ -152,6 +146,46 @@ void MidiState::apply(const MidiEvent& e, std::uint64_t frame) {
             running_ = false;
             releaseChannel(-1);
             return;
+        default: return;
+    }
+}
+
+void MidiState::controlChange(int channel, int number, int value) {
+    const auto c = static_cast<std::size_t>(channel);
+    controllers_[c + 1][static_cast<std::size_t>(number)] = static_cast<std::uint8_t>(value);
+    controllers_[0][static_cast<std::size_t>(number)] = static_cast<std::uint8_t>(value);
+    switch (number) {
+        case 64: {
+            const bool down = value >= 64;
+            if (sustain_[c] && !down) sustainOff(channel);
+            sustain_[c] = down;
+            return;
+        }
+        // The registered parameter: CC 101 its high 7 bits, CC 100 its low; a
+        // non-registered one (CC 99, 98) deselects it, so that data entry leaves RPN 0.
+        case 101: parameter_[c] = (parameter_[c] & 0x7F) | (value << 7); return;
+        case 100: parameter_[c] = (parameter_[c] & 0x3F80) | value; return;
+        case 99:
+        case 98: parameter_[c] = kNoParameter; return;
+        case 6:  // data entry: RPN 0 takes whole semitones (its cents, CC 38, are not kept)
+            if (parameter_[c] == 0) {
+                bendRange_[c] = std::min(value, midi::kMaxBendRange);
+                ++bendRangesSet_;
+            }
+            return;
+        case 121:  // reset all controllers: the bend and the modulation wheel
+            setBend(channel, 8192);
+            controllers_[c + 1][1] = 0;
+            controllers_[0][1] = 0;
+            return;
+        // All sound off, all notes off and the mode messages, which end every note too;
+        // each on its own channel.
+        case 120:
+        case 123:
+        case 124:
+        case 125:
+        case 126:
+        case 127: releaseChannel(channel); return;
         default: return;
     }
 }
@@ -176,8 +210,9 @@ void MidiState::noteOn(int channel, int note, int velocity) {
             break;
         }
     if (numHeld_ == midi::kMaxHeld) removeHeld(0);
-    held_[static_cast<std::size_t>(numHeld_++)] = {static_cast<std::uint8_t>(channel), static_cast<std::uint8_t>(note),
-                                                   static_cast<std::uint8_t>(velocity), false, serial};
+    const auto channel8 = static_cast<std::uint8_t>(channel), note8 = static_cast<std::uint8_t>(note),
+               velocity8 = static_cast<std::uint8_t>(velocity);
+    held_[static_cast<std::size_t>(numHeld_++)] = {channel8, note8, velocity8, false, serial, eventFrame_};
     updateMono(channel);
     // The groups of all channels and of this one: the voice that plays the note already,
     // else the one released longest ago, else the oldest note.
@@ -201,8 +236,7 @@ void MidiState::noteOn(int channel, int note, int velocity) {
             for (int i = 1; i < size; ++i)
                 if (voices[i].onStamp < chosen->onStamp) chosen = &voices[i];
         }
-        *chosen = {note, static_cast<std::uint8_t>(channel), static_cast<std::uint8_t>(velocity), true, false, serial,
-                   stamp_, chosen->offStamp};
+        *chosen = {note, channel8, velocity8, true, false, serial, stamp_, chosen->offStamp, eventFrame_};
     }
 }
 
@@ -274,7 +308,7 @@ void MidiState::updateMono(int channel) {
         for (int i = numHeld_ - 1; i >= 0; --i) {
             const Held& h = held_[static_cast<std::size_t>(i)];
             if (chan != 0 && h.channel != channel) continue;
-            v = {h.note, h.channel, h.velocity, true, h.sustained, h.serial, 0, 0};
+            v = {h.note, h.channel, h.velocity, true, h.sustained, h.serial, 0, 0, h.struckAt};
             break;
         }
     }
@@ -288,9 +322,12 @@ void runMidi(Module& m, EngineContext& c) {
     const MidiState& s = *c.midi;
     const int chan = midiControl(kChan, control(m, kChan));
     const MidiVoice& v = s.voice(chan, midiControl(kVoice, control(m, kVoice)));
+    // A note struck and released before this frame (both at one frame) still triggers. A
+    // module made after such a note, in a later block, takes no Trig from it.
     if (v.serial != m.state[kSerialSeen]) {
         m.state[kSerialSeen] = v.serial;
-        if (v.on) m.state[kTrigLeft] = kTrigFrames;
+        if (v.on || (v.struckAt == s.eventFrame() && v.struckAt >= s.blockStart()))
+            m.state[kTrigLeft] = kTrigFrames;
     }
     const bool trig = m.state[kTrigLeft] > 0;
     if (trig) --m.state[kTrigLeft];
@@ -309,9 +346,22 @@ void runMidi(Module& m, EngineContext& c) {
     }
     m.state[kTickSeen] = ticks;
 
+    // The Bend knob sets the range until its channel's RPN 0 sets another; turning the
+    // knob then takes it back.
+    const int knob = midiControl(kBend, control(m, kBend));
+    if (knob + 1 != m.state[kKnobSeen]) {
+        if (m.state[kKnobSeen] != 0) m.state[kKnobRules] = 1;
+        m.state[kKnobSeen] = knob + 1;
+    }
+    if (s.bendRangesSet() != m.state[kRangesSeen]) {
+        m.state[kRangesSeen] = s.bendRangesSet();
+        m.state[kKnobRules] = 0;
+    }
+    const int sent = s.bendRange(v.channel);
+    const int range = m.state[kKnobRules] == 0 && sent >= 0 ? sent : knob;
+
     m.outputs[kGate] = v.on ? kHigh : 0;
-    m.outputs[kPitch] =
-        v.note < 0 ? 0 : s.notePitch(v.note) + s.bendPitch(v.channel, midiControl(kBend, control(m, kBend)));
+    m.outputs[kPitch] = v.note < 0 ? 0 : s.notePitch(v.note) + s.bendPitch(v.channel, range);
     m.outputs[kVel] = v.velocity * 258;
     m.outputs[kTrig] = trig ? kHigh : 0;
     m.outputs[kMod] = s.controller(chan, 1) * 258;

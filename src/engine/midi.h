@@ -23,9 +23,12 @@ constexpr int kGate = 0, kPitch = 1, kVel = 2, kTrig = 3, kMod = 4, kCc = 5, kCl
               kOutputCount = 8;
 // Controls.
 constexpr int kChan = 0, kVoice = 1, kCcNumber = 2, kBend = 3, kDiv = 4, kControlCount = 5;
-// State words: the note serial last seen, Trig's frames left, the clock tick last seen and
-// the frames left of a pulse at 24 pulses per quarter note.
-constexpr int kSerialSeen = 0, kTrigLeft = 1, kTickSeen = 2, kPulseLeft = 3;
+// State words: the note serial last seen, Trig's frames left, the clock tick last seen,
+// the frames left of a pulse at 24 pulses per quarter note, the Bend knob's range last
+// seen plus 1, the count of bend range messages last seen, and whether the knob was turned
+// since the last of them (then it, not the message, sets the range).
+constexpr int kSerialSeen = 0, kTrigLeft = 1, kTickSeen = 2, kPulseLeft = 3, kKnobSeen = 4, kRangesSeen = 5,
+              kKnobRules = 6;
 
 constexpr std::int32_t kHigh = 32767;
 constexpr int kTrigFrames = 44;
@@ -56,6 +59,7 @@ struct MidiVoice {
     std::int32_t serial = 0;  // changes with each note-on the voice takes
     std::uint32_t onStamp = 0;
     std::uint32_t offStamp = 0;
+    std::uint64_t struckAt = 0;  // the frame its latest note-on came at
 };
 
 class MidiState {
@@ -82,6 +86,17 @@ public:
     int controller(int chan, int number) const {
         return controllers_[static_cast<std::size_t>(chan)][static_cast<std::size_t>(number & 127)];
     }
+    // The bend range (semitones) that the channel's RPN 0 last set, or -1 without one
+    // since the patch was cleared; and how many such messages came, on any channel.
+    int bendRange(int channel) const { return bendRange_[static_cast<std::size_t>(channel & 15)]; }
+    std::int32_t bendRangesSet() const { return static_cast<std::int32_t>(bendRangesSet_); }
+    // The frame of the latest event: a voice struck and released at it is still new.
+    std::uint64_t eventFrame() const { return eventFrame_; }
+    // The first frame of the block being computed (Synth::renderBlock sets it).
+    void beginBlock(std::uint64_t frame) { blockStart_ = frame; }
+    std::uint64_t blockStart() const { return blockStart_; }
+    // The patch was cleared: the ranges its MIDI modules were sent are forgotten.
+    void forgetBendRanges() { bendRange_.fill(-1); }
     std::uint32_t ticks() const { return ticks_; }
     std::int32_t tickFrames() const { return tickFrames_; }
     bool running() const { return running_; }
@@ -91,8 +106,10 @@ private:
         std::uint8_t channel, note, velocity;
         bool sustained;
         std::int32_t serial;
+        std::uint64_t struckAt;
     };
     void setBend(int channel, std::int32_t value);
+    void controlChange(int channel, int number, int value);
     void noteOn(int channel, int note, int velocity);
     void noteOff(int channel, int note);
     void sustainOff(int channel);
@@ -112,6 +129,12 @@ private:
     std::array<std::array<std::int32_t, midi::kMaxBendRange + 1>, midi::kChannels>
         bendPitch_{};  // 0 at the centre
     std::array<bool, midi::kChannels> sustain_{};
+    // Registered parameter selected by CC 101 and 100 (0x3FFF: none), and RPN 0's ranges.
+    std::array<int, midi::kChannels> parameter_{};
+    std::array<int, midi::kChannels> bendRange_{};
+    std::uint32_t bendRangesSet_ = 0;  // counted unsigned: it may wrap in a long session
+    std::uint64_t eventFrame_ = 0;
+    std::uint64_t blockStart_ = 0;
     std::uint32_t serial_ = 0;
     std::uint32_t stamp_ = 0;
     std::uint32_t ticks_ = 0;

@@ -489,4 +489,11 @@ std::string readErrorMessage(const ReadResult& result) {
     return {};
 }
 
+std::string cutShortMessage(const ReadResult& result) {
+    const int n = result.modulesCreated;
+    return "The patch text is cut short: it ends before its patch does. " +
+           (n == 0 ? std::string("No module was read.")
+                   : std::to_string(n) + (n == 1 ? " module was read." : " modules were read."));
+}
+
 }  // namespace ww

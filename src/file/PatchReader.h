@@ -47,6 +47,9 @@ struct ReadResult {
     bool patchEnded = false;
 
     bool ok() const { return error == ReadError::None; }
+    // Read without an error, yet the text ends before its patch does: a file that was
+    // cut off, or no patch after its first words. The reader keeps it; the callers say so.
+    bool cutShort() const { return ok() && !patchEnded; }
 };
 
 // Where the text comes from; only the log line differs.
@@ -65,6 +68,10 @@ ReadResult readPatch(std::string_view text, PatchSource source, const ReadTarget
 // The message the user gets for an error; empty for None and NotPatchText, which the
 // reader does not report itself.
 std::string readErrorMessage(const ReadResult& result);
+
+// What the user is told of a text that was cut short, with what was read of it:
+// "The patch text is cut short: it ends before its patch does. 10 modules were read."
+std::string cutShortMessage(const ReadResult& result);
 
 // The warning for a text of the older product.
 inline constexpr std::string_view kOlderProductWarning =

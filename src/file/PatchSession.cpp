@@ -66,9 +66,16 @@ LoadResult PatchSession::load(PatchInput input, bool showMessages, bool replace)
     LoadResult result = read(text, PatchSource::File);
     if (!result.ok()) {
         report(kFileDamagedMessage, showMessages, "File has an unsupported format or is damaged.\n");
-    } else if (replace) {
-        patchModified_ = false;
-        updateWindowTitle();
+    } else {
+        if (result.cutShort()) {
+            const std::string message = cutShortMessage(result.read);
+            log_.write(message + "\n");
+            if (showMessages) messages_.showMessage(MessageIcon::Warning, kOpenWarningCaption, message);
+        }
+        if (replace) {
+            patchModified_ = false;
+            updateWindowTitle();
+        }
     }
     return result;
 }
@@ -89,7 +96,12 @@ LoadResult PatchSession::openPatchFile(const std::string& path, bool replace) {
     setCurrentFile(path, std::filesystem::path(path).filename().string());
     LoadResult result = loadPatchFile(path, true, replace);
     switch (result.status) {
-        case LoadResult::Status::Ok: break;
+        case LoadResult::Status::Ok:
+            if (!result.cutShort()) break;
+            // What was read is no saved patch: unsaved work under no name, as after a
+            // reader error.
+            markPatchModified();
+            [[fallthrough]];
         case LoadResult::Status::Failed:
             if (replace || result.read.modulesCreated > 0) {
                 setCurrentFile(oldPath, "");

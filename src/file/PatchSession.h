@@ -36,6 +36,8 @@ struct LoadResult {
     std::error_code openError;  // why the file could not be opened (CannotOpen)
 
     bool ok() const { return status == Status::Ok; }
+    // Read, but the text ends before its patch does (see ReadResult::cutShort).
+    bool cutShort() const { return ok() && read.cutShort(); }
 };
 
 // The general messages of the loads, after the reader's own.
@@ -59,9 +61,10 @@ public:
     PatchPoint viewOffset;
 
     // Reads a patch file. With replace the view goes to (0, 0) and the patch is cleared
-    // first, and a successful read clears the modified flag. The reader's own messages
-    // are always shown; showMessages governs the general ones ("Error opening file.",
-    // "File has an unsupported format or is damaged."). The log gets every step.
+    // first, and a successful read clears the modified flag, unless the text was cut
+    // short. The reader's own messages are always shown; showMessages governs the general
+    // ones ("Error opening file.", "File has an unsupported format or is damaged.", and the
+    // warning of a text cut short). The log gets every step.
     // Only regular files and named pipes are opened (a device such as /dev/zero is
     // refused as a file that cannot be opened), and no more than kMaxPatchTextBytes is
     // read: a longer patch text is refused with its own message and changes nothing.
@@ -74,8 +77,8 @@ public:
     // File > Open (replace) and Insert file: loadPatchFile with messages, and the current
     // file follows what was read. A file that was not read (it could not be opened, was
     // too large, or a pipe gave nothing) leaves the current file as it was; a read that
-    // stopped part-way shows what it built under no file name, so that Save asks for one
-    // instead of writing the part over the whole. Refreshes the title.
+    // stopped part-way, or a text cut short, shows what it built under no file name, so
+    // that Save asks for one instead of writing the part over the whole. Refreshes the title.
     LoadResult openPatchFile(const std::string& path, bool replace);
 
     // How long loads from a named pipe wait for its writer, and for each piece after the

@@ -24,7 +24,10 @@ PageParts midiPage() {
                       "channel. A new note takes the voice released longest ago; when "
                       "all are held, it takes the one holding the oldest note."},
                      {"CC#", "the controller number at the CC output, 0 to 127 (default 74)."},
-                     {"Bend", "the pitch bend range, 0 to 24 semitones (default 2)."},
+                     {"Bend",
+                      "the pitch bend range, 0 to 24 semitones (default 2). A channel's pitch "
+                      "bend sensitivity (RPN 0) sets the range of that channel's notes instead, "
+                      "until the knob is turned or the patch is loaded again."},
                      {"Div",
                       "clock pulses per quarter note: 1, 2, 3, 4, 6, 8, 12 or 24 "
                       "(default 4); other settings take the next lower of these."}},
@@ -39,7 +42,8 @@ PageParts midiPage() {
                     {"Vel", "the note-on velocity times 258 (127 gives 32766), held like Pitch."},
                     {"Trig",
                      "32767 for 44 frames (1 ms) after each note this module takes: "
-                     "retriggers an envelope even on legato notes."},
+                     "retriggers an envelope even on legato notes, and comes for a note "
+                     "released at the frame it was struck too."},
                     {"Mod", "the modulation wheel (controller 1) times 258."},
                     {"CC", "the controller chosen with CC# times 258."},
                     {"Clock",
@@ -48,9 +52,16 @@ PageParts midiPage() {
                      "ticks."},
                     {"Run", "32767 from a MIDI Start or Continue until Stop, else 0."}},
         .details =
-            "Stop and the all-notes-off controller release every note. Mod and CC show "
-            "the last value of their controller on the module's channel (on any channel "
-            "when Chan is 0); the bend is the one of the note's channel.",
+            "Stop releases every note. All notes off (controller 123), all sound off (120) and the "
+            "mode messages (124 to 127) release the notes of their own channel. Reset all "
+            "controllers (121) centres the bend and sets the modulation wheel to 0 on its channel. "
+            "Mod and CC show the last value of their controller on the module's channel (on any "
+            "channel when Chan is 0); the bend is the one of the note's channel.<br>"
+            "A key struck again while it sounds retriggers the voice that plays it, not another "
+            "one. Notes above 100 all play the oscillator's highest pitch (about 2756 Hz), not "
+            "their own. Channel 10 is pitched like any other: there is no drum map.<br>"
+            "From a MIDI file, a note-off and a note-on of one key at the same time end the old "
+            "note first, so the new one is heard.",
         .available = "Version 1.13 and later.",
     };
 }

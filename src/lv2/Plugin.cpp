@@ -31,6 +31,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "audio/core/LiveMidi.h"
 #include "engine/midi_learn.h"
@@ -503,15 +504,21 @@ LV2_State_Status Instrument::restore(LV2_State_Retrieve_Function retrieve, LV2_S
     LoadOutcome built;
     const void* text = retrieve(handle, urids_.patchText, &size, &type, &flags);
     if (text != nullptr && type == urids_.atomString) {
-        const char* chars = static_cast<const char*>(text);
-        built = loadPatchText(std::string(chars, strnlen(chars, size)), path, fileStamp(path));
+        // The string's own terminator ends it; a NUL before that would cut the patch.
+        std::string_view chars(static_cast<const char*>(text), size);
+        while (!chars.empty() && chars.back() == '\0') chars.remove_suffix(1);
+        if (const std::size_t nul = chars.find('\0'); nul != std::string_view::npos)
+            built.error = "the patch text holds a NUL byte (at byte " + std::to_string(nul) + ")";
+        else
+            built = loadPatchText(std::string(chars), path, fileStamp(path));
     } else if (!path.empty()) {
         built = loadPatchFile(path);  // a session that kept only the file
     } else {
         return LV2_STATE_SUCCESS;  // nothing of ours: the playing patch stays
     }
     if (!built.program) {
-        lv2_log_error(&logger_, "Wirewright: the session's patch: %s\n", built.error.c_str());
+        lv2_log_error(&logger_, "Wirewright: the session's patch: %s; the playing patch stays\n",
+                      built.error.c_str());
         return LV2_STATE_ERR_UNKNOWN;
     }
     // The text is what plays; the file is watched from here on, and a save to it is heard.

@@ -37,6 +37,10 @@ LoadOutcome loadPatchText(std::string text, std::string path, FileStamp stamp) {
         outcome.error = message.empty() ? std::string(kFileDamagedMessage) : message;
         return outcome;
     }
+    if (read.cutShort()) {
+        outcome.error = cutShortMessage(read);
+        return outcome;
+    }
     // The walk plan is built here, not in the audio thread's first block of this patch.
     program->synth->preparePlan();
     program->text = std::move(text);

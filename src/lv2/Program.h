@@ -45,7 +45,8 @@ struct LoadOutcome {
 
 // Reads the text into a fresh program state, as the command line's render loads a patch
 // (patch cleared, view at (0, 0), noise generator at its start value). A text that the
-// reader stops in is refused whole: a half-read patch never replaces the playing one.
+// reader stops in, or one cut short (it ends before its patch does), is refused whole: a
+// half-read patch never replaces the playing one.
 LoadOutcome loadPatchText(std::string text, std::string path = {}, FileStamp stamp = {});
 // The same from a file: only a regular file no longer than a patch text can be.
 LoadOutcome loadPatchFile(const std::string& path);

@@ -2,15 +2,33 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "engine/Synth.h"
 
 namespace ww::lv2 {
 
+namespace {
+
+// A rate as people write it: 8000, or 44100.5 (at most three decimals, no trailing zeros).
+std::string rateText(double rate) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f", rate);
+    std::string s = text;
+    if (s.find('.') != std::string::npos) {
+        s.erase(s.find_last_not_of('0') + 1);
+        if (s.back() == '.') s.pop_back();
+    }
+    return s;
+}
+
+}  // namespace
+
 bool Renderer::open(double hostRate, std::string& error) {
     const long rate = std::lround(hostRate);
     if (!RateConverter::isSupportedRate(rate) || std::abs(hostRate - static_cast<double>(rate)) > 1e-6) {
-        error = "the host's rate of " + std::to_string(hostRate) + " frames a second is not one of " +
+        error = "the host's rate of " + rateText(hostRate) + " frames a second is not one of " +
                 std::to_string(RateConverter::kMinRate) + " to " + std::to_string(RateConverter::kMaxRate);
         return false;
     }

@@ -193,6 +193,7 @@ void ModuleTable::trimFreeSlots(int slot) {
 void ModuleTable::clearPatch() {
     Edit edit(*this);
     for (int slot = 1; slot < kNumSlots; ++slot) deleteModule(slot);
+    ++clearCount_;
 }
 
 void ModuleTable::toggleConnection(int target, int input, int source, int output, int colour) {

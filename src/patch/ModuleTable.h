@@ -164,6 +164,8 @@ public:
     // with the engine mutex held: what the engine derived from the table at one count
     // stays valid while the count and every slot's kind are unchanged.
     std::uint64_t structureVersion() const { return structureVersion_; }
+    // Counts the clearPatch calls (a new patch replaces the old); read it as structureVersion.
+    std::uint64_t clearCount() const { return clearCount_; }
 
     // Aux bus words: each entry is empty (nullptr) or state[0] of one AUX module.
     std::array<std::int32_t*, kNumAuxSends>& auxSends() { return auxSends_; }
@@ -185,6 +187,7 @@ private:
     int editDepth_ = 0;  // engine mutex held
     std::function<void()> structureChanged_;
     std::uint64_t linkVersion_ = 0;
+    std::uint64_t clearCount_ = 0;
 };
 
 }  // namespace ww

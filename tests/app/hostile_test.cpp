@@ -82,8 +82,8 @@ TEST(Hostile, RefusedAndPartialOpensNeverLendTheirNameToCtrlS) {
         {"a folder", [](const fs::path& f) { fs::create_directories(f); }, 2, true, "Error opening file."},
         {"a link to /dev/zero", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); }, 2, true,
          "Error opening file."},
-        {"a named pipe nobody writes into", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, 2,
-         true, "no data on the pipe"},
+        {"a named pipe nobody writes into",
+         [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); }, 2, true, "no data on the pipe"},
         {"unreadable (not as root)",
          [](const fs::path& f) {
              writeFile(f, patchOf(3));
@@ -93,6 +93,21 @@ TEST(Hostile, RefusedAndPartialOpensNeverLendTheirNameToCtrlS) {
         {"a stray }}}MODULE: stops part-way", [&](const fs::path& f) { writeFile(f, partial); }, 8, false,
          "damaged"},
         {"no patch text", [](const fs::path& f) { writeFile(f, "garbage\n"); }, 0, false, "damaged"},
+        // Read without an error, but the text ends before its patch does.
+        {"cut inside module 11 of 17",
+         [](const fs::path& f) {
+             const std::string whole = patchOf(17);
+             writeFile(f, whole.substr(0, whole.find("{{{MODULE 11,") + 20));
+         },
+         11, false, "cut short: it ends before its patch does. 11 modules were read."},
+        {"the first words, then random bytes",
+         [](const fs::path& f) {
+             std::string text = "FILETYPE WRP\r\n";
+             for (unsigned i = 0, x = 12345; i < 4096; ++i, x = x * 1103515245 + 12345)
+                 text += static_cast<char>(x >> 16);
+             writeFile(f, text);
+         },
+         0, false, "No module was read."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

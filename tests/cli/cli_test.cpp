@@ -220,6 +220,36 @@ TEST_F(CliTest, AReaderErrorFailsWithoutOutputUnlessKeepGoing) {
     EXPECT_NE(wav.substr(44), std::string(2000, '\0'));
 }
 
+// A text that ends before its patch does is rendered, played and converted as read,
+// with a warning that says how much was read; the exit stays 0.
+TEST_F(CliTest, ATextCutShortIsUsedWithAWarning) {
+    const std::string whole = slurp(fixturePath("autoload-full.wrp"));
+    const std::size_t second = whole.find("{{{MODULE", whole.find("{{{MODULE") + 1);
+    ASSERT_NE(second, std::string::npos);
+    spit(file("cut.wrp"), whole.substr(0, second + 12));
+    spit(file("noise.wrp"), std::string("FILETYPE WRP\r\n\x01\xfe\x88 ZZ\xff\x00q", 23));
+    const struct {
+        std::vector<std::string> args;
+        const char* read;
+    } rows[] = {
+        {{"render", file("cut.wrp"), file("a.wav"), "--frames", "100"}, "2 modules were read."},
+        {{"render", file("noise.wrp"), file("b.wav"), "--frames", "100"}, "No module was read."},
+        {{"convert", file("cut.wrp"), file("c.wrp")}, "2 modules were read."},
+        {{"play", file("cut.wrp"), "--device", "null", "--seconds", "0"}, "2 modules were read."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.args[0] + " " + row.args[1]);
+        const CliRun r = run(row.args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(
+            r.err.find(row.args[1] +
+                       ": warning: The patch text is cut short: it ends before its patch does. " + row.read),
+            std::string::npos)
+            << r.err;
+    }
+    EXPECT_EQ(slurp(file("a.wav")).substr(44), renderInProcess(slurp(file("cut.wrp")), 100));
+}
+
 TEST_F(CliTest, UnreadablePatchesAndUnwritableOutputsExitWithOne) {
     std::ofstream(file("notes.txt")) << "FILETYPE TXT";
     struct Case {
@@ -334,7 +364,8 @@ std::uint32_t le32At(const std::string& bytes, std::size_t at) {
 // before it left: the temporary file of a render killed with SIGKILL is removed by the
 // next render to that name. An argument "@NAME" is NAME in the folder.
 TEST_F(CliTest, HostilePathsSignalsAndStandardStreams) {
-    const std::string patch = fixturePath("foreign.wrp");
+    // A whole text: one cut short (foreign.wrp is) gets a warning on stderr.
+    const std::string patch = fixturePath("autoload-full.wrp");
     const std::string longName = std::string(240, 'w') + ".wav";  // 244 characters
     spit(file("old.wav"), "the old render");
     ::mkfifo(file("fifo.wav").c_str(), 0644);
@@ -539,6 +570,64 @@ TEST_F(CliTest, RenderPlaysAMidiFileIntoTheMidiModules) {
     EXPECT_EQ(endless.exitCode, 1);
     EXPECT_NE(endless.err.find("/dev/zero: not a Standard MIDI File"), std::string::npos) << endless.err;
     EXPECT_FALSE(fs::exists(file("d.wav")));
+}
+
+// A MIDI file as sequencers read it: the render lasts to 2 s after the later of its End
+// of Track and its last message; what is skipped is said once, and so are messages that
+// come after an End of Track (they are played).
+TEST_F(CliTest, RenderSaysWhatOfAMidiFileItSkipsAndEndsAfterTheEndOfTrack) {
+    spit(file("midi.wrp"), kMidiPatch);
+    const auto smf = [](const std::string& track) {
+        return std::string("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0", 21) + static_cast<char>(track.size()) +
+               track;
+    };
+    struct Case {
+        const char* what;
+        std::string track;
+        std::uint32_t frames;
+        std::vector<std::string> said;  // each once on stderr
+        std::string gateHighAt;         // frames (as text) where the Gate is high, "" for none to check
+    };
+    const Case cases[] = {
+        {"an End of Track four quarter notes after the note's end",
+         std::string("\x00\x90\x45\x64\x60\x80\x45\x00\x83\x00\xFF\x2F\x00", 13),
+         110250 + 88200,
+         {},
+         ""},
+        {"a note after the End of Track is played",
+         std::string("\x00\xFF\x2F\x00\x00\x90\x45\x64\x60\x80\x45\x00", 12),
+         22050 + 88200,
+         {"a.mid: warning: 2 messages come after their track's End of Track; played all the same"},
+         "0"},
+        {"SysEx, aftertouch and program changes skipped",
+         std::string("\x00\xF0\x01\xF7\x00\xC0\x05\x00\xD0\x10\x00\xA0\x45\x10\x00\x90\x45\x64\x60\x80\x45"
+                     "\x00\x00\xFF\x2F\x00",
+                     26),
+         22050 + 88200,
+         {"a.mid: skipped 1 SysEx, 2 aftertouch and 1 program-change messages"},
+         "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        spit(file("a.mid"), smf(c.track));
+        const CliRun r = run({"render", file("midi.wrp"), file("a.wav"), "--midi", file("a.mid"), "--quiet"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(slurp(file("a.wav")).size(), 44 + 4 * std::size_t{c.frames});
+        std::size_t lines = 0;
+        for (char ch : r.err) lines += ch == '\n';
+        EXPECT_EQ(lines, c.said.size()) << r.err;
+        for (const std::string& line : c.said) {
+            const std::size_t at = r.err.find(line);
+            EXPECT_NE(at, std::string::npos) << r.err;
+            EXPECT_EQ(r.err.find(line, at + 1), std::string::npos) << "said once";
+        }
+        if (!c.gateHighAt.empty()) {
+            const std::string wav = slurp(file("a.wav"));
+            const std::size_t at = 44 + 4 * std::stoul(c.gateHighAt) + 2;
+            EXPECT_EQ(static_cast<std::uint8_t>(wav[at]) | (static_cast<std::uint8_t>(wav[at + 1]) << 8),
+                      16383);
+        }
+    }
 }
 
 }  // namespace

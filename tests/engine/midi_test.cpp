@@ -319,6 +319,97 @@ TEST(Midi, TenThousandEventsInOneBlockEndInTheLastState) {
     EXPECT_EQ(r[v1].outputs[kPitch], r.synth.midi().notePitch(42));
 }
 
+// A note struck and released at one frame: no Gate, but its Trig, in the mono view and
+// in a voice alike, at the very first frame too; the same after another note, and never
+// again for the old one.
+TEST(Midi, ANoteOfNoLengthStillTriggers) {
+    Rig r;
+    const int mono = addMidi(r);
+    const int v1 = addMidi(r, 0, 1);
+    auto t = play(r, {on(0, 60), off(0, 60), on(100, 62), off(100, 62)}, 200,
+                  {{mono, kGate}, {mono, kTrig}, {v1, kGate}, {v1, kTrig}});
+    for (int slot : {mono, v1}) {
+        expectHighExactly(at(t, slot, kGate), 0, 0);
+        const auto& trig = at(t, slot, kTrig);
+        for (int f = 0; f < 200; ++f)
+            EXPECT_EQ(trig[static_cast<std::size_t>(f)] == kHigh, f < 44 || (f >= 100 && f < 144))
+                << slot << " frame " << f;
+    }
+    // A module made afterwards takes no Trig from the old note.
+    const int late = addMidi(r);
+    t = play(r, {}, 50, {{late, kTrig}});
+    expectHighExactly(at(t, late, kTrig), 0, 0);
+}
+
+// RPN 0 (CC 101 0, CC 100 0, then data entry CC 6) sets the bend range of its channel's
+// notes; turning the knob takes the range back, a later message takes it again, and a
+// cleared patch forgets it.
+TEST(Midi, PitchBendSensitivitySetsTheRangeUntilTheKnobTurns) {
+    Rig r;
+    const int ch1 = addMidi(r, 1);
+    const int ch2 = addMidi(r, 2);
+    const MidiState& s = r.synth.midi();
+    const auto rpn = [](std::uint32_t f, int semitones, int channel) {
+        return std::vector<MidiEvent>{cc(f, 101, 0, channel), cc(f, 100, 0, channel),
+                                      cc(f, 6, semitones, channel)};
+    };
+    std::vector<MidiEvent> events = {on(0, 60, 100, 0), on(0, 60, 100, 1), bend(0, 16383, 0),
+                                     bend(0, 16383, 1)};
+    for (const auto& part : {rpn(10, 12, 0), rpn(20, 7, 1),
+                             // A non-registered parameter deselects RPN 0: its data entry changes nothing.
+                             std::vector<MidiEvent>{cc(30, 99, 0, 0), cc(30, 98, 0, 0), cc(30, 6, 3, 0)},
+                             // Ranges above 24 are 24.
+                             rpn(40, 100, 1)})
+        events.insert(events.end(), part.begin(), part.end());
+    auto t = play(r, events, 50, {{ch1, kPitch}, {ch2, kPitch}});
+    const std::int32_t p60 = s.notePitch(60);
+    const auto pitch = [&](int slot, int frame) {
+        return at(t, slot, kPitch)[static_cast<std::size_t>(frame)] - p60;
+    };
+    EXPECT_EQ(pitch(ch1, 5), 364);  // the knob's 2 semitones
+    EXPECT_EQ(pitch(ch1, 10), s.bendPitch(0, 12));
+    EXPECT_EQ(pitch(ch2, 10), 364) << "another channel's message";
+    EXPECT_EQ(pitch(ch2, 20), s.bendPitch(1, 7));
+    EXPECT_EQ(pitch(ch1, 30), s.bendPitch(0, 12));
+    EXPECT_EQ(pitch(ch2, 45), s.bendPitch(1, 24));
+
+    r.set(ch1, kBend, 5 * 256);
+    t = play(r, rpn(10, 1, 0), 20, {{ch1, kPitch}});
+    EXPECT_EQ(pitch(ch1, 5), s.bendPitch(0, 5));
+    EXPECT_EQ(pitch(ch1, 10), s.bendPitch(0, 1));
+
+    r.synth.modules().clearPatch();
+    const int fresh = addMidi(r, 1);
+    t = play(r, {on(0, 60, 100, 0)}, 5, {{fresh, kPitch}});
+    EXPECT_EQ(pitch(fresh, 1), 364) << "the knob's range after the patch was cleared";
+}
+
+// CC 121 centres the bend and zeroes the modulation; CC 120 and 123 to 127 release the
+// notes of their own channel only.
+TEST(Midi, ResetAndModeControllersActOnTheirChannel) {
+    Rig r;
+    const int m = addMidi(r, 1);
+    auto t = play(r, {on(0, 60), bend(0, 0), cc(0, 1, 100), cc(10, 121, 0, 1), cc(20, 121, 0)}, 30,
+                  {{m, kPitch}, {m, kMod}});
+    const std::int32_t p60 = r.synth.midi().notePitch(60);
+    EXPECT_EQ((at(t, m, kPitch)[5]), p60 - 364);
+    EXPECT_EQ((at(t, m, kMod)[5]), 25800);
+    EXPECT_EQ((at(t, m, kPitch)[15]), p60 - 364) << "channel 2's reset";
+    EXPECT_EQ((at(t, m, kPitch)[25]), p60);
+    EXPECT_EQ((at(t, m, kMod)[25]), 0);
+
+    for (int number : {120, 123, 124, 125, 126, 127}) {
+        SCOPED_TRACE(number);
+        Rig q;
+        const int a = addMidi(q, 1);
+        const int b = addMidi(q, 2);
+        auto g = play(q, {on(0, 60, 100, 0), on(0, 62, 100, 1), cc(10, number, 0, 1), cc(20, number, 0, 0)},
+                      30, {{a, kGate}, {b, kGate}});
+        expectHighExactly(at(g, a, kGate), 0, 20);
+        expectHighExactly(at(g, b, kGate), 0, 10);
+    }
+}
+
 // Note 69 through an OSC sine at Freq. 0: 440 Hz within 0.05 %.
 TEST(Midi, NoteSixtyNineThroughAnOscillatorPlaysConcertA) {
     Rig r;

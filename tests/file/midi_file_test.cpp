@@ -1,6 +1,9 @@
 // The MIDI file reader, on small files made here byte by byte.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -55,10 +58,10 @@ TEST(MidiFile, ReadsFormatsZeroAndOneAndRefusesWhatItCannotRead) {
          cat({header(0, 1, 96), track({0x00, 0x90, 0x3C, 0x64, 0x60, 0x80, 0x3C, 0x40})}),
          {{0, 0x90, 0x3C, 0x64}, {22050, 0x80, 0x3C, 0x40}},
          ""},
-        {"running status, a two-byte delta, a one-byte message",
-         cat({header(0, 1, 96),
-              track({0x00, 0x90, 0x3C, 0x64, 0x81, 0x40, 0x3C, 0x00, 0x00, 0xC1, 0x05, 0x00, 0x07})}),
-         {{0, 0x90, 0x3C, 0x64}, {44100, 0x90, 0x3C, 0x00}, {44100, 0xC1, 0x05, 0}, {44100, 0xC1, 0x07, 0}},
+        {"running status, a two-byte delta; one-byte messages (program changes) are read past",
+         cat({header(0, 1, 96), track({0x00, 0x90, 0x3C, 0x64, 0x81, 0x40, 0x3C, 0x00, 0x00, 0xC1, 0x05, 0x00,
+                                       0x07, 0x00, 0xB1, 0x07, 0x64})}),
+         {{0, 0x90, 0x3C, 0x64}, {44100, 0x90, 0x3C, 0x00}, {44100, 0xB1, 0x07, 0x64}},
          ""},
         {"a tempo change halfway: the second quarter note is twice as fast",
          cat({header(0, 1, 96),
@@ -216,6 +219,146 @@ TEST(MidiFile, MergesTheMostTracksAHeaderCanClaim) {
     ASSERT_TRUE(readMidiFile(bytes, file, error)) << error;
     EXPECT_EQ(file.events, expected);
     EXPECT_EQ(file.lastFrame, 459u);
+}
+
+// Files as sequencers read them: what follows an End of Track, the order of one tick's
+// note-offs and note-ons, what is skipped and counted, and where the music ends.
+TEST(MidiFile, ReadsAsSequencersDo) {
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::vector<MidiEvent> events;
+        std::uint64_t endFrame;
+        std::size_t afterEnd = 0, sysEx = 0, aftertouch = 0, programChanges = 0;
+    };
+    // At 96 ticks a quarter note and 120 beats a minute, 96 ticks are 22050 frames.
+    const Case cases[] = {
+        {"a note after the End of Track is played, and counted",
+         cat({header(0, 1, 96),
+              track({0x00, 0x90, 0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00, 0x60, 0x80, 0x3C, 0x00}, true)}),
+         {{0, 0x90, 0x3C, 0x40}, {22050, 0x80, 0x3C, 0x00}},
+         0,
+         1},
+        {"bytes after the End of Track that do not read end the track there",
+         cat({header(0, 1, 96), track({0x00, 0x90, 0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00, 0x00, 0xF8}, true)}),
+         {{0, 0x90, 0x3C, 0x40}},
+         0},
+        {"a restrike written on-then-off: the old note ends first",
+         cat({header(0, 1, 96),
+              track({0x00, 0x90, 0x46, 0x53, 0x60, 0x90, 0x46, 0x53, 0x00, 0x90, 0x46, 0x00})}),
+         {{0, 0x90, 0x46, 0x53}, {22050, 0x90, 0x46, 0x00}, {22050, 0x90, 0x46, 0x53}},
+         22050},
+        {"a note of no length keeps its order: on, then off",
+         cat({header(0, 1, 96), track({0x00, 0x90, 0x46, 0x53, 0x00, 0x80, 0x46, 0x00})}),
+         {{0, 0x90, 0x46, 0x53}, {0, 0x80, 0x46, 0x00}},
+         0},
+        {"across tracks: the off moves before its key's on only, the other key stays behind",
+         cat({header(1, 2, 96),
+              track({0x00, 0x90, 0x3C, 0x40, 0x60, 0x90, 0x3C, 0x41, 0x00, 0x90, 0x40, 0x50}),
+              track({0x60, 0x80, 0x3C, 0x00})}),
+         {{0, 0x90, 0x3C, 0x40},
+          {22050, 0x80, 0x3C, 0x00},
+          {22050, 0x90, 0x3C, 0x41},
+          {22050, 0x90, 0x40, 0x50}},
+         22050},
+        {"per channel: an off of the same key on another channel stays where it is",
+         cat({header(0, 1, 96),
+              track({0x00, 0x90, 0x3C, 0x40, 0x60, 0x90, 0x3C, 0x41, 0x00, 0x81, 0x3C, 0x00})}),
+         {{0, 0x90, 0x3C, 0x40}, {22050, 0x90, 0x3C, 0x41}, {22050, 0x81, 0x3C, 0x00}},
+         22050},
+        {"after all notes off the key no longer sounds: on-then-off stays a note of no length",
+         cat({header(0, 1, 96), track({0x00, 0x90, 0x3C, 0x40, 0x00, 0xB0, 0x7B, 0x00, 0x60, 0x90, 0x3C, 0x41,
+                                       0x00, 0x80, 0x3C, 0x00})}),
+         {{0, 0x90, 0x3C, 0x40}, {0, 0xB0, 0x7B, 0x00}, {22050, 0x90, 0x3C, 0x41}, {22050, 0x80, 0x3C, 0x00}},
+         22050},
+        {"SysEx, aftertouch and program changes are skipped and counted",
+         cat({header(0, 1, 96), track({0x00, 0xF0, 0x02, 0x7E, 0xF7, 0x00, 0xC0, 0x05, 0x00, 0xD0, 0x40, 0x00,
+                                       0xA0, 0x3C, 0x10, 0x00, 0x90, 0x3C, 0x40})}),
+         {{0, 0x90, 0x3C, 0x40}},
+         0,
+         0,
+         1,
+         2,
+         1},
+        {"an End of Track four quarter notes after the last note ends the music there",
+         cat({header(0, 1, 96), track({0x00, 0x90, 0x3C, 0x40, 0x83, 0x00, 0xFF, 0x2F, 0x00}, true)}),
+         {{0, 0x90, 0x3C, 0x40}},
+         88200},
+        {"a track without an End of Track ends at its last event, a skipped one too",
+         cat({header(0, 1, 96), track({0x00, 0x90, 0x3C, 0x40, 0x60, 0xC0, 0x01}, true)}),
+         {{0, 0x90, 0x3C, 0x40}},
+         22050,
+         0,
+         0,
+         0,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MidiFile file;
+        std::string error;
+        ASSERT_TRUE(readMidiFile(c.file, file, error)) << error;
+        EXPECT_EQ(file.events, c.events);
+        EXPECT_EQ(file.endFrame, c.endFrame);
+        EXPECT_EQ(file.endOfMusic(), std::max<std::uint64_t>(c.endFrame, c.events.back().frame));
+        EXPECT_EQ(file.afterEnd, c.afterEnd);
+        EXPECT_EQ(file.sysEx, c.sysEx);
+        EXPECT_EQ(file.aftertouch, c.aftertouch);
+        EXPECT_EQ(file.programChanges, c.programChanges);
+    }
+}
+
+// Restrikes of every key of every channel at one tick, written on-then-off and spread
+// over two tracks: each off moves in front of its own key's on, nothing else moves.
+TEST(MidiFile, RestrikesOfEveryKeyAtOneTick) {
+    Bytes first, second = {0x60};
+    std::vector<MidiEvent> expected;
+    for (int c = 0; c < 16; ++c)
+        for (int k = 0; k < 128; ++k) {
+            const auto status = static_cast<std::uint8_t>(0x90 | c), key = static_cast<std::uint8_t>(k);
+            first.insert(first.end(), {0x00, status, key, 0x40});
+            expected.push_back({0, status, key, 0x40});
+        }
+    first.push_back(0x60);
+    for (int c = 0; c < 16; ++c)
+        for (int k = 0; k < 128; ++k) {
+            const auto status = static_cast<std::uint8_t>(0x90 | c), key = static_cast<std::uint8_t>(k);
+            first.insert(first.end(), {status, key, 0x41, 0x00});
+            second.insert(second.end(), {static_cast<std::uint8_t>(0x80 | c), key, 0x00, 0x00});
+            expected.push_back({22050, static_cast<std::uint8_t>(0x80 | c), key, 0x00});
+            expected.push_back({22050, status, key, 0x41});
+        }
+    first.pop_back();
+    second.pop_back();
+    MidiFile file;
+    std::string error;
+    ASSERT_TRUE(readMidiFile(cat({header(1, 2, 96), track(first), track(second)}), file, error)) << error;
+    EXPECT_EQ(file.events, expected);
+}
+
+// Reading by the path: a regular file, and what is refused unread.
+TEST(MidiFile, ReadsAFileByItsPath) {
+    const std::string dir = testing::TempDir();
+    const std::string path = dir + "/ww-midi-read.mid";
+    const Bytes bytes = cat({header(0, 1, 96), track({0x00, 0x90, 0x3C, 0x40})});
+    {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+    MidiFile file;
+    std::string error;
+    ASSERT_TRUE(readMidiFile(path, file, error)) << error;
+    EXPECT_EQ(file.events, (std::vector<MidiEvent>{{0, 0x90, 0x3C, 0x40}}));
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(kMaxMidiFileBytes + 1)), 0);
+    EXPECT_FALSE(readMidiFile(path, file, error));
+    EXPECT_EQ(error, "larger than 128 MB; not read");
+    std::remove(path.c_str());
+    EXPECT_FALSE(readMidiFile(path, file, error));
+    EXPECT_EQ(error, "No such file or directory");
+    EXPECT_FALSE(readMidiFile(dir, file, error));
+    EXPECT_EQ(error, "Is a directory");
 }
 
 }  // namespace

@@ -117,6 +117,51 @@ TEST_F(SessionTest, ASuccessfulReplacingLoadClearsTheFlagAndShowsTheFileInTheTit
     EXPECT_FALSE(session.patchModified());
 }
 
+// A text that ends before its patch does reads without an error, but an Open says what
+// was read and shows it as unsaved work under no name, so that Save cannot put the part
+// over the whole. The start-up load (no messages) reads it as before.
+TEST_F(SessionTest, AnOpenOfATextCutShortWarnsAndShowsItUnderNoName) {
+    const std::string whole = dir.file("whole.wrp");
+    spit(whole, "FILETYPE WRP\r\n{{{PATCH\r\n}}}PATCH\r\n");
+    const struct {
+        const char* name;
+        std::string text;
+        int modules;
+        const char* read;
+    } rows[] = {
+        {"cut inside a module",
+         "FILETYPE WRP\r\nVERSION 1.00\r\n{{{PATCH\r\nOFFSET 0,0\r\n{{{MODULE 1,OSC\r\n}}}MODULE\r\n"
+         "{{{MODULE 2,VCA\r\nOFFSET 10,",
+         2, "2 modules were read."},
+        {"one module", "FILETYPE WRP {{{PATCH {{{MODULE 1,OSC", 1, "1 module was read."},
+        {"the first words, then bytes", std::string("FILETYPE WRP\r\n\x01\xfe\x88 ZZ\xff\x00q", 23), 0,
+         "No module was read."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string cut = dir.file("cut.wrp");
+        spit(cut, row.text);
+        ASSERT_TRUE(session.openPatchFile(whole, true).ok());
+        p->messages.shown.clear();
+        const LoadResult r = session.openPatchFile(cut, true);
+        EXPECT_TRUE(r.ok());
+        EXPECT_TRUE(r.cutShort());
+        EXPECT_EQ(p->moduleCount(), row.modules);
+        const std::string message =
+            std::string("The patch text is cut short: it ends before its patch does. ") + row.read;
+        EXPECT_EQ(p->messages.shown,
+                  (std::vector<ShownMessage>{{MessageIcon::Warning, "Wirewright Open warning", message}}));
+        EXPECT_NE(p->log.text().find(message + "\n"), std::string::npos);
+        EXPECT_EQ(view.titles.back(), "Wirewright " WW_VERSION " - *<< new patch >>");
+        EXPECT_EQ(session.currentFilePath(), whole) << "the next dialog proposes the last good path";
+
+        p->messages.shown.clear();
+        EXPECT_TRUE(session.loadPatchFile(cut, false, true).cutShort());
+        EXPECT_TRUE(p->messages.shown.empty());
+        EXPECT_FALSE(session.patchModified());
+    }
+}
+
 TEST_F(SessionTest, MarkPatchModifiedRefreshesTheTitleOnlyWhenTheFlagWasClear) {
     session.markPatchModified();
     session.markPatchModified();

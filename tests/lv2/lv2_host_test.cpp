@@ -22,6 +22,7 @@
 
 #include "audio/wav_file.h"
 #include "file/MidiFile.h"
+#include "lv2/uris.h"
 
 extern char** environ;
 
@@ -329,6 +330,7 @@ TEST_F(Lv2HostTest, ADamagedFileLeavesThePlayingPatchAlone) {
     spit(file("sine.wrp"), kSinePatch);
     spit(file("bad.wrp"), kDamagedPatch);
     spit(file("none.wrp"), "hello\n");
+    spit(file("cut.wrp"), kSinePatch.substr(0, kSinePatch.find("{{{MODULE 2,") + 16));
     Lv2Instance reference(world, 44100);
     load(reference, file("sine.wrp"));
     Lv2Instance p(world, 44100);
@@ -338,6 +340,7 @@ TEST_F(Lv2HostTest, ADamagedFileLeavesThePlayingPatchAlone) {
     } rows[] = {
         {file("bad.wrp"), "Unexpected"},
         {file("none.wrp"), "unsupported format or is damaged"},
+        {file("cut.wrp"), "The patch text is cut short: it ends before its patch does. 2 modules were read."},
         {file("missing.wrp"), "Error opening file. (No such file or directory)"},
         {dir.file(""), "Error opening file. (not a regular file)"},
     };
@@ -353,6 +356,66 @@ TEST_F(Lv2HostTest, ADamagedFileLeavesThePlayingPatchAlone) {
         EXPECT_NE(log.find(row.message), std::string::npos) << log;
         EXPECT_EQ(play(p, {{0, 0x90, 69, 100}}, 2000, {64}).left,
                   play(reference, {{0, 0x90, 69, 100}}, 2000, {64}).left);
+    }
+}
+
+// A session whose patch text is cut short, or holds a NUL byte before its end, is
+// refused with a line in the host's log: the playing patch stays.
+TEST_F(Lv2HostTest, AStateWithACutOrNulTextKeepsThePlayingPatch) {
+    spit(file("sine.wrp"), kSinePatch);
+    std::string withNul = kSinePatch;
+    withNul[withNul.find("{{{MODULE 3,")] = '\0';
+    const struct {
+        const char* what;
+        std::string text;  // as the host keeps it, its terminator included
+        const char* message;
+    } rows[] = {
+        {"cut", kSinePatch.substr(0, kSinePatch.find("{{{MODULE 3,")) + '\0', "2 modules were read"},
+        {"a NUL byte", withNul + '\0', "holds a NUL byte (at byte "},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Lv2Instance p(world, 44100), reference(world, 44100);
+        load(p, file("sine.wrp"));
+        load(reference, file("sine.wrp"));
+        struct Stored {
+            LV2_URID key, type;
+            const std::string* text;
+        } stored{world.map(WW_LV2__patchText), world.map(LV2_ATOM__String), &row.text};
+        const auto retrieve = [](LV2_State_Handle h, std::uint32_t key, std::size_t* size,
+                                 std::uint32_t* type, std::uint32_t* flags) -> const void* {
+            const auto* s = static_cast<const Stored*>(h);
+            if (key != s->key) return nullptr;
+            *size = s->text->size();
+            *type = s->type;
+            *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
+            return s->text->data();
+        };
+        const auto* state = static_cast<const LV2_State_Interface*>(
+            lilv_instance_get_extension_data(p.instance(), LV2_STATE__interface));
+        ASSERT_NE(state, nullptr);
+        const LV2_Feature* none[] = {nullptr};
+        EXPECT_NE(state->restore(lilv_instance_get_handle(p.instance()), retrieve, &stored, 0, none),
+                  LV2_STATE_SUCCESS);
+        const std::string log = p.logText();
+        EXPECT_NE(log.find(std::string("the session's patch: ")), std::string::npos) << log;
+        EXPECT_NE(log.find(row.message), std::string::npos) << log;
+        EXPECT_NE(log.find("the playing patch stays"), std::string::npos) << log;
+        EXPECT_EQ(play(p, {{0, 0x90, 69, 100}}, 2000, {64}).left,
+                  play(reference, {{0, 0x90, 69, 100}}, 2000, {64}).left);
+    }
+}
+
+// A rate the plugin cannot play is refused with its value written as people write it.
+TEST_F(Lv2HostTest, ARefusedRateIsNamedPlainly) {
+    for (const auto& [rate, text] : {std::pair{8000.0, "8000"}, {44100.5, "44100.5"}, {300000.0, "300000"}}) {
+        SCOPED_TRACE(text);
+        Lv2Instance p(world, rate);
+        EXPECT_FALSE(p.ok());
+        EXPECT_NE(p.logText().find(std::string("the host's rate of ") + text +
+                                   " frames a second is not one of 22050 to 192000"),
+                  std::string::npos)
+            << p.logText();
     }
 }
 

@@ -4,18 +4,15 @@
 
 namespace ww {
 
-MidiFilePlayer::MidiFilePlayer(const MidiFile& file) : events_(file.events) { block_.reserve(events_.size()); }
+MidiFilePlayer::MidiFilePlayer(MidiFile& file) : events_(file.events) {}
 
 std::span<const MidiEvent> MidiFilePlayer::take(int frames) noexcept {
-    block_.clear();
+    const std::size_t first = next_;
     const std::uint64_t end = frame_ + static_cast<std::uint64_t>(frames);
-    for (; next_ < events_.size() && events_[next_].frame < end; ++next_) {
-        MidiEvent e = events_[next_];
-        e.frame = static_cast<std::uint32_t>(e.frame - frame_);
-        block_.push_back(e);
-    }
+    for (; next_ < events_.size() && events_[next_].frame < end; ++next_)
+        events_[next_].frame = static_cast<std::uint32_t>(events_[next_].frame - frame_);
     frame_ = end;
-    return block_;
+    return std::span<const MidiEvent>(events_).subspan(first, next_ - first);
 }
 
 }  // namespace ww

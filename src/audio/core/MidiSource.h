@@ -42,15 +42,16 @@ public:
     }
 };
 
-// A MIDI file's events in time, from its start.
+// A MIDI file's events in time, from its start, played once. Each block's events are
+// handed out where they lie, their frames made the block's in place: the file is
+// used up, and no copy of its events is needed.
 class MidiFilePlayer final : public MidiSource {
 public:
-    explicit MidiFilePlayer(const MidiFile& file);
+    explicit MidiFilePlayer(MidiFile& file);
     std::span<const MidiEvent> take(int frames) noexcept override;
 
 private:
-    const std::vector<MidiEvent>& events_;
-    std::vector<MidiEvent> block_;  // room for every event: taking never allocates
+    std::vector<MidiEvent>& events_;
     std::size_t next_ = 0;
     std::uint64_t frame_ = 0;
 };
