@@ -76,10 +76,13 @@ TEST(MidiLearnText, LinesOutOfRangeOrOutsideAModuleChangeNothingAndReadingGoesOn
     EXPECT_EQ(p->table[1].links[0], (ControllerLink{1, 0}));
 }
 
-// demo.wrp is the writer's own text, so it comes back whole; the others were written by
-// hand (without the default controls), so they come back as the writer's fixed point.
+// demo.wrp and the examples in the group folders are the writer's own text, so they come
+// back whole; the others were written by hand (without the default controls), so they
+// come back as the writer's fixed point.
 TEST(MidiLearnText, TheRepositorysPatchesAreWrittenAsBefore) {
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(WW_SOURCE_DIR) + "/patches")) {
+    const std::filesystem::path patches = std::string(WW_SOURCE_DIR) + "/patches";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(patches)) {
+        if (!entry.is_regular_file()) continue;
         SCOPED_TRACE(entry.path().string());
         std::ifstream in(entry.path(), std::ios::binary);
         std::stringstream read;
@@ -91,7 +94,8 @@ TEST(MidiLearnText, TheRepositorysPatchesAreWrittenAsBefore) {
         ASSERT_TRUE(p->read(text).ok());
         const std::string written = p->write(false, false, nameValue);
         EXPECT_EQ(written.find("MIDICC"), std::string::npos);
-        if (entry.path().filename() == "demo.wrp") EXPECT_EQ(written, text);
+        if (entry.path().filename() == "demo.wrp" || entry.path().parent_path() != patches)
+            EXPECT_EQ(written, text);
         auto again = std::make_unique<Program>();
         ASSERT_TRUE(again->read(written).ok());
         EXPECT_EQ(again->write(false, false, nameValue), written);
