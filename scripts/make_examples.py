@@ -213,7 +213,7 @@ def sub_bass():
 def sync_lead():
     p = Patch()
     m = midi_voice(p, 0, 0)
-    glide = p.add("GLI", 0, 1, {0: 9000})
+    glide = p.add("GLI", 0, 1, {0: 12000})
     p.wire(m(1), glide, 0)
     master = p.add("OSC", 1, 0, {0: 0, 2: 0, 4: 32767}, mode=SINE)
     p.wire(glide, master, 0)
@@ -522,7 +522,7 @@ def binary_melody():
     p.wire(count(0), melody, 0)
     p.wire(count(2), melody, 1)
     p.wire(count(3), melody, 2)
-    # Every 32 steps the switch takes the other waveform.
+    # Every 16 steps the switch takes the other waveform.
     tri = p.add("OSC", 0, 2, {0: pitch(196.0), 2: 0, 4: 30000}, mode=TRI)
     sq = p.add("OSC", 1, 2, {0: pitch(196.0), 2: 12000, 4: 20000}, mode=PULSE)
     p.wire(melody, tri, 0)
@@ -686,7 +686,7 @@ def console_sends():
 def feedback_loops():
     p = Patch()
     # The oscillator modulates its own frequency through a multiplier whose other input
-    # is a slow envelope: a one-sample feedback loop from a higher slot to a lower one.
+    # is a slow Mini OSC: a one-sample feedback loop from a higher slot to a lower one.
     depth = lfo(p, 0, 0, 0.1)
     amount = p.add("CTR", 0, 1, {0: 6000, 2: 5000})
     p.wire(depth(0), amount, 0)
@@ -792,8 +792,8 @@ def swimux_arpeggio():
     for i, s in enumerate([0, 7, 12, 16, 19, 16, 12, 7]):
         c = p.add("CTR", 2 + i % 4, 2 + i // 4, {0: 0, 2: semis(s)})
         p.wire(c, mux, 1 + i)
-    # A slower clock resets the arpeggio every so often, and the flip-flop it toggles
-    # moves it up by a fourth.
+    # A slower clock toggles the flip-flop, which moves the arpeggio up by a fourth and
+    # back.
     ff = p.add("FF1", 1, 1)
     p.wire(slow(2), ff, 1)
     shift = p.add("CTR", 1, 2, {0: 0, 2: 0})
@@ -982,7 +982,7 @@ EXAMPLES = [
      "The 16-step SEQ plays a bass line of 12 steps (a negative step ends it); its reset accents the first.",
      False, sixteen_step_bassline),
     ("drums-and-rhythms", "binary-melody", "Binary melody",
-     "BIN's bits address BinSeq for a turning figure; a switch changes the waveform every 32 steps.", False,
+     "BIN's bits address BinSeq for a turning figure; a switch changes the waveform every 16 steps.", False,
      binary_melody),
     ("drums-and-rhythms", "logic-rhythms", "Logic rhythms",
      "Counter bits combined by XOR, NOT, AND and a JK flip-flop make three drum parts.", False, logic_rhythms),

@@ -66,7 +66,7 @@ constexpr Example kExamples[] = {
      "The 16-step SEQ plays a bass line of 12 steps (a negative step ends it); its reset accents the first.",
      false, "ECA ECF MOS OSC OUT SEQ TRIG"},
     {"drums-and-rhythms", "binary-melody", "Binary melody",
-     "BIN's bits address BinSeq for a turning figure; a switch changes the waveform every 32 steps.",
+     "BIN's bits address BinSeq for a turning figure; a switch changes the waveform every 16 steps.",
      false, "BIN BINSEQ CNT ENV MOS OSC OUT SDY SW1 VCA"},
     {"drums-and-rhythms", "logic-rhythms", "Logic rhythms",
      "Counter bits combined by XOR, NOT, AND and a JK flip-flop make three drum parts.",
