@@ -1,6 +1,7 @@
 // The plugin in a real host: jalv on a JACK server of this test's own (dummy driver,
 // 48000 Hz), jack_midiseq playing note 69 into the plugin's MIDI input, jack_rec
-// recording its outputs. The note must sound at 440 Hz.
+// recording its outputs. The note must sound at 440 Hz; a preset chosen at jalv's prompt
+// then plays.
 //
 // Skipped when jackd or one of the tools cannot be run. Every wait is bounded.
 #include <gtest/gtest.h>
@@ -105,6 +106,16 @@ TEST(JalvE2e, Note69FromJackMidiseqSoundsAt440Hz) {
                       dir.file("rec.log"), 20s),
               0)
         << fileText(dir.file("rec.log"));
+
+    // jalv lists the examples played from MIDI among its presets and loads one: the
+    // patch text in its state plays.
+    ASSERT_TRUE(jalv.writeInput("presets\n"));
+    ASSERT_TRUE(jalv.writeInput("preset " WW_LV2_URI "#preset-fm-bells\n"));
+    const std::string bells = dir.file("bells.wav");
+    ASSERT_EQ(runTool({"jack_rec", "-f", bells, "-d", "2", client + ":out_left", client + ":out_right"},
+                      dir.file("rec2.log"), 20s),
+              0)
+        << fileText(dir.file("rec2.log"));
     seq.stop();
     jalv.stop();
     jackd.stop();
@@ -118,6 +129,14 @@ TEST(JalvE2e, Note69FromJackMidiseqSoundsAt440Hz) {
     EXPECT_NEAR(crossingPitch(left, onset, onset + 28000, 48000), 440.0, 0.44);
     EXPECT_EQ(fileText(dir.file("jalv.log")).find("rror"), std::string::npos)
         << fileText(dir.file("jalv.log"));
+
+    const std::string log = fileText(dir.file("jalv.log"));
+    EXPECT_NE(log.find(WW_LV2_URI "#preset-acid-bass (Acid bass)"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Failed to find preset"), std::string::npos) << log;
+    const std::vector<float> bellsLeft = leftChannel(bells);
+    float loudest = 0;
+    for (const float v : bellsLeft) loudest = std::max(loudest, std::abs(v));
+    EXPECT_GT(loudest, 0.05f) << "the preset is silent";
 }
 
 }  // namespace
