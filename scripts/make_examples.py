@@ -395,8 +395,10 @@ def xyz_drift():
     return p
 
 
-def drum_voices(p, col, kick_gate, snare_gate, hat_gate, open_gate=None):
-    """Kick, snare and hi-hats from noise and sines; returns the four voice outputs."""
+def drum_voices(p, col, kick_gate, snare_gate, hat_gate, open_gate=None, row=0):
+    """Kick, snare and hi-hats from noise and sines, laid out from `row` down; returns the
+    voice outputs."""
+    first = len(p.modules)
     kenv = env(p, col, 0, a=0, d=15000, s=0, r=15000)
     p.wire(kick_gate, kenv, 7)
     kpitch = env(p, col, 1, a=0, d=11000, s=0, r=11000, amount=5000)
@@ -429,6 +431,8 @@ def drum_voices(p, col, kick_gate, snare_gate, hat_gate, open_gate=None):
         p.wire(hflt(4), ohat, 0)
         p.wire(oenv, ohat, 2)
         voices.append(ohat)
+    for m in p.modules[first:]:
+        m.y += row * 200
     return voices
 
 
@@ -870,9 +874,7 @@ def showcase_night_drive():
         p.wire(drm(2 * t), g, 0)
         p.wire(clk(2), g, 1)
         gates.append(g)
-    kick, snare, body, hat = drum_voices(p, 0, gates[0], gates[1], gates[2])
-    for m in (kick, snare, body, hat):
-        m.y += 600
+    kick, snare, body, hat = drum_voices(p, 0, gates[0], gates[1], gates[2], row=3)
     # Bass: the 16-step sequencer into an envelope-controlled filter.
     line = [0, 0, 12, 0, 0, 10, 0, 12, 0, 0, 15, 0, 0, 10, 7, 5]
     ctl_of = [0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15]

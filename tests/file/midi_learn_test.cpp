@@ -94,8 +94,9 @@ TEST(MidiLearnText, TheRepositorysPatchesAreWrittenAsBefore) {
         ASSERT_TRUE(p->read(text).ok());
         const std::string written = p->write(false, false, nameValue);
         EXPECT_EQ(written.find("MIDICC"), std::string::npos);
-        if (entry.path().filename() == "demo.wrp" || entry.path().parent_path() != patches)
+        if (entry.path().filename() == "demo.wrp" || entry.path().parent_path() != patches) {
             EXPECT_EQ(written, text);
+        }
         auto again = std::make_unique<Program>();
         ASSERT_TRUE(again->read(written).ok());
         EXPECT_EQ(again->write(false, false, nameValue), written);

@@ -498,7 +498,7 @@ TEST(Lv2Presets, TheMidiPlayedExamplesArePresetsThatPlayAsTheirFiles) {
         const Played a = play(preset, kNote69, 22050, {256});
         const Played b = play(file, kNote69, 22050, {256});
         EXPECT_EQ(a.left, b.left);
-        EXPECT_GT(peak(a.left), 0.05);
+        EXPECT_GT(peak(a.left), 0.01);  // heard (the strings rise slowly)
     }
     lilv_nodes_free(presets);
     lilv_node_free(label);

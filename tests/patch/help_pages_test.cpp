@@ -348,7 +348,9 @@ TEST(HelpPages, ModulePagesNameTheExamplesThatUseThem) {
             EXPECT_EQ(added.find(e.title) != std::string::npos, exampleUses(e, t.key)) << e.title;
         }
         EXPECT_EQ(added.empty(), !any);
-        if (any) EXPECT_EQ(markupProblems(page, nullptr), std::vector<std::string>{});
+        std::vector<std::string> links;
+        EXPECT_EQ(markupProblems(page, &links), std::vector<std::string>{});
+        EXPECT_EQ(std::count(links.begin(), links.end(), std::string(help::kExamplesTopic)), any ? 1 : 0);
     }
     EXPECT_NE(help::moduleHelp(kTypeDrm8).find("Drum machine"), std::string::npos);
     const std::string list = help::findTopic(help::kExamplesTopic)->text;
