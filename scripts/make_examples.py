@@ -451,7 +451,7 @@ def drum_machine():
         p.wire(steps(b), drm, b)
     gates = []
     for t in range(4):
-        g = p.add("AND", 1 + t % 2, 1 + t // 2, dy=40)
+        g = p.add("AND", 1 + t % 2, 1 + t // 2, dy=120)
         p.wire(drm(2 * t), g, 0)
         p.wire(clk(2), g, 1)
         gates.append(g)
