@@ -323,23 +323,26 @@ def slow_strings():
 
 def sinebank_organ():
     p = Patch()
-    mix = p.add("MX4", 4, 0, {0: 28000, 2: 28000, 4: 28000, 6: 28000})
+    mix = p.add("MX4", 4, 0, {0: 28000, 2: 28000, 4: 28000, 6: 28000}, dx=60)
     drawbars = {0: 20000, 1: 0, 2: 16000, 3: 9000, 4: 11000, 5: 0, 6: 5000, 7: 0, 8: 6000, 9: 0}
     for r in range(4):
+        # SineBank is wide and tall: the voices 260 pixels apart, ECA beyond its edge.
         m = midi_voice(p, 0, r, r + 1)
-        bank = p.add("SINBNK", 1, r, drawbars)
+        m.y += 60 * r
+        bank = p.add("SINBNK", 1, r, drawbars, dy=60 * r)
         p.wire(m(1), bank, 0)
-        eca = p.add("ECA", 2, r, {0: 8192, 1: 6000, 3: 0, 5: 32767, 6: 2000, 7: 9000})
+        eca = p.add("ECA", 2, r, {0: 8192, 1: 6000, 3: 0, 5: 32767, 6: 2000, 7: 9000}, dx=60, dy=60 * r)
         p.wire(bank, eca, 0)
         p.wire(m(0), eca, 7)
         p.wire(eca, mix, r)
     rot = lfo(p, 5, 1, 6)
-    pan = p.add("PAN", 5, 0, {0: 0, 2: 12000})
+    rot.x += 60
+    pan = p.add("PAN", 5, 0, {0: 0, 2: 12000}, dx=60)
     p.wire(mix, pan, 0)
-    wobble = p.add("CTR", 6, 1, {0: 3000, 2: 0})
+    wobble = p.add("CTR", 6, 1, {0: 3000, 2: 0}, dx=60)
     p.wire(rot(0), wobble, 0)
     p.wire(wobble, pan, 1)
-    o = out(p, 6, 0)
+    o = out(p, 7, 0)
     p.wire(pan(0), o, 0)
     p.wire(pan(1), o, 6)
     return p
@@ -929,6 +932,12 @@ def showcase_night_drive():
     ret = p.add("RET", 13, 1, {0: 6000, 1: 0})
     p.wire(echo(1), ret, 0)
     p.wire(echo(1), ret, 1)
+    # The two ECF modules are wider than a column: what stands right of them moves over.
+    for m in p.modules:
+        if m.x >= 20 + 6 * 220:
+            m.x += 80
+        if m.x >= 20 + 11 * 220 + 80:
+            m.x += 80
     return p
 
 
