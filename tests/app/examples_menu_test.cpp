@@ -50,12 +50,12 @@ TEST(ExamplesMenu, ListsEveryExampleByGroupAfterTheRecentPatches) {
                         fileMenu(run.window().menus().popup()->actions())}) {
         ASSERT_NE(file, nullptr);
         const QList<QAction*> items = file->actions();
-        qsizetype recent = -1, examples = -1;
+        qsizetype recent = -1, examplesAt = -1;
         for (qsizetype i = 0; i < items.size(); ++i) {
             if (items[i]->text() == QStringLiteral("Recent patches")) recent = i;
-            if (items[i]->text() == QString::fromLatin1(kExamplesMenuText)) examples = i;
+            if (items[i]->text() == QString::fromLatin1(kExamplesMenuText)) examplesAt = i;
         }
-        EXPECT_EQ(examples, recent + 1);
+        EXPECT_EQ(examplesAt, recent + 1);
         QMenu* library = submenu(file, QString::fromLatin1(kExamplesMenuText));
         ASSERT_NE(library, nullptr);
         ASSERT_EQ(library->actions().size(), static_cast<qsizetype>(exampleGroups().size()));
