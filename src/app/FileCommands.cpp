@@ -59,6 +59,12 @@ void FileCommands::openRecoveredFile(const std::string& path) {
     if (maySaveChanges()) replacePatch(path);
 }
 
+void FileCommands::openExample(const std::string& path, const std::string& title) {
+    if (!maySaveChanges()) return;
+    const LoadResult result = session_.openCopy(path, title);
+    if (editor_ && (result.ok() || result.status == LoadResult::Status::Failed)) editor_->clearHistory();
+}
+
 bool FileCommands::replacePatch(const std::string& path) {
     const LoadResult result = session_.openPatchFile(path, true);
     // A file that was not read left the patch, and so its history, as it was.

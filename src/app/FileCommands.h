@@ -44,6 +44,9 @@ public:
     void newPatch();
     void openPatch(bool replace);
     void openRecoveredFile(const std::string& path);
+    // File > Examples: the example as a copy under its title (PatchSession::openCopy),
+    // after the same question; it does not join the recent patches.
+    void openExample(const std::string& path, const std::string& title);
     bool savePatch();
     bool savePatchAs();
 

@@ -11,6 +11,7 @@
 
 #include "app/ClientArea.h"
 #include "app/Dialogs.h"
+#include "app/ExamplesMenu.h"
 #include "app/FileCommands.h"
 #include "app/HelpContents.h"
 #include "app/Menus.h"
@@ -72,6 +73,8 @@ MainWindow::MainWindow(ShellServices services)
         menus_->setRecentPatches(paths);
         if (keepRecent_) keepRecent_(paths);
     });
+    // File > "Examples": the factory library, each example opened as a copy.
+    addExamplesMenus(*menus_, [this](const Example& e) { openExample(e); });
     transport_ = new TransportWindow(s_.kit, s_.audio, *this, s_.log, this);
     scope_ = new ScopeWindow(s_.kit, s_.audio, s_.log, this);
     mixer_ = new MixerConsole(s_.kit, s_.synth, s_.session, s_.log, this);
@@ -95,6 +98,16 @@ MainWindow::MainWindow(ShellServices services)
 }
 
 MainWindow::~MainWindow() { destroyWindows(); }
+
+void MainWindow::openExample(const Example& example) {
+    const std::optional<std::string> folder = examplesFolder(QCoreApplication::applicationDirPath());
+    if (!folder) {
+        s_.messages.showMessage(MessageIcon::Error, kOpenErrorCaption,
+                                "The examples are not installed: no folder share/wirewright/patches was found.");
+        return;
+    }
+    files_->openExample(*folder + "/" + examplePath(example), example.title);
+}
 
 void MainWindow::showAndStart(std::optional<QRect> kept) {
     if (kept) {

@@ -20,6 +20,8 @@
 
 namespace ww {
 
+struct Example;
+
 class FileCommands;
 class FileDialogs;
 class HelpWindow;
@@ -93,6 +95,9 @@ public:
 
     // The file commands (app/FileCommands.h).
     FileCommands& files() const { return *files_; }
+    // File > "Examples": the example from the installed library (or the source tree's),
+    // opened as a copy; a message when the library is not there.
+    void openExample(const Example& example);
 
     // EditorHost.
     void showHelp(const std::string& title, const std::string& text) override;

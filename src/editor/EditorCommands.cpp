@@ -34,8 +34,7 @@ void PatchEditor::Impl::showContextHelp() {
         if (m.type == kTypeEmpty || !m.selected) continue;
         // A type without a help page ("???" from a file) sends no text: the help window
         // then shows its own message.
-        services.host.showHelp(
-            "", std::string(help::modulePage(moduleTypes[static_cast<std::size_t>(m.type)].helpPage)));
+        services.host.showHelp("", help::moduleHelp(m.type));
         return;
     }
     services.host.showHelp("", std::string(help::editorText()));

@@ -116,6 +116,21 @@ LoadResult PatchSession::openPatchFile(const std::string& path, bool replace) {
     return result;
 }
 
+LoadResult PatchSession::openCopy(const std::string& path, const std::string& name) {
+    const std::string oldPath = currentFilePath();
+    LoadResult result = loadPatchFile(path, true, true);
+    if (result.ok() || result.status == LoadResult::Status::Failed) {
+        // No title, so Save asks; the dialog offers the copy's file name in the folder
+        // the user saved or opened in last, never the folder it came from. A CURRENTFILE
+        // line in the text does not make the copy its file either.
+        const std::filesystem::path folder = std::filesystem::path(oldPath).parent_path();
+        setCurrentFile((folder / std::filesystem::path(path).filename()).string(), "");
+        copyName_ = name;
+    }
+    updateWindowTitle();
+    return result;
+}
+
 std::error_code PatchSession::savePatchFile(const std::string& path, bool selectionOnly, bool withSettings) {
     const std::string text =
         patchText({modules_, viewOffset, &settings_}, {path, selectionOnly, withSettings});
@@ -143,6 +158,7 @@ void PatchSession::newPatch() {
     viewOffset = {0, 0};
     modules_.clearPatch();
     settings_.setCurrentFile(currentFilePath(), "");
+    copyName_.clear();
     patchModified_ = false;
     updateWindowTitle();
 }
@@ -158,11 +174,13 @@ std::string PatchSession::currentFileTitle() const { return settings_.values().c
 
 void PatchSession::setCurrentFile(const std::string& path, const std::string& title) {
     settings_.setCurrentFile(path, title);
+    copyName_.clear();
 }
 
 std::string PatchSession::patchName() const {
     const std::string title = currentFileTitle();
-    return title.empty() ? std::string(kNewPatchTitle) : title;
+    if (!title.empty()) return title;
+    return copyName_.empty() ? std::string(kNewPatchTitle) : copyName_;
 }
 
 std::string PatchSession::windowTitle() const {

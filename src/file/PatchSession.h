@@ -81,6 +81,11 @@ public:
     // that Save asks for one instead of writing the part over the whole. Refreshes the title.
     LoadResult openPatchFile(const std::string& path, bool replace);
 
+    // Opens a patch as a copy (the examples): read as Open reads it, then shown under
+    // `name` with no file behind it, so that Save asks where to save and the file read is
+    // never written. A file that was not read leaves everything as it was.
+    LoadResult openCopy(const std::string& path, const std::string& name);
+
     // How long loads from a named pipe wait for its writer, and for each piece after the
     // first, and saves into one for its reader; -1 (the default) waits as long as it takes.
     void setPipeWait(int milliseconds) { pipeWaitMs_ = milliseconds; }
@@ -112,7 +117,8 @@ public:
     // The dialogs' choice (path and its file name part).
     void setCurrentFile(const std::string& path, const std::string& title);
 
-    // The current file's title, or "<< new patch >>" without one.
+    // The current file's title; without one the name of the copy opened last, or
+    // "<< new patch >>".
     std::string patchName() const;
     // The version text, "*" while the patch has unsaved changes, then patchName().
     std::string windowTitle() const;
@@ -130,6 +136,7 @@ private:
     SessionView* view_;
     int pipeWaitMs_ = -1;
     bool patchModified_ = false;
+    std::string copyName_;  // shown while there is no current file
 };
 
 }  // namespace ww

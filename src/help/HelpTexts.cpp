@@ -1,10 +1,25 @@
 #include "help/HelpTexts.h"
 
+#include "help/Examples.h"
 #include "patch/ModuleType.h"
 
 namespace ww::help {
 
 namespace {
+
+// Text as the page shows it: the characters of the markup escaped.
+std::string htmlText(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
 
 // No page may contain a bare "&" or "<" (see ModulePages.cpp).
 
@@ -178,15 +193,47 @@ std::string_view aboutText() { return kAbout; }
 
 std::string_view editorText() { return kEditor; }
 
+std::string moduleHelp(int type) {
+    const ModuleType& t = moduleTypes[static_cast<std::size_t>(type)];
+    std::string text(modulePage(t.helpPage));
+    if (text.empty()) return text;
+    std::string names;
+    for (const Example& e : examples())
+        if (exampleUses(e, t.key)) names += (names.empty() ? "" : ", ") + htmlText(e.title);
+    if (!names.empty())
+        text += "<p><u>Examples:</u><br>" + names + " (File &gt; Examples; see <a href=" +
+                std::string(kExamplesTopic) + ">Examples</a>).</p>";
+    return text;
+}
+
+std::string examplesText() {
+    std::string text =
+        "<p><font size=+1><u>Examples</u></font></p>"
+        "<p>The patches of File &gt; Examples, each showing one idea. An example opens as a "
+        "copy under its own name: Save asks where to keep your version, and the example "
+        "stays as it was. Those marked (MIDI) are played from a keyboard (Config &gt; MIDI "
+        "input) and are presets of the LV2 instrument too; the others play by themselves "
+        "when you press Play.</p>";
+    for (const ExampleGroup& group : exampleGroups()) {
+        text += "<p><u>" + htmlText(group.title) + ":</u><br>";
+        for (const Example* e : examplesOf(group.folder))
+            text += "<b>" + htmlText(e->title) + "</b> - " + htmlText(e->line) + (e->midi ? " (MIDI)" : "") +
+                    "<br>";
+        text += "</p>";
+    }
+    return text;
+}
+
 std::optional<Topic> findTopic(std::string_view name) {
     constexpr std::string_view kModulePrefix = "module:";
     if (name.starts_with(kModulePrefix)) {
         const int type = findTypeByKey(name.substr(kModulePrefix.size()));
         if (type < 0) return std::nullopt;
-        const std::string_view text = modulePage(moduleTypes[static_cast<std::size_t>(type)].helpPage);
+        std::string text = moduleHelp(type);
         if (text.empty()) return std::nullopt;
-        return Topic{{}, text};
+        return Topic{{}, std::move(text)};
     }
+    if (name == kExamplesTopic) return Topic{"Examples", examplesText()};
     const struct {
         std::string_view name;
         const char* title;
@@ -196,7 +243,7 @@ std::optional<Topic> findTopic(std::string_view name) {
                  {kScopeTopic, "", kScope},          {kMasterTopic, "", kMasterPatch},
                  {kHelpWindowTopic, "", kHelpWindow}};
     for (const auto& topic : fixed)
-        if (topic.name == name) return Topic{topic.title, topic.text};
+        if (topic.name == name) return Topic{topic.title, std::string(topic.text)};
     return std::nullopt;
 }
 
@@ -212,7 +259,8 @@ std::string contentsText(const std::vector<ContentsGroup>& groups) {
         {kMasterTopic, "Master patch"},        {kHelpWindowTopic, "Help window"}};
     for (const auto& [topic, name] : windows)
         text += "<a href=" + std::string(topic) + ">" + name + "</a><br>";
-    text += "</p>";
+    text += "</p><p><font size=+1><b><u>Examples</u></b></font></p><p><a href=" + std::string(kExamplesTopic) +
+            ">Examples</a>: the patches of File &gt; Examples</p>";
 
     std::vector<bool> listed(kNumModuleTypes, false);
     auto addGroup = [&text, &listed](const std::string& title, const std::vector<int>& types) {

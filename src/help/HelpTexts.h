@@ -29,11 +29,18 @@ inline constexpr std::string_view kTransportTopic = "window:transport";
 inline constexpr std::string_view kScopeTopic = "window:scope";
 inline constexpr std::string_view kMasterTopic = "window:master";
 inline constexpr std::string_view kHelpWindowTopic = "window:help";
+inline constexpr std::string_view kExamplesTopic = "examples";
 
 struct Topic {
     std::string title;  // the help window's title; empty for its default one
-    std::string_view text;
+    std::string text;
 };
+
+// A module type's page as the help window shows it: its page, then the examples that use
+// the type, when there are any. Empty for a type without a page.
+std::string moduleHelp(int type);
+// The page of File > Examples: every example with its line, by group.
+std::string examplesText();
 
 // The topic of a name; nothing for an unknown name, and for "contents", whose page the
 // program builds from its module menus (contentsText).

@@ -199,7 +199,7 @@ TEST(Program, HelpContentsLinksAndF1InEachWindow) {
         if (piece.link == "module:ENV" && shown == nullptr) shown = &piece;
     QTest::mouseClick(&help, Qt::LeftButton, {},
                       QPoint(shown->x + shown->width / 2, shown->y + shown->height / 2));
-    EXPECT_EQ(help.text(), help::modulePage(HelpPage::Env));
+    EXPECT_EQ(help.text(), help::moduleHelp(kTypeEnv));  // with the examples that use it
 
     const std::pair<QWidget*, std::string_view> windows[] = {{w.transportWindow(), help::kTransportTopic},
                                                              {w.scopeWindow(), help::kScopeTopic},

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # What `cmake --install` puts in place, checked in a staging folder: both programs, their
 # man pages, the menu entry, the file type, the icons, the metainfo, the package's
-# documents and the LV2 bundle. Then the pages against the programs: every option that a program's --help
+# documents, the factory library of patches and the LV2 bundle with its presets. Then the pages against the programs: every option that a program's --help
 # names (each subcommand's included) is described in its man page, and man finds nothing
 # to warn about; the metainfo and the menu entry pass their validators.
 # Usage: install_layout.sh BUILD_DIR SOURCE_DIR
@@ -23,11 +23,16 @@ for file in bin/wirewright bin/wirewright-cli \
   share/doc/wirewright/copyright share/doc/wirewright/changelog.gz; do
   [ -f "$usr/$file" ] || fail "cmake --install does not install $file"
 done
+# The factory library: every patch of the source tree, in its group's folder.
+(cd "$source/patches" && find . -name '*.wrp') | sort >"$work/patches.txt"
+[ "$(wc -l <"$work/patches.txt")" -ge 24 ] || fail "fewer patches than the library has"
+(cd "$usr/share/wirewright/patches" 2>/dev/null && find . -name '*.wrp') | sort | diff "$work/patches.txt" - >/dev/null ||
+  fail "cmake --install does not install the patches to share/wirewright/patches"
 # The LV2 bundle, where Debian's hosts look (/usr/lib/lv2, whatever the multiarch folder),
 # with nothing but lv2_descriptor exported, found by lilv and valid.
 if [ -d "$build/lv2/wirewright.lv2" ]; then
   bundle="$usr/lib/lv2/wirewright.lv2"
-  for file in manifest.ttl wirewright.ttl wirewright.so wirewright_ui.so; do
+  for file in manifest.ttl wirewright.ttl presets.ttl wirewright.so wirewright_ui.so; do
     [ -f "$bundle/$file" ] || fail "cmake --install does not install lib/lv2/wirewright.lv2/$file"
   done
   exported=$(nm -D --defined-only "$bundle/wirewright.so" | awk '{print $3}')
@@ -46,7 +51,7 @@ if [ -d "$build/lv2/wirewright.lv2" ]; then
       fail "lv2ls does not find the installed plugin"
   fi
   if command -v lv2_validate >/dev/null; then
-    report=$(lv2_validate "$bundle/manifest.ttl" "$bundle/wirewright.ttl" 2>&1)
+    report=$(lv2_validate "$bundle/manifest.ttl" "$bundle/wirewright.ttl" "$bundle/presets.ttl" 2>&1)
     grep -q 'Found 0 errors' <<<"$report" || fail "lv2_validate: $report"
   fi
 fi

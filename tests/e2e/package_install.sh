@@ -7,7 +7,8 @@
 #   - the menu entry is in place, valid, and offered for patch files;
 #   - the shared MIME database knows the patch file type;
 #   - the metainfo validates;
-#   - an LV2 bundle in the package is found by lv2ls;
+#   - the factory library is in /usr/share/wirewright/patches, and an example renders;
+#   - an LV2 bundle in the package is found by lv2ls, with its presets;
 # then `apt-get remove`, after which nothing of the package is left: none of its files,
 # no file the install made that no other package owns, no trace in the desktop caches.
 # Needs root and changes the system: CI runs it on a fresh machine. It refuses to run
@@ -53,6 +54,12 @@ mkdir -p "$HOME"
 [ "$(wirewright-cli --version)" = "wirewright-cli $version" ] || fail "wirewright-cli --version"
 wirewright-cli render "$source/patches/demo.wrp" "$work/demo.wav" --seconds 1 --quiet ||
   fail "wirewright-cli render"
+# The factory library, as File > Examples finds it; an example renders from there.
+[ -f /usr/share/wirewright/patches/showcase/night-drive.wrp ] || fail "no examples in /usr/share/wirewright/patches"
+[ "$(find /usr/share/wirewright/patches -name '*.wrp' | wc -l)" = "$(find "$source/patches" -name '*.wrp' | wc -l)" ] ||
+  fail "the package does not hold every patch of the library"
+wirewright-cli render /usr/share/wirewright/patches/showcase/night-drive.wrp "$work/ex.wav" --seconds 1 --quiet ||
+  fail "wirewright-cli render of an installed example"
 [ "$(stat -c %s "$work/demo.wav" 2>/dev/null)" = $((44 + 44100 * 4)) ] || fail "the rendered demo has the wrong size"
 if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
   # The window, then the log's header (SIGTERM ends it as closing the window does).
@@ -97,6 +104,10 @@ fi
 if grep -q '^/usr/lib/lv2/[^/]*\.lv2/manifest\.ttl$' "$work/files.txt"; then
   if command -v lv2ls >/dev/null; then
     lv2ls | grep -qi wirewright || fail "lv2ls does not find the plugin"
+    # The MIDI-played examples are its presets.
+    if command -v lv2info >/dev/null; then
+      lv2info "$(lv2ls | grep -i wirewright | head -n1)" | grep -q 'Acid bass' || fail "lv2info lists no presets"
+    fi
   else
     fail "the package has an LV2 bundle but lv2ls (Debian lilv-utils) is not installed"
   fi

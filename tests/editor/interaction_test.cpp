@@ -417,10 +417,10 @@ TEST(Interaction, ContextHelp) {
     EXPECT_EQ(rig.host.help[0].second, std::string(help::editorText()));
     rig.at(aux).selected = true;
     rig.editor->command(cmd::kContextHelp);
-    EXPECT_EQ(rig.host.help.back().second, help::modulePage(HelpPage::Aux));
+    EXPECT_EQ(rig.host.help.back().second, help::moduleHelp(kTypeAux));
     rig.at(osc).selected = true;  // the first selected in slot order
     rig.key(Qt::Key_F1);
-    EXPECT_EQ(rig.host.help.back().second, help::modulePage(HelpPage::Osc));
+    EXPECT_EQ(rig.host.help.back().second, help::moduleHelp(kTypeOsc));
     // A type without a help field sends no text, so the window shows its own message.
     for (const int slot : {osc, aux}) rig.at(slot).selected = false;
     const int unknown = rig.table().allocateModule(kTypeUnknown);

@@ -91,10 +91,13 @@ TEST(MidiLearnText, LinesOutOfRangeOrOutsideAModuleChangeNothingAndReadingGoesOn
     EXPECT_NE(written.find("MIDICC 2,2,4\r\n"), std::string::npos);
 }
 
-// demo.wrp is the writer's own text, so it comes back whole; the others were written by
-// hand (without the default controls), so they come back as the writer's fixed point.
+// demo.wrp and the examples in the group folders are the writer's own text, so they come
+// back whole; the others were written by hand (without the default controls), so they
+// come back as the writer's fixed point.
 TEST(MidiLearnText, TheRepositorysPatchesAreWrittenAsBefore) {
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(WW_SOURCE_DIR) + "/patches")) {
+    const std::filesystem::path patches = std::string(WW_SOURCE_DIR) + "/patches";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(patches)) {
+        if (!entry.is_regular_file()) continue;
         SCOPED_TRACE(entry.path().string());
         std::ifstream in(entry.path(), std::ios::binary);
         std::stringstream read;
@@ -107,7 +110,9 @@ TEST(MidiLearnText, TheRepositorysPatchesAreWrittenAsBefore) {
         const std::string written = p->write(false, false, nameValue);
         EXPECT_EQ(written.find("MIDICC"), std::string::npos);
         EXPECT_EQ(written.find("PARAM"), std::string::npos);
-        if (entry.path().filename() == "demo.wrp") EXPECT_EQ(written, text);
+        if (entry.path().filename() == "demo.wrp" || entry.path().parent_path() != patches) {
+            EXPECT_EQ(written, text);
+        }
         auto again = std::make_unique<Program>();
         ASSERT_TRUE(again->read(written).ok());
         EXPECT_EQ(again->write(false, false, nameValue), written);

@@ -162,6 +162,31 @@ TEST_F(SessionTest, AnOpenOfATextCutShortWarnsAndShowsItUnderNoName) {
     }
 }
 
+// An example opens as a copy: the patch is read, the title shows the name it was given,
+// and there is no current file, so a save must be told where to go; the path offered is
+// the copy's file name in the folder of the file the user had, never the example's own.
+// A file that cannot be read changes nothing; the next Open or New ends the copy's name.
+TEST_F(SessionTest, ACopyIsShownUnderItsNameWithoutACurrentFile) {
+    spit(dir.file("mine.wrp"), "FILETYPE WRP\r\n{{{PATCH\r\n}}}PATCH\r\n");
+    ASSERT_TRUE(session.openPatchFile(dir.file("mine.wrp"), true).ok());
+    fs::create_directory(dir.file("library"));
+    spit(dir.file("library/bass.wrp"), "FILETYPE WRP\r\n{{{PATCH\r\n{{{MODULE 1,OSC\r\n}}}MODULE\r\n}}}PATCH\r\n");
+
+    ASSERT_TRUE(session.openCopy(dir.file("library/bass.wrp"), "Acid bass").ok());
+    EXPECT_EQ(p->table[1].type, kTypeOsc);
+    EXPECT_EQ(view.titles.back(), std::string(kVersionText) + "Acid bass");
+    EXPECT_EQ(session.currentFileTitle(), "");
+    EXPECT_EQ(session.currentFilePath(), dir.file("bass.wrp"));
+    EXPECT_FALSE(session.patchModified());
+
+    EXPECT_EQ(session.openCopy(dir.file("library/none.wrp"), "Other").status, LoadResult::Status::CannotOpen);
+    EXPECT_EQ(session.patchName(), "Acid bass");
+    EXPECT_EQ(p->table[1].type, kTypeOsc);
+
+    session.newPatch();
+    EXPECT_EQ(session.patchName(), std::string(kNewPatchTitle));
+}
+
 TEST_F(SessionTest, MarkPatchModifiedRefreshesTheTitleOnlyWhenTheFlagWasClear) {
     session.markPatchModified();
     session.markPatchModified();

@@ -1,6 +1,7 @@
 // The plugin in a real host: jalv on a JACK server of this test's own (dummy driver,
 // 48000 Hz), jack_rec recording its outputs. Note 69 from jack_midiseq must sound at
-// 440 Hz, and a host parameter set with jalv's -c must tune the knob linked to it.
+// 440 Hz, a preset chosen at jalv's prompt then plays, and a host parameter set with
+// jalv's -c must tune the knob linked to it.
 //
 // Skipped when jackd or one of the tools cannot be run. Every wait is bounded.
 #include <gtest/gtest.h>
@@ -137,6 +138,16 @@ TEST_F(JalvE2e, Note69FromJackMidiseqSoundsAt440Hz) {
         << fileText(dir.file("connect.log"));
 
     const std::vector<float> left = record(3);
+
+    // jalv lists the examples played from MIDI among its presets and loads one: the
+    // patch text in its state plays.
+    ASSERT_TRUE(jalv->writeInput("presets\n"));
+    ASSERT_TRUE(jalv->writeInput("preset " WW_LV2_URI "#preset-fm-bells\n"));
+    const std::string bells = dir.file("bells.wav");
+    ASSERT_EQ(runTool({"jack_rec", "-f", bells, "-d", "2", client + ":out_left", client + ":out_right"},
+                      dir.file("rec2.log"), 20s),
+              0)
+        << fileText(dir.file("rec2.log"));
     seq.stop();
     ASSERT_GE(left.size(), 2u * 48000) << fileText(dir.file("rec.log"));
     // The first note heard, held for most of a loop: its pitch over 0.5 s.
@@ -146,6 +157,14 @@ TEST_F(JalvE2e, Note69FromJackMidiseqSoundsAt440Hz) {
     EXPECT_NEAR(crossingPitch(left, onset, onset + 28000, 48000), 440.0, 0.44);
     EXPECT_EQ(fileText(dir.file("jalv.log")).find("rror"), std::string::npos)
         << fileText(dir.file("jalv.log"));
+
+    const std::string log = fileText(dir.file("jalv.log"));
+    EXPECT_NE(log.find(WW_LV2_URI "#preset-acid-bass (Acid bass)"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Failed to find preset"), std::string::npos) << log;
+    const std::vector<float> bellsLeft = leftChannel(bells);
+    float loudest = 0;
+    for (const float v : bellsLeft) loudest = std::max(loudest, std::abs(v));
+    EXPECT_GT(loudest, 0.05f) << "the preset is silent";
 }
 
 // A free-running OSC whose Freq. knob is linked to "Parameter 1", from a saved state

@@ -8,6 +8,7 @@
 #include <lv2/core/lv2.h>
 #include <lv2/port-groups/port-groups.h>
 #include <lv2/resize-port/resize-port.h>
+#include <lv2/presets/presets.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <new>
 #include <numeric>
 #include <span>
@@ -23,6 +25,7 @@
 #include "audio/wav_file.h"
 #include "file/MidiFile.h"
 #include "lv2/uris.h"
+#include "help/Examples.h"
 
 extern char** environ;
 
@@ -521,6 +524,56 @@ TEST_F(Lv2HostTest, TheReportedLatencyIsWhereTheNoteIsHeard) {
         // frame early.
         EXPECT_NEAR(heard, p.latency(), rate / 44100 + 1.5);
     }
+}
+
+// The examples played from MIDI are the plugin's presets, as a host's preset menu lists
+// them: exactly those, by their titles, and each plays as its patch file does.
+TEST(Lv2Presets, TheMidiPlayedExamplesArePresetsThatPlayAsTheirFiles) {
+    Lv2World world;
+    ASSERT_NE(world.plugin(), nullptr);
+    LilvNode* presetClass = lilv_new_uri(world.world(), LV2_PRESETS__Preset);
+    LilvNode* label = lilv_new_uri(world.world(), LILV_NS_RDFS "label");
+    LilvNodes* presets = lilv_plugin_get_related(world.plugin(), presetClass);
+    std::map<std::string, const LilvNode*> byLabel;
+    LILV_FOREACH (nodes, i, presets) {
+        const LilvNode* preset = lilv_nodes_get(presets, i);
+        lilv_world_load_resource(world.world(), preset);
+        LilvNodes* labels = lilv_world_find_nodes(world.world(), preset, label, nullptr);
+        ASSERT_EQ(lilv_nodes_size(labels), 1u) << lilv_node_as_uri(preset);
+        byLabel[lilv_node_as_string(lilv_nodes_get_first(labels))] = preset;
+        lilv_nodes_free(labels);
+    }
+    std::map<std::string, std::string> expected;  // title -> file
+    for (const Example& e : examples())
+        if (e.midi) expected[e.title] = WW_SOURCE_DIR "/patches/" + examplePath(e);
+    std::vector<std::string> labels, titles;
+    for (const auto& [l, _] : byLabel) labels.push_back(l);
+    for (const auto& [t, _] : expected) titles.push_back(t);
+    EXPECT_EQ(labels, titles);
+
+    for (const auto& [title, path] : expected) {
+        SCOPED_TRACE(title);
+        const auto found = byLabel.find(title);
+        if (found == byLabel.end()) continue;
+        LilvState* state = lilv_state_new_from_world(world.world(), world.mapFeature(), found->second);
+        ASSERT_NE(state, nullptr);
+        Lv2Instance preset(world, 44100);
+        std::vector<float> l, r;
+        preset.run(1, l, r);
+        lilv_state_restore(state, preset.instance(), nullptr, nullptr, 0, nullptr);
+        lilv_state_free(state);
+        Lv2Instance file(world, 44100);
+        file.addPatchPath(0, path);
+        file.run(1, l, r);
+        file.deliver();
+        const Played a = play(preset, kNote69, 22050, {256});
+        const Played b = play(file, kNote69, 22050, {256});
+        EXPECT_EQ(a.left, b.left);
+        EXPECT_GT(peak(a.left), 0.01);  // heard (the strings rise slowly)
+    }
+    lilv_nodes_free(presets);
+    lilv_node_free(label);
+    lilv_node_free(presetClass);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "help/Examples.h"
 #include "help/HelpTexts.h"
 #include "help/PageBuilder.h"
 #include "patch/ModuleType.h"
@@ -222,15 +223,16 @@ TEST(HelpPages, TheContentsLinkEveryPage) {
     EXPECT_EQ(help::findTopic("module:NOPE"), std::nullopt);
     EXPECT_EQ(help::findTopic("module:???"), std::nullopt);          // no page: nothing to open
     EXPECT_EQ(help::findTopic(help::kContentsTopic), std::nullopt);  // the program builds it
-    EXPECT_EQ(help::findTopic("module:OSC")->text, help::modulePage(HelpPage::Osc));
+    EXPECT_EQ(help::findTopic("module:OSC")->text, help::moduleHelp(kTypeOsc));
+    EXPECT_NE(text.find("<a href=examples>"), std::string::npos);
     EXPECT_EQ(help::findTopic(help::kAboutTopic)->title, "About");
 }
 
 TEST(HelpPages, WindowPagesAreWellFormed) {
     for (std::string_view name : {help::kMixerTopic, help::kTransportTopic, help::kScopeTopic,
-                                  help::kMasterTopic, help::kHelpWindowTopic}) {
+                                  help::kMasterTopic, help::kHelpWindowTopic, help::kExamplesTopic}) {
         SCOPED_TRACE(name);
-        const std::string_view text = help::findTopic(name)->text;
+        const std::string text = help::findTopic(name)->text;
         std::vector<std::string> links;
         EXPECT_EQ(markupProblems(text, &links), std::vector<std::string>{});
         for (const std::string& link : links)
@@ -265,6 +267,31 @@ TEST(HelpPages, AboutAndEditorPagesHaveTheirParts) {
     EXPECT_TRUE(editor.ends_with("</ul>"));
     EXPECT_GT(editor.size(), 3500u);
     EXPECT_LT(editor.size(), 5000u);
+}
+
+// Each module's page names the examples that use its type, from the examples' table, and
+// links to the page that lists them all; a type no example uses gets no such paragraph.
+TEST(HelpPages, ModulePagesNameTheExamplesThatUseThem) {
+    for (int type = kTypeUnknown + 1; type < kNumModuleTypes; ++type) {
+        const ModuleType& t = moduleTypes[static_cast<std::size_t>(type)];
+        if (t.helpPage == HelpPage::None) continue;
+        SCOPED_TRACE(t.key);
+        const std::string page = help::moduleHelp(type);
+        EXPECT_TRUE(page.starts_with(help::modulePage(t.helpPage)));
+        const std::string added = page.substr(help::modulePage(t.helpPage).size());
+        bool any = false;
+        for (const Example& e : examples()) {
+            any = any || exampleUses(e, t.key);
+            EXPECT_EQ(added.find(e.title) != std::string::npos, exampleUses(e, t.key)) << e.title;
+        }
+        EXPECT_EQ(added.empty(), !any);
+        std::vector<std::string> links;
+        EXPECT_EQ(markupProblems(page, &links), std::vector<std::string>{});
+        EXPECT_EQ(std::count(links.begin(), links.end(), std::string(help::kExamplesTopic)), any ? 1 : 0);
+    }
+    EXPECT_NE(help::moduleHelp(kTypeDrm8).find("Drum machine"), std::string::npos);
+    const std::string list = help::findTopic(help::kExamplesTopic)->text;
+    for (const Example& e : examples()) EXPECT_NE(list.find(std::string("<b>") + e.title + "</b> - " + e.line), std::string::npos);
 }
 
 }  // namespace

@@ -74,6 +74,10 @@ public:
         }
     }
     int exitCode() const { return exitCode_; }
+    // A line for a child started with its standard input kept open.
+    bool writeInput(const std::string& text) {
+        return stdin_[1] >= 0 && ::write(stdin_[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    }
     void kill9() {
         if (!running()) return;
         kill(pid_, SIGKILL);

@@ -171,10 +171,10 @@ TEST_F(HelpWindowTest, RealPagesFitTheWindow) {
     HelpWindow window(log, &owner);
     std::vector<std::pair<std::string, std::string>> pages = {{"about", std::string(help::aboutText())},
                                                               {"editor", std::string(help::editorText())}};
-    for (const ModuleType& type : moduleTypes)
-        if (type.helpPage != HelpPage::None) pages.emplace_back(type.key, help::modulePage(type.helpPage));
+    for (int type = 0; type < kNumModuleTypes; ++type)
+        if (moduleTypes[type].helpPage != HelpPage::None) pages.emplace_back(moduleTypes[type].key, help::moduleHelp(type));
     for (std::string_view topic : {help::kMixerTopic, help::kTransportTopic, help::kScopeTopic,
-                                   help::kMasterTopic, help::kHelpWindowTopic})
+                                   help::kMasterTopic, help::kHelpWindowTopic, help::kExamplesTopic})
         pages.emplace_back(topic, help::findTopic(topic)->text);
     pages.emplace_back("contents", help::contentsText({}));
     for (const auto& [name, text] : pages) {
