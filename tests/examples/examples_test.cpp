@@ -83,8 +83,10 @@ struct Loaded {
 
 std::vector<std::int16_t> render(Synth& synth, const MidiFile* midi) {
     std::vector<std::int16_t> out(static_cast<std::size_t>(2 * kRate * kSeconds));
+    // A player uses its file up: each render plays a copy of the phrase.
+    std::optional<MidiFile> events;
     std::optional<MidiFilePlayer> player;
-    if (midi != nullptr) player.emplace(*midi);
+    if (midi != nullptr) player.emplace(events.emplace(*midi));
     for (std::size_t at = 0; at < out.size(); at += kBlockValues) {
         const int values = static_cast<int>(std::min<std::size_t>(kBlockValues, out.size() - at));
         std::scoped_lock lock(synth.modules().mutex());
