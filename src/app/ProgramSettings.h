@@ -1,7 +1,7 @@
 // wirewright.conf: the desktop program's own settings, the ones no patch text carries:
-// the sound device, the MIDI input ports, the rate of recordings, the recent patches, quick add's recent types,
-// the editor's zoom, the main window's place, and the folders whose last session ended
-// with unsaved changes. One object owns the file for the whole run. It is read once,
+// the sound device, the MIDI input ports, the rate of recordings, the recent patches,
+// quick add's recent types, the editor's zoom, the main window's place, and the folders
+// whose last session ended with unsaved changes. One object owns the file for the whole run. It is read once,
 // when made; each change is written at once. Nothing else opens the file. UI thread only.
 //
 // The user's file is never damaged. It is read only when it is a regular file (through a

@@ -578,19 +578,24 @@ std::vector<std::int16_t> renderAtRate(const std::vector<std::int16_t>& engine, 
 
 // A recording on a device at 48000: with the conversion chosen, a 48000 Hz file whose
 // length in seconds is the take's and whose frames are the offline render's of the same
-// frames, first to last, however the flushes cut them; without it, the 44100 Hz file of
-// the engine's own frames, as it always was. Either way the file is its header and its
+// frames, first to last, however the flushes cut them; without it, or on a device at
+// 44100, the 44100 Hz file of the engine's own frames, as it always was. Either way the file is its header and its
 // frames, byte for byte.
 TEST(PulledStream, ARecordingIsAtTheDevicesRateOnlyWhenChosen) {
-    for (const bool convert : {false, true}) {
-        SCOPED_TRACE(convert ? "converted" : "as it was");
+    struct Case {
+        bool chosen;
+        int deviceRate;
+    };
+    for (const Case c : {Case{false, 48000}, Case{true, 48000}, Case{true, 44100}}) {
+        SCOPED_TRACE(std::string(c.chosen ? "chosen" : "not chosen") + ", device at " + std::to_string(c.deviceRate));
+        const bool convert = c.chosen && c.deviceRate != kSampleRate;
         Synth live;
         buildSweep(live);
         FakeDevice device;
         device.pulls = true;
-        device.rate = 48000;
+        device.rate = c.deviceRate;
         AudioStream stream(live);
-        if (convert) stream.setCaptureConversion(&RecordingConverter::make);
+        if (c.chosen) stream.setCaptureConversion(&RecordingConverter::make);
         ASSERT_TRUE(stream.openAudio(device));
         TempFolder dir;
         ASSERT_TRUE(stream.captureToWave(dir.file("take.wav")));
