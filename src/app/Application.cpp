@@ -26,6 +26,7 @@
 #include "audio/device/MidiPorts.h"
 #include "app/Recovery.h"
 #include "app/SoundDeviceSetting.h"
+#include "audio/rate/RecordingConverter.h"
 #include "audio/core/AudioStream.h"
 #include "editor/QuickAdd.h"
 #include "engine/Synth.h"
@@ -170,6 +171,7 @@ struct Application::Parts final : PatchListener, AudioListener, SessionView {
     PatchSession session;
     std::unique_ptr<AudioDevice> device;  // outlives the stream
     AudioStream audio;
+    bool recordAtDeviceRate = false;  // Config > "Record at the device's rate"
     DrawingKit kit;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<MidiPortDriver> rtMidi;
@@ -395,6 +397,12 @@ void Application::startSound() {
         parts_->kept->setSoundDevice(choice);
         openSoundDevice(choice);
     });
+    setRecordAtDeviceRate(p.kept->recordAtDeviceRate());
+    p.window->setRecordRateHandler([this] {
+        const bool atDeviceRate = !parts_->recordAtDeviceRate;
+        parts_->kept->setRecordAtDeviceRate(atDeviceRate);
+        setRecordAtDeviceRate(atDeviceRate);
+    });
     startMidiInputs();
 }
 
@@ -460,6 +468,16 @@ void Application::openSoundDevice(DeviceChoice choice) {
     if (p.midiInputs) p.midiInputs->openKeptPorts();
     const bool autoOpened = choice == DeviceChoice::kAuto && p.audio.audioOpen();
     p.window->menus().updateSoundDeviceChecks(choice, autoOpened ? p.device->name() : std::string());
+}
+
+// Recordings started from now on are written at the sound device's rate (converted as an
+// offline render is), or at 44100.
+void Application::setRecordAtDeviceRate(bool atDeviceRate) {
+    Parts& p = *parts_;
+    p.recordAtDeviceRate = atDeviceRate;
+    p.audio.setCaptureConversion(atDeviceRate ? MakeCaptureConversion(&RecordingConverter::make)
+                                              : MakeCaptureConversion());
+    p.window->menus().updateRecordRateCheck(atDeviceRate);
 }
 
 void Application::startMidiInputs() {

@@ -111,6 +111,7 @@ public:
 private:
     // Closes the sound device in use, if any, and opens `choice` under the same stream.
     void openSoundDevice(DeviceChoice choice);
+    void setRecordAtDeviceRate(bool atDeviceRate);
     // Config > "MIDI input": the kept ports opened, the menu's items, its choices and the
     // once-a-second look for ports that went or came.
     void startMidiInputs();

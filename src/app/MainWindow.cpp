@@ -185,6 +185,9 @@ void MainWindow::command(int id) {
         case cmd::kSoundDeviceFirst:
             if (soundDevice_) soundDevice_(id);
             return;
+        case cmd::kRecordAtDeviceRate:
+            if (recordRate_) recordRate_();
+            return;
         case cmd::kMidiInputFirst:
             if (midiInput_) midiInput_(id);
             return;

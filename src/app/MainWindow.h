@@ -67,6 +67,8 @@ public:
     void setQuitHandler(std::function<void()> quit) { quit_ = std::move(quit); }
     // Config > "Sound device": the item chosen, as its command id.
     void setSoundDeviceHandler(std::function<void(int)> choose) { soundDevice_ = std::move(choose); }
+    // Config > "Record at the device's rate" chosen (it turns the choice over).
+    void setRecordRateHandler(std::function<void()> toggle) { recordRate_ = std::move(toggle); }
     // File > "Recent patches" changed: the new list, to be kept across runs.
     void setRecentPatchesKeeper(std::function<void(const std::vector<std::string>&)> keep) {
         keepRecent_ = std::move(keep);
@@ -154,6 +156,7 @@ private:
     QBasicTimer timer_;
     std::function<void()> quit_;
     std::function<void(int)> soundDevice_;
+    std::function<void()> recordRate_;
     std::function<void(const std::vector<std::string>&)> keepRecent_;
     std::function<void(int)> midiInput_;
 };

@@ -66,6 +66,8 @@ std::vector<MenuEntry> menuBarTable() {
                  submenu("&DSP Engine buffer size", items(cmd::kBufferSize256, cmd::kBufferSize16384)),
                  // Beyond the menu's own items: the sound device, kept across runs.
                  submenu("Sound device", items(cmd::kSoundDeviceFirst, cmd::kSoundDeviceLast)),
+                 // Recordings at the device's rate instead of 44100, kept across runs.
+                 item(cmd::kRecordAtDeviceRate),
                  // The MIDI input ports, listed afresh each time it opens.
                  submenu(kMidiInputMenuText, {}),
                  // The patch editor's zoom, kept across runs (the keys work without it).
@@ -220,6 +222,8 @@ void Menus::updateSoundDeviceChecks(DeviceChoice choice, const std::string& auto
     const QString autoText = QString::fromStdString(autoDeviceMenuText(autoOpened));
     for (QAction* action : actions(soundDeviceCommand(DeviceChoice::kAuto))) action->setText(autoText);
 }
+
+void Menus::updateRecordRateCheck(bool atDeviceRate) { setChecked(cmd::kRecordAtDeviceRate, atDeviceRate); }
 
 void Menus::updateBufferSizeChecks(int bufferSize) {
     for (int k = 0; k <= 6; ++k) setChecked(cmd::kBufferSize256 + k, bufferSize == (256 << k));

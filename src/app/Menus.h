@@ -55,6 +55,8 @@ public:
     // `autoOpened`: the device Auto chose and opened ("" when the choice is another, or
     // nothing opened); the Auto item names it.
     void updateSoundDeviceChecks(DeviceChoice choice, const std::string& autoOpened = {});
+    // Config > "Record at the device's rate".
+    void updateRecordRateCheck(bool atDeviceRate);
     // File > "Recent patches", in both menus: an item per path, newest first, commands
     // kRecentPatchFirst onwards; a greyed "No recent patches" when there is none.
     void setRecentPatches(const std::vector<std::string>& paths);

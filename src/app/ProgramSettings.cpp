@@ -26,6 +26,7 @@ constexpr const char* kMidiInputsKey = "midi/inputs";
 constexpr const char* kRecentPatchesKey = "RecentPatches/files";
 constexpr const char* kRecentTypesKey = "QuickAdd/recentTypes";
 constexpr const char* kZoomKey = "editor/zoom";
+constexpr const char* kRecordRateKey = "recording/atDeviceRate";
 constexpr const char* kWindowX = "MainWindow/x";
 constexpr const char* kWindowY = "MainWindow/y";
 constexpr const char* kWindowWidth = "MainWindow/width";
@@ -219,6 +220,14 @@ void ProgramSettings::setRecentPatches(const std::vector<std::string>& paths) {
 std::vector<std::string> ProgramSettings::recentTypes() const { return list(kRecentTypesKey); }
 
 void ProgramSettings::setRecentTypes(const std::vector<std::string>& keys) { storeList(kRecentTypesKey, keys); }
+
+bool ProgramSettings::recordAtDeviceRate() const {
+    return value(kRecordRateKey).toString() == QLatin1String("true");
+}
+
+void ProgramSettings::setRecordAtDeviceRate(bool atDeviceRate) {
+    store(kRecordRateKey, QString::fromLatin1(atDeviceRate ? "true" : "false"));
+}
 
 int ProgramSettings::editorZoom() const {
     bool ok = false;

@@ -1,7 +1,7 @@
 // wirewright.conf: the desktop program's own settings, the ones no patch text carries:
-// the sound device, the MIDI input ports, the recent patches, quick add's recent types,
-// the editor's zoom, the main window's place, and the folders whose last session ended
-// with unsaved changes. One object owns the file for the whole run. It is read once,
+// the sound device, the MIDI input ports, the rate of recordings, the recent patches,
+// quick add's recent types, the editor's zoom, the main window's place, and the folders
+// whose last session ended with unsaved changes. One object owns the file for the whole run. It is read once,
 // when made; each change is written at once. Nothing else opens the file. UI thread only.
 //
 // The user's file is never damaged. It is read only when it is a regular file (through a
@@ -63,6 +63,10 @@ public:
     // Config > "MIDI input": the checked ports, in the order they were checked.
     std::vector<std::string> midiInputs() const;
     void setMidiInputs(const std::vector<std::string>& ports);
+
+    // Config > "Record at the device's rate"; off when not kept or not a truth value.
+    bool recordAtDeviceRate() const;
+    void setRecordAtDeviceRate(bool atDeviceRate);
 
     // File > "Recent patches" (full paths, newest first).
     std::vector<std::string> recentPatches() const;

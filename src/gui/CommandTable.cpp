@@ -59,6 +59,7 @@ std::vector<CommandRow> makeTable() {
         // In the order of soundDeviceOfCommand.
         range(cmd::kSoundDeviceFirst, cmd::kSoundDeviceLast, {"Auto", "JACK", "PulseAudio", "ALSA", "None"},
               MainWindow),
+        one(cmd::kRecordAtDeviceRate, "Record at the device's rate", MainWindow),
         range(cmd::kMidiInputFirst, cmd::kMidiInputLast, {}, MainWindow),
         // Zoom: = and + (Shift+= on most keyboards, or the keypad's) in, - out, 0 back.
         one(cmd::kZoomIn, "Zoom &in", Editor, {ctrl(Qt::Key_Equal), ctrl(Qt::Key_Plus)}),

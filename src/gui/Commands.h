@@ -40,6 +40,9 @@ inline constexpr int kRedo = 51;
 // Config > "Sound device": Auto, JACK, PulseAudio, ALSA, None, in that order.
 inline constexpr int kSoundDeviceFirst = 60;
 inline constexpr int kSoundDeviceLast = 64;
+// Config > "Record at the device's rate": recordings written at the sound device's own
+// rate rather than at 44100 (checked), kept across runs.
+inline constexpr int kRecordAtDeviceRate = 65;
 // File > "Recent patches": the submenu (filled at run time) and its entries, newest first.
 inline constexpr int kRecentPatchesMenu = 139;
 inline constexpr int kRecentPatchFirst = 140;

@@ -15,6 +15,7 @@
 #include "app/Application.h"
 #include "app/Dialogs.h"
 #include "app/MainWindow.h"
+#include "app/ProgramSettings.h"
 #include "file/Messages.h"
 
 namespace ww::test {
@@ -69,6 +70,11 @@ inline std::string readFile(const std::filesystem::path& path) {
 
 inline void writeFile(const std::filesystem::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
+}
+
+// A settings file `conf` that keeps `ports` as the checked MIDI input ports.
+inline void saveMidiInputs(const std::vector<std::string>& ports, const std::string& conf) {
+    ProgramSettings(conf).setMidiInputs(ports);
 }
 
 // A fresh folder under the build tree for one test.

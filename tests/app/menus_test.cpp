@@ -43,6 +43,7 @@ const char* const kBarMenus =
     "Set BufferSize 8192 * 5 (232 ms)=37\nSet BufferSize 16384 * 5 (464 ms)=38\n"
     "Set BufferSize 32768 * 5 (928 ms)=39\n}\n"
     "Sound device{\nAuto=60\nJACK=61\nPulseAudio=62\nALSA=63\nNone=64\n}\n"
+    "Record at the device's rate=65\n"
     "MIDI input{\nNo MIDI input ports=0\n}\n"
     "&Zoom{\nZoom &in\tCtrl+==80\nZoom &out\tCtrl+-=81\n&Actual size\tCtrl+0=82\n}\n}\n"
     "&Window{\nOutput &Scope=23\n&Playback control=24\n&Mixing Console=25\n}\n"

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <functional>
@@ -15,10 +16,12 @@
 
 #include "app/Application.h"
 #include "app/FileCommands.h"
+#include "app/Menus.h"
 #include "app/MidiInputSetting.h"
 #include "app/ProgramSettings.h"
 #include "app_fixture.h"
 #include "audio/core/LiveMidi.h"
+#include "audio/device/MidiPorts.h"
 #include "editor/PatchEditor.h"
 #include "engine/Synth.h"
 #include "gui/Commands.h"
@@ -109,7 +112,7 @@ std::vector<std::string> settingsNotices(const ProgramRun& run) {
 struct OnePortDriver final : MidiPortDriver {
     struct Port final : OpenMidiPort {
         LiveMidiSource live{1, 64};
-        MidiSource& source() override { return live; }
+        LiveMidiSource& source() override { return live; }
         std::size_t room() const override { return 64; }
     };
     std::vector<std::string> ports(std::string&) override { return {"Keys:0"}; }
@@ -120,6 +123,12 @@ struct OnePortDriver final : MidiPortDriver {
 void chooseMidiInput(ProgramRun& run, const std::string& text) {
     for (const MidiInputItem& item : run.app->midiInputs().menuItems())
         if (item.text == text) run.window().command(item.id);
+}
+
+// Config > "Record at the device's rate" shows a check mark.
+bool recordRateChecked(ProgramRun& run) {
+    const std::vector<QAction*> items = run.window().menus().actions(cmd::kRecordAtDeviceRate);
+    return !items.empty() && std::all_of(items.begin(), items.end(), [](QAction* a) { return a->isChecked(); });
 }
 
 // Every kept setting changed in one run and looked at in the next: with a scratch file
@@ -149,6 +158,8 @@ TEST(Settings, EveryKeptSettingReachesTheRunsOwnFileAndNoOther) {
             ProgramRun run(work, {}, conf, &driver);
             run.start();
             run.window().command(cmd::kSoundDeviceLast);
+            run.window().command(cmd::kRecordAtDeviceRate);
+            EXPECT_TRUE(recordRateChecked(run));
             chooseMidiInput(run, "Keys:0");
             run.dialogs.answers.push_back(patch);
             run.window().command(cmd::kOpen);
@@ -163,12 +174,14 @@ TEST(Settings, EveryKeptSettingReachesTheRunsOwnFileAndNoOther) {
         }
         if (keeps) {
             EXPECT_EQ(ProgramSettings(conf).soundDevice(), DeviceChoice::kNull);
+            EXPECT_TRUE(ProgramSettings(conf).recordAtDeviceRate());
         }
         {
             ProgramRun run(work, {}, conf, &driver);
             run.start();
             EXPECT_EQ(run.app->midiInputs().openPorts(), keeps ? Strings{"Keys:0"} : Strings{});
             EXPECT_EQ(run.window().files().recentPatches(), keeps ? Strings{patch} : Strings{});
+            EXPECT_EQ(recordRateChecked(run), keeps);
             EXPECT_EQ(run.window().editor()->recentTypes(),
                       keeps ? std::vector<int>{findTypeByKey("ENV")} : std::vector<int>{});
             EXPECT_EQ(run.window().editor()->zoom(), keeps ? 125 : 100);

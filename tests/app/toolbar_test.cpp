@@ -35,7 +35,7 @@ TEST(Toolbar, ClickRangesAreExclusiveAtBothEnds) {
 
 TEST(CommandDispatch, TheMainWindowKeepsItsOwnAndPassesEveryOtherIdentifierOn) {
     const std::vector<int> own = {1,  2,  3,  4,  5,  6,  19, 20,  21,  22,  23,  24,  25,  31,  32,
-                                  41, 42, 60, 61, 62, 63, 64, 140, 141, 142, 143, 144, 145, 146, 147};
+                                  41, 42, 60, 61, 62, 63, 64, 65, 140, 141, 142, 143, 144, 145, 146, 147};
     for (int id = 0; id <= 1200; ++id) {
         const bool midiInput = id >= 300 && id <= 363;  // Config > "MIDI input"'s ports
         const bool mine = midiInput || std::find(own.begin(), own.end(), id) != own.end();

@@ -22,6 +22,8 @@ public:
     // (pullPeriod) on its own thread, as the device's callback would.
     bool pulls = false;
     int period = 0;  // what periodFrames says
+    int rate = 44100;  // what deviceRate says (the stream's frames are not converted here)
+    int deviceRate() const override { return rate; }
     bool pullsFrames() const override { return pulls; }
     int periodFrames() const override { return period; }
     std::vector<std::int16_t> pullPeriod(int frames) {

@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <mutex>
 #include <string>
@@ -13,6 +14,8 @@
 #include "audio/core/AudioStream.h"
 #include "audio/core/LiveMidi.h"
 #include "audio/device/NullDevice.h"
+#include "audio/rate/RecordingConverter.h"
+#include "audio/core/wav.h"
 #include "engine/Synth.h"
 #include "fake_device.h"
 #include "file/PatchReader.h"
@@ -543,6 +546,92 @@ TEST(PulledStream, PeriodsOfAnyLengthAreTheRenderAndAHeldMutexCostsAPeriodNotThe
     ASSERT_FALSE(allZero(expected));
     EXPECT_EQ(heard, expected);
     EXPECT_EQ(WavFile(dir.file("live.wav")).samples(), expected);
+}
+
+// The frames an offline render at `rate` gives for `engine`'s values followed by silence,
+// through the converter and the 16-bit scaling that `render --rate` uses.
+std::vector<std::int16_t> renderAtRate(const std::vector<std::int16_t>& engine, int rate) {
+    struct Frames final : RateConverter::Source {
+        const std::vector<std::int16_t>& values;
+        std::size_t at = 0;
+        explicit Frames(const std::vector<std::int16_t>& v) : values(v) {}
+        void pull(float* out, int frames) noexcept override {
+            for (int i = 0; i < 2 * frames; ++i, ++at)
+                out[i] = at < values.size() ? static_cast<float>(values[at]) / 32768.0f : 0.0f;
+        }
+    } source(engine);
+    RateConverter converter;
+    std::string error;
+    EXPECT_TRUE(converter.open(rate, error, RateConverter::Use::kOffline)) << error;
+    const auto frames = static_cast<std::size_t>(
+        std::llround(static_cast<double>(engine.size() / 2) * rate / kSampleRate));
+    std::vector<float> floats(2 * frames);
+    // In pieces of the CLI's block size.
+    for (std::size_t done = 0; done < frames; done += std::min<std::size_t>(4096, frames - done))
+        converter.convert(floats.data() + 2 * done, static_cast<int>(std::min<std::size_t>(4096, frames - done)),
+                          source);
+    std::vector<std::int16_t> out(floats.size());
+    for (std::size_t i = 0; i < floats.size(); ++i)
+        out[i] = static_cast<std::int16_t>(std::clamp(std::lround(floats[i] * 32768.0f), -32768L, 32767L));
+    return out;
+}
+
+// A recording on a device at 48000: with the conversion chosen, a 48000 Hz file whose
+// length in seconds is the take's and whose frames are the offline render's of the same
+// frames, first to last, however the flushes cut them; without it, or on a device at
+// 44100, the 44100 Hz file of the engine's own frames, as it always was. Either way the file is its header and its
+// frames, byte for byte.
+TEST(PulledStream, ARecordingIsAtTheDevicesRateOnlyWhenChosen) {
+    struct Case {
+        bool chosen;
+        int deviceRate;
+    };
+    for (const Case c : {Case{false, 48000}, Case{true, 48000}, Case{true, 44100}}) {
+        SCOPED_TRACE(std::string(c.chosen ? "chosen" : "not chosen") + ", device at " + std::to_string(c.deviceRate));
+        const bool convert = c.chosen && c.deviceRate != kSampleRate;
+        Synth live;
+        buildSweep(live);
+        FakeDevice device;
+        device.pulls = true;
+        device.rate = c.deviceRate;
+        AudioStream stream(live);
+        if (c.chosen) stream.setCaptureConversion(&RecordingConverter::make);
+        ASSERT_TRUE(stream.openAudio(device));
+        TempFolder dir;
+        ASSERT_TRUE(stream.captureToWave(dir.file("take.wav")));
+        EXPECT_EQ(stream.captureRate(), convert ? 48000 : kSampleRate);
+
+        // 1.5 s in periods of odd lengths, flushed now and then: the converter takes the
+        // frames in pieces that are nothing like the render's.
+        std::vector<std::int16_t> heard;
+        int period = 0;
+        for (int frames = 0; frames < 66150; ++period) {
+            const int n = std::min(66150 - frames, 37 + (period * 997) % 3001);
+            const std::vector<std::int16_t> v = device.pullPeriod(n);
+            heard.insert(heard.end(), v.begin(), v.end());
+            frames += n;
+            if (period % 5 == 4) stream.flushCapture();
+        }
+        stream.flushCapture();
+        stream.transportStop();
+        stream.closeAudio(0ms);
+
+        const std::vector<std::int16_t> expected = convert ? renderAtRate(heard, 48000) : heard;
+        ASSERT_FALSE(allZero(expected));
+        if (convert) {
+            EXPECT_EQ(expected.size() / 2, 72000u) << "1.5 s at 48000";
+        }
+        const WavFile file(dir.file("take.wav"));
+        const auto header = wavHeader(static_cast<std::uint32_t>(2 * expected.size()),
+                                      static_cast<std::uint32_t>(convert ? 48000 : kSampleRate));
+        EXPECT_TRUE(std::equal(header.begin(), header.end(), file.bytes.begin(), file.bytes.begin() + 44));
+        const std::vector<std::int16_t> got = file.samples();
+        ASSERT_EQ(got.size(), expected.size());
+        std::size_t firstDifference = 0;
+        while (firstDifference < got.size() && got[firstDifference] == expected[firstDifference])
+            ++firstDifference;
+        EXPECT_EQ(firstDifference, got.size()) << "the first difference is at frame " << firstDifference / 2;
+    }
 }
 
 // A note from the device's own MIDI input, stamped with the stream frame at its offset,

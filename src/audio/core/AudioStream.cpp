@@ -289,7 +289,7 @@ bool AudioStream::checkDevice() {
     if (why.empty()) why = "no reason given";
     AudioDevice* device = device_;
     // What the ring holds is the end of the recording: it goes into the file first.
-    if (recordingState(playState()) && !drainCaptureRing(ring_, file_))
+    if (recordingState(playState()) && !drainCaptureRing(ring_, file_, conversion_.get()))
         log("Capture: writing \"" + captureFileName_ + "\" failed (" + file_.errorText() + ")\n");
     finishCapture();
     playState_.store(PlayState::kStopped);
@@ -534,7 +534,15 @@ bool AudioStream::captureToWave(const std::string& path) {
     if (recordingState(playState())) return false;
     captureFileName_ = path;
     captureCreateError_.reset();
-    switch (file_.open(path)) {
+    conversion_.reset();
+    if (makeConversion_ && audioOpen_ && device_->deviceRate() != kSampleRate) {
+        conversion_ = makeConversion_(device_->deviceRate());
+        if (!conversion_)
+            log("Capture: no conversion to " + std::to_string(device_->deviceRate()) +
+                " frames a second; the recording is written at " + std::to_string(kSampleRate) + "\n");
+    }
+    captureRate_ = conversion_ ? conversion_->rate() : kSampleRate;
+    switch (file_.open(path, captureRate_)) {
         case CaptureFile::OpenResult::CannotCreate: captureCreateError_ = file_.errorText(); return false;
         case CaptureFile::OpenResult::WriteFailed:
             warn("Recording not started: writing \"" + path + "\" failed" + reasonText(file_.errorText()) + ".");
@@ -552,7 +560,8 @@ void AudioStream::flushCapture() {
     if (!recordingState(playState())) return;
     if (const std::uint64_t lost = ring_.takeDropped(); lost != 0)
         log("Capture: " + std::to_string(lost) + " frames lost, the ring was full\n");
-    if (!drainCaptureRing(ring_, file_)) {
+    if (!drainCaptureRing(ring_, file_, conversion_.get())) {
+        conversion_.reset();  // nothing more reaches the file
         const std::string why = file_.errorText();
         finishCapture();
         warn("Recording stopped: writing \"" + captureFileName_ + "\" failed" + reasonText(why) +
@@ -564,6 +573,14 @@ void AudioStream::flushCapture() {
 void AudioStream::finishCapture() {
     if (!recordingState(playState())) return;
     playState_.store(PlayState::kStopped);
+    // The converter still holds the last frames: they end the file.
+    if (conversion_ && file_.isOpen()) {
+        std::vector<std::int16_t> tail;
+        conversion_->finish(tail);
+        if (!tail.empty() && !file_.append(tail.data(), tail.size()))
+            log("Capture: writing \"" + captureFileName_ + "\" failed (" + file_.errorText() + ")\n");
+    }
+    conversion_.reset();
     if (file_.isOpen() && !file_.finish())
         warn("Finishing \"" + captureFileName_ + "\" failed" + reasonText(file_.errorText()) +
              "; its sizes may be wrong.");

@@ -142,6 +142,13 @@ public:
     // In states 1 and 3: PlayState 0, sizes written, file closed. What the ring still
     // holds is not written: the sizes describe the data of the last flush.
     void finishCapture();
+    // How a recording reaches its file: with `make`, a recording started on an open device
+    // that plays at another rate than 44100 is written at the device's rate, converted by
+    // what `make` gives; without it (the default), or with no device open, at 44100. The
+    // recording under way keeps its rate.
+    void setCaptureConversion(MakeCaptureConversion make) { makeConversion_ = std::move(make); }
+    // The rate of the file being recorded (or last recorded).
+    int captureRate() const { return captureRate_; }
     // The file name of the last recording (the dialog proposes it again).
     const std::string& captureFileName() const { return captureFileName_; }
 
@@ -294,6 +301,9 @@ private:
 
     CaptureRing ring_;
     CaptureFile file_;
+    MakeCaptureConversion makeConversion_;
+    std::unique_ptr<CaptureConversion> conversion_;  // the recording under way's, if any
+    int captureRate_ = 44100;
     std::string captureFileName_;
     std::optional<std::string> captureCreateError_;
 };

@@ -59,7 +59,7 @@ bool CaptureFile::writeAll(const void* data, std::size_t bytes, std::size_t& wri
     return true;
 }
 
-CaptureFile::OpenResult CaptureFile::open(const std::string& path) {
+CaptureFile::OpenResult CaptureFile::open(const std::string& path, int rate) {
     finish();
     error_.clear();
     dataBytes_ = 0;
@@ -72,13 +72,13 @@ CaptureFile::OpenResult CaptureFile::open(const std::string& path) {
     // the recording is finished.
     std::uint8_t chunks[24] = {'R', 'I', 'F', 'F', '_', '_', '_', '_', 'W', 'A', 'V', 'E',
                                'f', 'm', 't', ' ', 16,  0,   0,   0,   1,   0,   2,   0};
-    std::uint8_t rate[4];
+    std::uint8_t rateBytes[4];
     std::uint8_t byteRate[4];
-    putLe32(rate, kSampleRate);
-    putLe32(byteRate, kSampleRate * 4);
+    putLe32(rateBytes, static_cast<std::uint32_t>(rate));
+    putLe32(byteRate, static_cast<std::uint32_t>(rate) * 4);
     const std::uint8_t data[12] = {4, 0, 16, 0, 'd', 'a', 't', 'a', '_', '_', '_', '_'};
     std::size_t written = 0;
-    if (!writeAll(chunks, sizeof chunks, written) || !writeAll(rate, sizeof rate, written) ||
+    if (!writeAll(chunks, sizeof chunks, written) || !writeAll(rateBytes, sizeof rateBytes, written) ||
         !writeAll(byteRate, sizeof byteRate, written) || !writeAll(data, sizeof data, written)) {
         ::close(fd_);
         fd_ = -1;
@@ -135,11 +135,21 @@ bool CaptureFile::finish() {
 
 namespace ww {
 
-bool drainCaptureRing(CaptureRing& ring, CaptureFile& file) {
+bool drainCaptureRing(CaptureRing& ring, CaptureFile& file, CaptureConversion* conversion) {
     const int write = ring.writeIndex();
     int read = ring.readIndex();
     const std::int16_t* values = ring.values();
     bool ok = true;
+    if (conversion != nullptr) {
+        std::vector<std::int16_t> converted;
+        if (write < read) {
+            conversion->convert(values + read, static_cast<std::size_t>(kCaptureRingValues - read), converted);
+            read = 0;
+        }
+        if (write > read) conversion->convert(values + read, static_cast<std::size_t>(write - read), converted);
+        ring.setReadIndex(write);
+        return converted.empty() || file.append(converted.data(), converted.size());
+    }
     if (write < read) {  // the ring wrapped since the last drain: its end first
         ok = file.append(values + read, static_cast<std::size_t>(kCaptureRingValues - read));
         read = 0;

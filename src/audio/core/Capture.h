@@ -3,9 +3,12 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ww {
 
@@ -41,6 +44,23 @@ private:
     std::atomic<std::uint64_t> dropped_{0};
 };
 
+// Converts a recording's frames from 44100 to another rate on their way into the file.
+// UI thread only; one object per recording.
+class CaptureConversion {
+public:
+    virtual ~CaptureConversion() = default;
+    // The file's rate.
+    virtual int rate() const = 0;
+    // Appends to `out` the converted values that the recording's next `count` values
+    // (whole frames) make available.
+    virtual void convert(const std::int16_t* values, std::size_t count, std::vector<std::int16_t>& out) = 0;
+    // The recording has ended: appends the rest, so that everything appended holds the
+    // recording's first frame to its last, round(frames x rate / 44100) frames in all.
+    virtual void finish(std::vector<std::int16_t>& out) = 0;
+};
+// Makes the conversion to `rate`; nullptr when it cannot be made.
+using MakeCaptureConversion = std::function<std::unique_ptr<CaptureConversion>(int rate)>;
+
 // The WAV file of one recording. UI thread only. The header is written with "____" in
 // both size fields; finish() writes the sizes of the data that reached the file.
 class CaptureFile {
@@ -55,9 +75,10 @@ public:
     CaptureFile& operator=(const CaptureFile&) = delete;
 
     enum class OpenResult { Ok, CannotCreate, WriteFailed };
-    // Creates or truncates the file and writes the 44-byte header. On WriteFailed (the
+    // Creates or truncates the file and writes the 44-byte header for `rate` frames a
+    // second. On WriteFailed (the
     // header did not fit) the file is closed again and stays as it is.
-    OpenResult open(const std::string& path);
+    OpenResult open(const std::string& path, int rate = 44100);
     bool isOpen() const { return fd_ >= 0; }
 
     // Appends `count` values. False on a write error or when the file would outgrow what
@@ -83,8 +104,9 @@ private:
 };
 
 // Writes what the ring holds to the file in at most two writes: when the ring wrapped
-// since the last call, its end first, then its start. The read index moves on even after
-// a write error (the values are lost either way). False on a write error.
-bool drainCaptureRing(CaptureRing& ring, CaptureFile& file);
+// since the last call, its end first, then its start. Through `conversion`, when there
+// is one, the values are converted first and written in one piece. The read index moves
+// on even after a write error (the values are lost either way). False on a write error.
+bool drainCaptureRing(CaptureRing& ring, CaptureFile& file, CaptureConversion* conversion = nullptr);
 
 }  // namespace ww

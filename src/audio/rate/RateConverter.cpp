@@ -176,4 +176,44 @@ void RateConverter::convertOnDemand(float* out, int frames, Source& source) noex
     }
 }
 
+void RateConverter::push(const float* in, int frames, std::vector<float>& out) {
+    if (soxr_ == nullptr) return;
+    // Room for what the input makes and a little of what the filter held back.
+    constexpr std::size_t kRoom = 4096;
+    std::size_t left = frames > 0 ? static_cast<std::size_t>(frames) : 0;
+    pulled_ += static_cast<long long>(left);
+    // A null input would tell the filter that the stream has ended.
+    if (in == nullptr) in = input_.data();
+    for (;;) {
+        const std::size_t at = out.size();
+        out.resize(at + 2 * kRoom);
+        std::size_t used = 0;
+        std::size_t made = 0;
+        soxr_process(soxr_, in, left, &used, out.data() + at, kRoom, &made);
+        out.resize(at + 2 * made);
+        delivered_ += static_cast<long long>(made);
+        in += 2 * used;
+        left -= used;
+        // Done when everything was taken and the filter gave less than it had room for.
+        if (left == 0 && made < kRoom) return;
+        if (used == 0 && made == 0) return;  // neither: nothing more will come of this call
+    }
+}
+
+void RateConverter::end(std::vector<float>& out) {
+    if (soxr_ == nullptr) return;
+    constexpr std::size_t kRoom = 4096;
+    for (;;) {
+        const std::size_t at = out.size();
+        out.resize(at + 2 * kRoom);
+        std::size_t used = 0;
+        std::size_t made = 0;
+        // No input: the stream has ended, and the filter gives its tail.
+        soxr_process(soxr_, nullptr, 0, &used, out.data() + at, kRoom, &made);
+        out.resize(at + 2 * made);
+        delivered_ += static_cast<long long>(made);
+        if (made == 0) return;
+    }
+}
+
 }  // namespace ww

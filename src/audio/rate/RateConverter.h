@@ -73,6 +73,14 @@ public:
     // Device thread. Writes `frames` interleaved stereo frames at the device rate.
     void convert(float* out, int frames, Source& source) noexcept;
 
+    // UI thread, offline only: a stream that is pushed rather than pulled (a recording as
+    // it reaches its file). push appends to `out` what the filter can give once it has
+    // taken `frames` frames of `in`; end, once the stream has ended, appends the rest.
+    // The output is the same however the input is cut into pushes, and the same as
+    // convert gives for the same frames.
+    void push(const float* in, int frames, std::vector<float>& out);
+    void end(std::vector<float>& out);
+
     // Device frames between an engine frame and its sound at the device rate (0 offline):
     // the filter's half-length and the one frame of lead the pacing needs.
     double delayFrames() const { return delay_; }
