@@ -30,13 +30,15 @@ packages=(
   # X requests from Python, ImageMagick to grab the screen, and a window manager that
   # frames the windows
   xvfb xdotool python3-xlib imagemagick openbox x11-utils
+  # the plugin's editor UI test talks to the X server itself
+  libx11-dev
   # the man pages, the package and its checks: scdoc, CPack's helpers (file,
   # dpkg-shlibdeps, dpkg-buildflags), lintian, the metainfo and menu entry validators,
   # man's own check, and the MIME database the installed file type goes into
   scdoc file dpkg-dev lintian appstream desktop-file-utils man-db shared-mime-info
 )
 # What only testing, fuzzing, screenshots and packaging use: a first run does without.
-testOnly=" clang libclang-rt-14-dev valgrind jackd2 sordi liblilv-dev lilv-utils jalv xvfb xdotool python3-xlib imagemagick openbox x11-utils
+testOnly=" clang libclang-rt-14-dev valgrind jackd2 sordi liblilv-dev lilv-utils jalv xvfb xdotool python3-xlib imagemagick openbox x11-utils libx11-dev
   scdoc file dpkg-dev lintian appstream desktop-file-utils man-db shared-mime-info "
 if [ "${1:-}" = "run" ]; then
   kept=()

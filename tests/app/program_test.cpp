@@ -36,7 +36,8 @@ const char* const kStartLines =
     "  Maximum modules 256\n  Maximum events: 32000\n"
     "Activated: onlineHelpWindow\nActivated: masterPatchWindow\nActivated: patchEditorWindow\n"
     "Activated: transportWindow\nActivated: scopeWindow\nActivated: mixerConsoleWindow\n"
-    "Activated: mainWindow\nAudio: null at 44100 Hz, no conversion\n";
+    "Activated: mainWindow\nAudio: null at 44100 Hz, no conversion, latency 928.8 ms (five blocks of "
+    "8192 frames)\n";
 const char* const kStopLines =
     "Deactivated: mixerConsoleWindow\nDeactivated: scopeWindow\nDeactivated: transportWindow\n"
     "Deactivated: patchEditorWindow\nDeactivated: masterPatchWindow\nDeactivated: onlineHelpWindow\n"
@@ -430,7 +431,7 @@ TEST(Program, TheSoundDeviceChoiceIsCheckedOpenedAndKept) {
         EXPECT_TRUE(run.app->audio().audioOpen());
         EXPECT_EQ(kept(), DeviceChoice::kNull);
         run.stop();
-        EXPECT_NE(readFile(folder / "wirewright.log").find("Audio: null at 44100 Hz, no conversion\n"),
+        EXPECT_NE(readFile(folder / "wirewright.log").find("Audio: null at 44100 Hz, no conversion, latency "),
                   std::string::npos);
     }
     EXPECT_NE(readFile(file).find("device=null"), std::string::npos) << readFile(file);
