@@ -103,7 +103,8 @@ protected:
     // Starts jalv with the options given before the plugin's URI; false (and the reason
     // as a failure) when its ports do not come up.
     ::testing::AssertionResult startJalv(std::vector<std::string> options) {
-        std::vector<std::string> args = {"jalv", "-x", "-n", client};
+        // Line by line: jalv answers its prompt on standard output, which is a file here.
+        std::vector<std::string> args = {"stdbuf", "-oL", "jalv", "-x", "-n", client};
         args.insert(args.end(), options.begin(), options.end());
         args.push_back(WW_LV2_URI);
         jalv = std::make_unique<Child>(args, dir.file("jalv.log"), true);
