@@ -12,22 +12,8 @@ period=${3:-256}
 cli=${4:-$build/src/cli/wirewright-cli}
 shift $(($# < 4 ? $# : 4))
 root=$(cd "$(dirname "$0")/.." && pwd)
-work=$(mktemp -d)
-export JACK_DEFAULT_SERVER="wwlatency$$"
-pids=()
-cleanup() {
-  for ((i = ${#pids[@]} - 1; i >= 0; --i)); do
-    kill "${pids[i]}" 2>/dev/null || true
-    sleep 0.3
-    kill -9 "${pids[i]}" 2>/dev/null || true
-  done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-jackd --no-mlock -n "$JACK_DEFAULT_SERVER" -d dummy -r "$rate" -p "$period" >"$work/jackd.log" 2>&1 &
-pids+=($!)
-jack_wait -w -t 10 >/dev/null 2>&1
+. "$root/bench/jack_server.sh"
+jack_server wwlatency "$rate" "$period"
 "$build/bench/jack_onset" --wait 2 >"$work/onset.log" 2>&1 &
 onset=$!
 sleep 0.5

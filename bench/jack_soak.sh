@@ -12,18 +12,8 @@ seconds=${2:-60}
 edits=${3:-20}
 period=${4:-256}
 rate=${5:-48000}
-work=$(mktemp -d)
-export JACK_DEFAULT_SERVER="wwsoak$$"
-jackd_pid=
-cleanup() {
-  [ -n "$jackd_pid" ] && kill "$jackd_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-jackd --no-mlock -n "$JACK_DEFAULT_SERVER" -d dummy -r "$rate" -p "$period" >"$work/jackd.log" 2>&1 &
-jackd_pid=$!
-jack_wait -w -t 10 >/dev/null 2>&1
+. "$(cd "$(dirname "$0")" && pwd)/jack_server.sh"
+jack_server wwsoak "$rate" "$period"
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg); JACK dummy driver at $rate Hz, period $period frames; $seconds s, $edits edits a second"
 "$build/bench/jack_play" --voices 64 --seconds "$seconds" --device jack --edits "$edits"
 echo "server xruns blamed on wirewright: $(grep -c 'client = wirewright was' "$work/jackd.log" || true)"

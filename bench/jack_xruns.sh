@@ -15,24 +15,8 @@ seconds=${2:-60}
 period=${3:-128}
 rate=${4:-44100}
 root=$(cd "$(dirname "$0")/.." && pwd)
-work=$(mktemp -d)
-export JACK_DEFAULT_SERVER="wwbench$$"
-pids=()
-cleanup() {
-  # The clients first: jack_metro hangs when its server is gone before it.
-  for ((i = ${#pids[@]} - 1; i >= 0; --i)); do
-    kill "${pids[i]}" 2>/dev/null || true
-    sleep 0.5
-    kill -9 "${pids[i]}" 2>/dev/null || true
-  done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-jackd --no-mlock -n "$JACK_DEFAULT_SERVER" -d dummy -r "$rate" -p "$period" >"$work/jackd.log" 2>&1 &
-pids+=($!)
-jack_wait -w -t 10 >/dev/null 2>&1
+. "$root/bench/jack_server.sh"
+jack_server wwbench "$rate" "$period"
 jack_metro -b 120 >/dev/null 2>&1 &
 pids+=($!)
 sleep 1

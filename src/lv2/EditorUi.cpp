@@ -38,26 +38,13 @@
 #include <thread>
 #include <vector>
 
+#include "lv2/external_ui.h"
 #include "lv2/uris.h"
 
 extern char** environ;
 
 namespace ww::lv2 {
 namespace {
-
-// The external-UI extension's two structures, as hosts (Ardour, Carla, Qtractor) pass
-// them: the widget the UI returns, whose functions the host calls, and the host's feature.
-constexpr const char* kExternalUiHost = "http://kxstudio.sf.net/ns/lv2ext/external-ui#Host";
-constexpr const char* kExternalUiHostOld = "http://lv2plug.in/ns/extensions/ui#external";
-struct ExternalUiWidget {
-    void (*run)(ExternalUiWidget*);
-    void (*show)(ExternalUiWidget*);
-    void (*hide)(ExternalUiWidget*);
-};
-struct ExternalUiHost {
-    void (*uiClosed)(LV2UI_Controller);
-    const char* pluginHumanId;
-};
 
 using Clock = std::chrono::steady_clock;
 // How long an unanswered question to the plugin waits before it is asked again.

@@ -78,6 +78,20 @@ inline void saveMidiInputs(const std::vector<std::string>& ports, const std::str
 }
 
 // A fresh folder under the build tree for one test.
+// A patch of `count` oscillators, and the number of modules a patch text holds.
+inline std::string patchOf(int count) {
+    std::string text = "FILETYPE WRP\r\nPROGRAM Wirewright\r\nVERSION 1.00\r\n{{{PATCH\r\nOFFSET 0,0\r\n";
+    for (int i = 1; i <= count; ++i)
+        text += "{{{MODULE " + std::to_string(i) + ",OSC\r\nOFFSET " + std::to_string(20 * i) + ",40\r\n}}}MODULE\r\n";
+    return text + "}}}PATCH\r\n";
+}
+
+inline int modulesIn(const std::string& text) {
+    int n = 0;
+    for (std::size_t at = text.find("{{{MODULE"); at != std::string::npos; at = text.find("{{{MODULE", at + 1)) ++n;
+    return n;
+}
+
 inline std::filesystem::path freshFolder(const std::string& name) {
     const std::filesystem::path folder = std::filesystem::path(WW_BINARY_DIR) / "app-test" / name;
     std::filesystem::remove_all(folder);

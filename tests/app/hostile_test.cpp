@@ -29,20 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A patch of `count` oscillators.
-std::string patchOf(int count) {
-    std::string text = "FILETYPE WRP\r\nPROGRAM Wirewright\r\nVERSION 1.00\r\n{{{PATCH\r\nOFFSET 0,0\r\n";
-    for (int i = 1; i <= count; ++i)
-        text += "{{{MODULE " + std::to_string(i) + ",OSC\r\nOFFSET " + std::to_string(20 * i) + ",40\r\n}}}MODULE\r\n";
-    return text + "}}}PATCH\r\n";
-}
-
-int modulesIn(const std::string& text) {
-    int n = 0;
-    for (std::size_t at = text.find("{{{MODULE"); at != std::string::npos; at = text.find("{{{MODULE", at + 1)) ++n;
-    return n;
-}
-
 int moduleCount(ProgramRun& run) {
     ModuleTable& modules = run.app->synth().modules();
     int n = 0;

@@ -39,19 +39,6 @@ const bool kRoot = ::geteuid() == 0;
 // Who a root run acts as where permissions must hold: nobody.
 constexpr uid_t kOtherUser = 65534;
 
-std::string patchOf(int count) {
-    std::string text = "FILETYPE WRP\r\nPROGRAM Wirewright\r\nVERSION 1.00\r\n{{{PATCH\r\nOFFSET 0,0\r\n";
-    for (int i = 1; i <= count; ++i)
-        text += "{{{MODULE " + std::to_string(i) + ",OSC\r\nOFFSET " + std::to_string(20 * i) + ",40\r\n}}}MODULE\r\n";
-    return text + "}}}PATCH\r\n";
-}
-
-int modulesIn(const std::string& text) {
-    int n = 0;
-    for (std::size_t at = text.find("{{{MODULE"); at != std::string::npos; at = text.find("{{{MODULE", at + 1)) ++n;
-    return n;
-}
-
 // Both reads of a start (autoload.wrp and the command line's patch) are done.
 bool startedWithPatch(const std::string& log) {
     const std::size_t first = log.find("Success.");

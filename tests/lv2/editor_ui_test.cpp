@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "audio/wav_file.h"
+#include "lv2/external_ui.h"
 #include "lv2_host.h"
 #include "support/child_process.h"
 
@@ -48,16 +49,8 @@ std::string output(const std::vector<std::string>& args, const std::string& log)
     return text;
 }
 
-// The host's side of the external-UI extension.
-struct ExternalUiWidget {
-    void (*run)(ExternalUiWidget*);
-    void (*show)(ExternalUiWidget*);
-    void (*hide)(ExternalUiWidget*);
-};
-struct ExternalUiHost {
-    void (*uiClosed)(LV2UI_Controller);
-    const char* pluginHumanId;
-};
+using lv2::ExternalUiHost;
+using lv2::ExternalUiWidget;
 
 // Loads the plugin's external UI through lilv as hosts do and connects it to one
 // instance: what the UI writes goes into the next block's control input, what the plugin
@@ -90,7 +83,7 @@ public:
         host_.uiClosed = [](LV2UI_Controller c) { static_cast<UiHost*>(c)->closed = true; };
         host_.pluginHumanId = "Wirewright (test)";
         const LV2_Feature map{LV2_URID__map, w.mapFeature()};
-        const LV2_Feature kx{"http://kxstudio.sf.net/ns/lv2ext/external-ui#Host", &host_};
+        const LV2_Feature kx{lv2::kExternalUiHost, &host_};
         const LV2_Feature* features[] = {&map, &kx, nullptr};
         LV2UI_Widget widget = nullptr;
         handle_ = descriptor_->instantiate(descriptor_, WW_LV2_URI, bundle_.c_str(), &UiHost::write, this,
