@@ -106,7 +106,10 @@ if grep -q '^/usr/lib/lv2/[^/]*\.lv2/manifest\.ttl$' "$work/files.txt"; then
     lv2ls | grep -qi wirewright || fail "lv2ls does not find the plugin"
     # The MIDI-played examples are its presets.
     if command -v lv2info >/dev/null; then
-      lv2info "$(lv2ls | grep -i wirewright | head -n1)" | grep -q 'Acid bass' || fail "lv2info lists no presets"
+      # Read whole first: grep -q stops at the first match, and lv2info, still writing,
+      # would die of the closed pipe and fail the pipeline.
+      info=$(lv2info "$(lv2ls | grep -i wirewright | head -n1)")
+      grep -q 'Acid bass' <<<"$info" || fail "lv2info lists no presets"
     fi
   else
     fail "the package has an LV2 bundle but lv2ls (Debian lilv-utils) is not installed"
